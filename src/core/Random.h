@@ -1,0 +1,16 @@
+#pragma once
+// The game's one random generator. Its state starts at 1 and the game never reseeds it, so a
+// run with the same input replays exactly.
+#include <cstdint>
+
+namespace pv {
+
+// Advances the state (s = s * 214013 + 2531011 mod 2^32) and returns (s >> 16) & 32767.
+int32_t random();
+
+// The current state. Tests and tools may set it to replay a run from a known point; the game
+// itself never does.
+uint32_t RandomState();
+void SetRandomState(uint32_t state);
+
+}  // namespace pv

@@ -1,0 +1,24 @@
+#include "platform/backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+std::unique_ptr<Backend> gBackend;
+}
+
+void InstallBackend(std::unique_ptr<Backend> backend) { gBackend = std::move(backend); }
+
+bool HasBackend() { return gBackend != nullptr; }
+
+Backend& CurrentBackend() {
+  if (!gBackend) {
+    // A programming error, not a run-time condition: every entry point installs a backend.
+    std::fputs("puffin-volley: no platform backend installed\n", stderr);
+    std::abort();
+  }
+  return *gBackend;
+}
+
+}  // namespace platform

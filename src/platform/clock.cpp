@@ -1,0 +1,11 @@
+#include "platform/clock.h"
+
+#include "platform/backend.h"
+
+namespace platform {
+
+DWORD timeGetTime() { return CurrentBackend().Milliseconds(); }
+
+void Sleep(DWORD ms) { CurrentBackend().Sleep(ms); }
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// The table of resources embedded into the program at build time (generated from
+// resources/resources.txt by tools/embed).
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+struct EmbeddedResource {
+  const char* type;  // "BITMAP", "ICON", "MENU", "DIALOG", "WAVE", "MIDS", "GLYPHS", ...
+  int32_t id;        // the number, or -1 for a named resource
+  const char* name;  // the name, or nullptr for a numbered one
+  const unsigned char* data;
+  uint32_t size;
+};
+
+// Defined by the generated source.
+std::span<const EmbeddedResource> EmbeddedResources();
+
+// Tests only: look resources up in another table (an empty span restores the embedded one).
+void SetResourceTableForTesting(std::span<const EmbeddedResource> table);
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#pragma once
+// The basic vocabulary of our stand-in for the Windows services: integer types, handles, packing
+// helpers and the structures several services share. Names, values and layouts are those the
+// game's logic was written against; the handles are opaque types of our own.
+#include <cstdint>
+
+namespace platform {
+
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using UINT = uint32_t;
+using INT = int32_t;
+using LONG = int32_t;
+using SHORT = int16_t;
+using BOOL = int32_t;
+using ATOM = uint16_t;
+using HRESULT = int32_t;
+using MMRESULT = uint32_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using LPCSTR = const char*;
+using LPSTR = char*;
+using LPVOID = void*;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+// Opaque handles. Each is a pointer to a type that only the platform layer defines.
+#define PLATFORM_DECLARE_HANDLE(name) \
+  struct name##__;                    \
+  using name = name##__*
+PLATFORM_DECLARE_HANDLE(HWND);
+PLATFORM_DECLARE_HANDLE(HINSTANCE);
+PLATFORM_DECLARE_HANDLE(HMENU);
+PLATFORM_DECLARE_HANDLE(HDC);
+PLATFORM_DECLARE_HANDLE(HCURSOR);
+PLATFORM_DECLARE_HANDLE(HICON);
+PLATFORM_DECLARE_HANDLE(HBRUSH);
+PLATFORM_DECLARE_HANDLE(HGDIOBJ);
+PLATFORM_DECLARE_HANDLE(HRSRC);
+PLATFORM_DECLARE_HANDLE(HGLOBAL);
+PLATFORM_DECLARE_HANDLE(HBITMAP);
+PLATFORM_DECLARE_HANDLE(HPALETTE);
+PLATFORM_DECLARE_HANDLE(HMIDISTRM);
+PLATFORM_DECLARE_HANDLE(HMIDIOUT);
+#undef PLATFORM_DECLARE_HANDLE
+using HMODULE = HINSTANCE;
+
+// A resource name that is really a number, and the test for one.
+inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) {
+  return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id)));
+}
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+
+inline constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+inline constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+inline constexpr DWORD MAKELONG(WORD low, WORD high) {
+  return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16);
+}
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
+inline constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+  return static_cast<LPARAM>(MAKELONG(low, high));
+}
+
+struct POINT {
+  LONG x = 0;
+  LONG y = 0;
+};
+
+// Right and bottom are exclusive.
+struct RECT {
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+};
+
+struct MSG {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  DWORD time = 0;
+  POINT pt;
+};
+
+// The 40-byte header of an 8-bit picture, as a BITMAP resource and a DIB start with it.
+struct BITMAPINFOHEADER {
+  DWORD biSize = 40;
+  LONG biWidth = 0;
+  LONG biHeight = 0;  // positive: rows stored bottom-up
+  WORD biPlanes = 1;
+  WORD biBitCount = 8;
+  DWORD biCompression = 0;
+  DWORD biSizeImage = 0;
+  LONG biXPelsPerMeter = 0;
+  LONG biYPelsPerMeter = 0;
+  DWORD biClrUsed = 0;
+  DWORD biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+  BYTE rgbBlue = 0;
+  BYTE rgbGreen = 0;
+  BYTE rgbRed = 0;
+  BYTE rgbReserved = 0;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+// Our header always carries the full 256-entry colour table of an 8-bit picture.
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[256];
+};
+static_assert(sizeof(BITMAPINFO) == 1064);
+
+inline constexpr DWORD BI_RGB = 0;
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "common/Unifont.h"
+
+#include <fstream>
+
+namespace tools {
+
+std::u32string DecodeUtf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    ++i;
+    for (; extra > 0 && i < s.size(); --extra, ++i) {
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    }
+    out.push_back(cp);
+  }
+  return out;
+}
+
+bool Unifont::Load(const std::string& path, const std::u32string& wanted) {
+  std::ifstream in(path);
+  if (!in) {
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      continue;
+    }
+    const char32_t cp = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+    if (!wanted.empty() && wanted.find(cp) == std::u32string::npos) {
+      continue;
+    }
+    const std::string hex = line.substr(colon + 1);
+    Glyph g;
+    if (hex.size() == 32) {
+      g.width = 8;
+      for (int r = 0; r < 16; ++r) {
+        g.rows[r] = static_cast<uint16_t>(std::stoul(hex.substr(r * 2, 2), nullptr, 16) << 8);
+      }
+    } else if (hex.size() == 64) {
+      g.width = 16;
+      for (int r = 0; r < 16; ++r) {
+        g.rows[r] = static_cast<uint16_t>(std::stoul(hex.substr(r * 4, 4), nullptr, 16));
+      }
+    } else {
+      continue;
+    }
+    glyphs_[cp] = g;
+  }
+  return !glyphs_.empty();
+}
+
+const Glyph* Unifont::Find(char32_t c) const {
+  const auto it = glyphs_.find(c);
+  return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+int Unifont::TextWidth(const std::u32string& text) const {
+  int w = 0;
+  for (char32_t c : text) {
+    const Glyph* g = Find(c);
+    w += g ? g->width : 8;
+  }
+  return w;
+}
+
+}  // namespace tools

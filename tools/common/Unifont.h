@@ -1,0 +1,34 @@
+#pragma once
+// GNU Unifont glyphs (Debian package `unifont`, /usr/share/unifont/unifont.hex): 16 rows, 8 or
+// 16 columns per character. Used at build time only: generators draw text into pictures and
+// make the UI glyph resource from them.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct Glyph {
+  int width = 0;            // 8 or 16
+  uint16_t rows[16] = {};   // bit 15 is the leftmost column (for 8-wide glyphs, bits 15..8)
+  bool On(int x, int y) const { return (rows[y] >> (15 - x)) & 1; }
+};
+
+inline constexpr const char* kUnifontPath = "/usr/share/unifont/unifont.hex";
+
+class Unifont {
+ public:
+  // Loads only the characters that are asked for (all of them when `wanted` is empty).
+  bool Load(const std::string& path = kUnifontPath, const std::u32string& wanted = U"");
+  const Glyph* Find(char32_t c) const;
+  // Total advance of a text in pixels at 1x.
+  int TextWidth(const std::u32string& text) const;
+
+ private:
+  std::map<char32_t, Glyph> glyphs_;
+};
+
+std::u32string DecodeUtf8(const std::string& utf8);
+
+}  // namespace tools
