@@ -1,0 +1,26 @@
+#pragma once
+// The one audio output of the program, shared by the sound effects and the MIDI synthesizer.
+// It opens the backend's output on first use and mixes every source into it on the audio
+// thread (the SDL backend) or on the thread that advances the virtual clock (headless).
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+// Adds `frames` frames of interleaved float samples (format->channels wide) into `out`; never
+// blocks, never allocates.
+using AudioRender = void (*)(void* user, float* out, int32_t frames);
+
+// Opens the output when it is not open yet; `got` receives the format really used. Every
+// successful call is paired with one ReleaseAudioOutput.
+bool AcquireAudioOutput(AudioFormat* got);
+void ReleaseAudioOutput();
+
+// A source is called from the mixing thread between AddAudioSource and RemoveAudioSource;
+// RemoveAudioSource returns only once the source is no longer being called. Returns 0 on
+// failure, otherwise an id.
+int32_t AddAudioSource(AudioRender render, void* user);
+void RemoveAudioSource(int32_t id);
+
+}  // namespace platform
