@@ -4,5 +4,7 @@
 // game's logic uses. Nothing outside src/platform includes SDL.
 #include "platform/clock.h"
 #include "platform/gdi.h"
+#include "platform/joystick.h"
 #include "platform/resources.h"
+#include "platform/user.h"
 #include "platform/wintypes.h"
