@@ -1,0 +1,275 @@
+#include "gfx/Blit.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace pv::blit {
+namespace {
+
+// Fixed-point factors carry 10 fractional bits.
+constexpr int64_t kOne = 1024;
+
+enum class Fit { Inside, Outside, Clipped };
+
+// The clip test of every blit. Touching the clip from outside is not "outside": clipping then
+// leaves nothing to draw and the blit still reports 1.
+Fit TestClip(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h) {
+  if (x >= d.clipLeft && x + w <= d.clipRight && y >= d.clipTop && y + h <= d.clipBottom) {
+    return Fit::Inside;
+  }
+  if (x + w < d.clipLeft || x > d.clipRight || y + h < d.clipTop || y > d.clipBottom) {
+    return Fit::Outside;
+  }
+  return Fit::Clipped;
+}
+
+// A view whose clip would let a blit write outside its own pixels is never drawn into.
+bool UsableDestination(const PixelView& d) {
+  return d.pixels != nullptr && d.width > 0 && d.height > 0 && d.clipLeft >= 0 && d.clipTop >= 0 &&
+         d.clipRight <= d.width && d.clipBottom <= d.height;
+}
+
+bool RectInside(const Source& s, const Rect& r) {
+  return s.pixels != nullptr && r.width >= 1 && r.height >= 1 && r.x >= 0 && r.y >= 0 &&
+         int64_t{r.x} + r.width <= s.width && int64_t{r.y} + r.height <= s.height;
+}
+
+ptrdiff_t Offset(int32_t stride, int32_t height, int64_t column, int64_t row) {
+  return static_cast<ptrdiff_t>((height - 1 - row) * stride + column);
+}
+
+template <bool kKeyed>
+inline void Put(uint8_t* out, uint8_t value, uint8_t low, uint8_t span) {
+  if (!kKeyed || static_cast<uint8_t>(value - low) > span) {
+    *out = value;
+  }
+}
+
+template <bool kKeyed>
+void CopyRows(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h, const Source& s,
+              int64_t sx, int64_t sy, Key key, bool mirror) {
+  const uint8_t span = static_cast<uint8_t>(key.high - key.low);
+  for (int64_t j = 0; j < h; ++j) {
+    uint8_t* out = d.pixels + Offset(d.width, d.height, x, y + j);
+    const uint8_t* in = s.pixels + Offset(s.width, s.height, sx, sy + j);
+    if (mirror) {
+      for (int64_t i = 0; i < w; ++i) {
+        Put<kKeyed>(out + i, in[w - 1 - i], key.low, span);
+      }
+    } else if (!kKeyed) {
+      std::memcpy(out, in, static_cast<size_t>(w));
+    } else {
+      for (int64_t i = 0; i < w; ++i) {
+        Put<kKeyed>(out + i, in[i], key.low, span);
+      }
+    }
+  }
+}
+
+// The one step table of all scaled blits; it only grows, so drawing allocates nothing once the
+// widest blit has been seen.
+std::vector<int32_t>& StepTable() {
+  thread_local std::vector<int32_t> steps;
+  return steps;
+}
+
+// Everything a scaled blit needs once clipping is done.
+struct ScaledPlan {
+  int64_t x, y, w, h;
+  int64_t sw;          // source width as clipping left it; each row returns by this much
+  int64_t f, v;        // vertical factor and accumulator
+  ptrdiff_t start;     // read position of the first row
+  int64_t rowReach;    // offset of a row's last read from its first
+  int64_t rowAdvance;  // the sum of the steps
+};
+
+// Follows the read position down the rows without drawing: true when every read lies inside
+// the source's memory. Strong reductions move each row's start right (the steps add up to more
+// than sw), and a tall enlargement of a short source can carry that drift past the end.
+bool ReadsStayInside(const ScaledPlan& p, const Source& s) {
+  const int64_t size = int64_t{s.width} * s.height;
+  int64_t pos = p.start;
+  int64_t v = p.v;
+  for (int64_t j = 0; j < p.h; ++j) {
+    if (pos < 0 || pos + p.rowReach >= size) {
+      return false;
+    }
+    v += kOne;
+    if (v >= p.f) {
+      pos -= (v / p.f) * s.width;
+      v %= p.f;
+    }
+    pos += p.rowAdvance - p.sw;
+  }
+  return true;
+}
+
+template <bool kKeyed>
+void ScaledRows(const PixelView& d, const ScaledPlan& p, const Source& s, const int32_t* steps,
+                Key key) {
+  const uint8_t span = static_cast<uint8_t>(key.high - key.low);
+  [[maybe_unused]] const int64_t size = int64_t{s.width} * s.height;
+  ptrdiff_t pos = p.start;
+  int64_t v = p.v;
+  for (int64_t j = 0; j < p.h; ++j) {
+    assert(pos >= 0 && pos + p.rowReach < size);
+    uint8_t* out = d.pixels + Offset(d.width, d.height, p.x, p.y + j);
+    for (int64_t i = 0; i < p.w; ++i) {
+      Put<kKeyed>(out + i, s.pixels[pos], key.low, span);
+      pos += steps[i];
+    }
+    v += kOne;
+    if (v >= p.f) {
+      pos -= static_cast<ptrdiff_t>((v / p.f) * s.width);
+      v %= p.f;
+    }
+    pos -= static_cast<ptrdiff_t>(p.sw);
+  }
+}
+
+}  // namespace
+
+int32_t Copy(const PixelView& destination, int32_t x, int32_t y, const Source& source,
+             const Rect& rect, Key key, bool mirror) {
+  if (!UsableDestination(destination) || source.pixels == nullptr) {
+    return 0;
+  }
+  const PixelView& d = destination;
+  int64_t dx = x, dy = y, w = rect.width, h = rect.height, sx = rect.x, sy = rect.y;
+  const Fit fit = TestClip(d, dx, dy, w, h);
+  if (fit == Fit::Outside) {
+    return 0;
+  }
+  if (fit == Fit::Clipped) {
+    if (!mirror) {
+      if (dx < d.clipLeft) {
+        const int64_t cut = d.clipLeft - dx;
+        sx += cut;
+        w -= cut;
+        dx = d.clipLeft;
+      }
+      if (dx + w > d.clipRight) {
+        w = d.clipRight - dx;
+      }
+    } else {
+      // Mirrored, the left edge shows the right end of the source row and loses those columns.
+      if (dx < d.clipLeft) {
+        w -= d.clipLeft - dx;
+        dx = d.clipLeft;
+      }
+      if (dx + w > d.clipRight) {
+        sx += dx + w - d.clipRight;
+        w = d.clipRight - dx;
+      }
+    }
+    if (dy < d.clipTop) {
+      const int64_t cut = d.clipTop - dy;
+      sy += cut;
+      h -= cut;
+      dy = d.clipTop;
+    }
+    if (dy + h > d.clipBottom) {
+      h = d.clipBottom - dy;
+    }
+  }
+  if (w <= 0 || h <= 0) {
+    return 1;
+  }
+  // Only the part that survives clipping is read, so only that part must lie in the source: a
+  // restore of a rectangle straddling the surface's edge reads the background's visible part.
+  if (sx < 0 || sy < 0 || sx + w > source.width || sy + h > source.height) {
+    return 0;
+  }
+  if (key.transparent) {
+    CopyRows<true>(d, dx, dy, w, h, source, sx, sy, key, mirror);
+  } else {
+    CopyRows<false>(d, dx, dy, w, h, source, sx, sy, key, mirror);
+  }
+  return 1;
+}
+
+int32_t Scaled(const PixelView& destination, int32_t x, int32_t y, int32_t width, int32_t height,
+               const Source& source, const Rect& rect, Key key) {
+  if (!UsableDestination(destination) || !RectInside(source, rect) || width < 0 || height < 0) {
+    return 0;
+  }
+  const PixelView& d = destination;
+  if (width == 0 || height == 0) {
+    return TestClip(d, x, y, width, height) == Fit::Outside ? 0 : 1;
+  }
+  // Destination pixels per source pixel, times 1024.
+  const int64_t e = width * kOne / rect.width;
+  const int64_t f = height * kOne / rect.height;
+  if (e == 0 || f == 0) {
+    return 0;
+  }
+  int64_t dx = x, dy = y, w = width, h = height, sx = rect.x, sy = rect.y, sw = rect.width;
+  int64_t a = 0, v = 0;
+  const Fit fit = TestClip(d, dx, dy, w, h);
+  if (fit == Fit::Outside) {
+    return 0;
+  }
+  if (fit == Fit::Clipped) {
+    if (dx < d.clipLeft) {
+      const int64_t cut = d.clipLeft - dx;
+      w -= cut;
+      dx = d.clipLeft;
+      const int64_t t = cut * kOne;
+      sx += t / e;
+      sw -= t / e;
+      a = t % e;
+    }
+    if (dx + w > d.clipRight) {
+      w = d.clipRight - dx;
+      // The carry the left clip left in `a` counts too; without it a blit clipped on both
+      // sides returns too little at each row's end and shears to the right.
+      sw = (w * kOne + a) / e;
+    }
+    if (dy < d.clipTop) {
+      const int64_t cut = d.clipTop - dy;
+      h -= cut;
+      dy = d.clipTop;
+      const int64_t t = cut * kOne;
+      sy += t / f;
+      v = t % f;
+    }
+    if (dy + h > d.clipBottom) {
+      h = d.clipBottom - dy;
+    }
+  }
+  if (w <= 0 || h <= 0) {
+    return 1;
+  }
+
+  std::vector<int32_t>& steps = StepTable();
+  if (steps.size() < static_cast<size_t>(w)) {
+    steps.resize(static_cast<size_t>(w));
+  }
+  int64_t reach = 0;
+  for (int64_t i = 0; i < w; ++i) {
+    a += kOne;
+    steps[static_cast<size_t>(i)] = static_cast<int32_t>(a / e);
+    a %= e;
+    if (i + 1 < w) {
+      reach += steps[static_cast<size_t>(i)];
+    }
+  }
+  const ScaledPlan plan{dx,    dy,
+                        w,     h,
+                        sw,    f,
+                        v,     Offset(source.width, source.height, sx, sy),
+                        reach, reach + steps[static_cast<size_t>(w - 1)]};
+  if (!ReadsStayInside(plan, source)) {
+    return 0;
+  }
+  if (key.transparent) {
+    ScaledRows<true>(d, plan, source, steps.data(), key);
+  } else {
+    ScaledRows<false>(d, plan, source, steps.data(), key);
+  }
+  return 1;
+}
+
+}  // namespace pv::blit
