@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Puffin Volley and starts it, installing what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh play
+cmake --preset play >/dev/null
+cmake --build --preset play -j "$(nproc)"
+exec build/play/PLAY_TARGET "$@"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds and runs every test of Puffin Volley, installing what is missing first:
+#   asan    - every unit and whole-program test under AddressSanitizer and UBSan, then each
+#             fuzzer for a bounded time;
+#   release - the game, the tools and the benchmarks, the real-window tests under Xvfb and the
+#             real-audio test;
+#   tsan    - the music player's thread races under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh test
+
+jobs=$(nproc)
+fuzz_seconds=${PV_FUZZ_SECONDS:-30}
+step() { printf '\n=== %s\n' "$*"; }
+
+step "asan: build"
+cmake --preset asan -DPV_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+cmake --build --preset asan -j "$jobs"
+step "asan: unit and whole-program tests"
+ctest --preset asan -j "$jobs" -L unit
+step "asan: fuzzers (${fuzz_seconds} s each)"
+ctest --preset asan -j "$jobs" -L fuzz
+
+step "release: build"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+step "release: real window and real audio"
+ctest --preset release -L e2e
+
+step "tsan: build and run the race tests"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -L tsan
+
+step "all tests passed"
