@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh play
 cmake --preset play >/dev/null
-cmake --build --preset play -j "$(nproc)"
-exec build/play/PLAY_TARGET "$@"
+cmake --build --preset play -j "$(nproc)" --target puffin-volley
+exec build/play/src/app/puffin-volley "$@"
