@@ -1,0 +1,9 @@
+#pragma once
+// The volleyball: five turning frames, the burst star and two fading after-images.
+#include "common/IndexedImage.h"
+
+namespace sprites {
+
+tools::IndexedImage MakeBallSheet();
+
+}  // namespace sprites
