@@ -43,6 +43,15 @@ void DrawLabel(tools::RgbPicture& sheet, const tools::Unifont& font, const std::
   }
 }
 
+// The master palette's bitmap is a single pixel kept for its colour table: show the table.
+tools::IndexedImage PaletteSwatch() {
+  tools::IndexedImage swatch(128, 128);
+  for (int i = 0; i < 256; ++i) {
+    swatch.FillRect(8 * (i % 16), 8 * (i / 16), 8, 8, static_cast<uint8_t>(i));
+  }
+  return swatch;
+}
+
 void DrawPicture(tools::RgbPicture& sheet, const tools::IndexedImage& image, int x0, int y0) {
   const tools::Palette& palette = tools::MasterPalette();
   for (int y = 0; y < image.Height(); ++y) {
@@ -74,6 +83,10 @@ std::vector<Entry> LoadFolder(const std::filesystem::path& dir) {
     Entry entry;
     entry.label = dir.filename().string() + "/" + path.filename().string();
     if (tools::ReadBmp8(path.string(), &entry.image)) {
+      if (entry.image.Width() == 1 && entry.image.Height() == 1) {
+        entry.label += " colours";
+        entry.image = PaletteSwatch();
+      }
       entries.push_back(std::move(entry));
     } else {
       std::fprintf(stderr, "contact_sheet: skipped %s (not an 8-bit bitmap)\n",

@@ -267,7 +267,8 @@ IndexedImage Credits(const tools::Unifont& font) {
 }
 
 // A volleyball: panels in three colours around the sphere, lit from the top left.
-void PaintVolleyball(IndexedImage& image, double cx, double cy, double radius, double turn) {
+void PaintVolleyball(IndexedImage& image, double cx, double cy, double radius, double turn,
+                     double tilt) {
   const uint8_t panels[3][4] = {
       {Up(ramp::kGrey, 5), Up(ramp::kGrey, 6), Up(ramp::kGrey, 7), Up(ramp::kGrey, 8)},
       {Up(ramp::kYellow, 5), Up(ramp::kYellow, 6), Up(ramp::kYellow, 7), Up(ramp::kPaleYellow, 8)},
@@ -275,6 +276,7 @@ void PaintVolleyball(IndexedImage& image, double cx, double cy, double radius, d
   const int x0 = static_cast<int>(cx - radius - 2), x1 = static_cast<int>(cx + radius + 2);
   const int y0 = static_cast<int>(cy - radius - 2), y1 = static_cast<int>(cy + radius + 2);
   const double c = std::cos(turn), s = std::sin(turn);
+  const double ct = std::cos(tilt), st = std::sin(tilt);
   auto panelAt = [&](double px, double py, int* shade) {
     const double u = (px - cx) / radius, v = (py - cy) / radius;
     const double rr = u * u + v * v;
@@ -285,7 +287,8 @@ void PaintVolleyball(IndexedImage& image, double cx, double cy, double radius, d
     const double light = (-0.55 * u - 0.6 * v + 0.58 * w);
     *shade = light > 0.72 ? 3 : light > 0.4 ? 2 : light > 0.05 ? 1 : 0;
     // Turn the ball, then find the cube face and which of its three bands.
-    const double a = c * u - s * w, b = v, d = s * u + c * w;
+    const double a = c * u - s * w, d0 = s * u + c * w;
+    const double b = ct * v - st * d0, d = st * v + ct * d0;
     const double aa = std::abs(a), ab = std::abs(b), ad = std::abs(d);
     int face, band;
     if (aa >= ab && aa >= ad) {
@@ -331,9 +334,9 @@ IndexedImage Intro() {
   Mask shadow(88, 110);
   FillEllipse(shadow, 44, 101, 40, 5);
   PaintMask(image, shadow, Up(ramp::kGrey, 1));
-  PaintVolleyball(image, 23, 79, 20, 0.4);
-  PaintVolleyball(image, 65, 79, 20, 1.7);
-  PaintVolleyball(image, 44, 43, 20, 2.6);
+  PaintVolleyball(image, 23, 79, 20, 0.4, 0.5);
+  PaintVolleyball(image, 65, 79, 20, 1.7, -0.4);
+  PaintVolleyball(image, 44, 43, 20, 2.6, 0.8);
   // A glint on the top ball.
   image.Set(34, 30, Up(ramp::kGrey, 8));
   return image;
