@@ -177,58 +177,55 @@ void PaintWavePiece(IndexedImage& image, int x0, int y0) {
   }
 }
 
-Mask CloudShape(int width, int height, const std::vector<double>& circles) {
-  Mask m(width, height);
-  for (size_t i = 0; i + 2 < circles.size(); i += 3) {
-    FillEllipse(m, circles[i], circles[i + 1], circles[i + 2], circles[i + 2]);
-  }
-  return m;
-}
-
-// A cumulus lit from the top left: white crown, blue-grey belly, soft blue outline.
-void PaintCloud(IndexedImage& image, const Mask& shape, int flatBottom) {
-  Mask body = shape;
-  for (int y = flatBottom; y < body.Height(); ++y) {
-    for (int x = 0; x < body.Width(); ++x) {
-      body.Set(x, y, false);
-    }
-  }
-  const Mask outline = body.Grown(1, false).Minus(body);
-  PaintMask(image, outline, kCloudEdge);
-  int l, t, r, b;
-  body.Bounds(&l, &t, &r, &b);
-  for (int y = t; y <= b; ++y) {
-    for (int x = l; x <= r; ++x) {
-      if (!body.On(x, y)) {
+// A cumulus made of balls of vapour, lit from the top left: each pixel takes the shading of the
+// ball nearest the viewer there, so the puffs overlap with soft creases; the base is flat.
+void PaintCloud(IndexedImage& image, const std::vector<double>& circles, int flatBottom) {
+  const int w = image.Width(), h = image.Height();
+  Mask body(w, h);
+  std::vector<int> shade(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < std::min(h, flatBottom); ++y) {
+    for (int x = 0; x < w; ++x) {
+      double best = -1, nx = 0, ny = 0, nz = 0;
+      for (size_t i = 0; i + 2 < circles.size(); i += 3) {
+        const double dx = (x + 0.5 - circles[i]) / circles[i + 2];
+        const double dy = (y + 0.5 - circles[i + 1]) / circles[i + 2];
+        const double rr = dx * dx + dy * dy;
+        if (rr > 1.0) {
+          continue;
+        }
+        const double z = std::sqrt(1.0 - rr) * circles[i + 2];
+        if (z > best) {
+          best = z;
+          nx = dx;
+          ny = dy;
+          nz = std::sqrt(1.0 - rr);
+        }
+      }
+      if (best < 0) {
         continue;
       }
-      // Distance below the crown of this column, and shade by it.
-      int depth = 0;
-      while (body.On(x, y - depth - 1)) {
-        ++depth;
+      body.Set(x, y);
+      const double light = -0.55 * nx - 0.65 * ny + 0.52 * nz;
+      shade[y * w + x] = light > 0.45 ? 3 : light > 0.1 ? 2 : light > -0.25 ? 1 : 0;
+    }
+  }
+  const uint8_t shades[] = {kCloudDeep, kCloudShade, kLightGrey, kWhite};
+  PaintMask(image, body.Grown(1, false).Minus(body), kCloudEdge);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (body.On(x, y)) {
+        // The flat underside lies in shadow.
+        const int k = body.On(x, y + 2) ? shade[y * w + x] : std::min(shade[y * w + x], 0);
+        image.Set(x, y, shades[k]);
       }
-      int below = 0;
-      while (body.On(x, y + below + 1)) {
-        ++below;
-      }
-      uint8_t c = kWhite;
-      if (below <= 1) {
-        c = kCloudDeep;
-      } else if (below <= 4 || !body.On(x + 1, y + 1)) {
-        c = kCloudShade;
-      } else if (depth >= 3 && !body.On(x + 2, y)) {
-        c = kLightGrey;
-      }
-      image.Set(x, y, c);
     }
   }
 }
 
 void PaintCloudPiece(IndexedImage& image, int x0, int y0) {
   IndexedImage cloud(48, 24);
-  const Mask shape = CloudShape(
-      48, 24, {11, 15, 7, 20, 10, 8.5, 30, 8.5, 7.5, 38.5, 13.5, 6.5, 25, 16, 7, 16, 17, 6});
-  PaintCloud(cloud, shape, 22);
+  PaintCloud(cloud, {11, 15, 7, 20, 10, 8.5, 30, 8.5, 7.5, 38.5, 13.5, 6.5, 25, 16, 7, 16, 17, 6},
+             22);
   image.Paste(cloud, x0, y0, 0);
 }
 
@@ -269,11 +266,11 @@ void PaintHorizon(IndexedImage& image, int y0) {
   }
   // Cloud banks resting on the far mountains.
   IndexedImage banks(432, 40);
-  const Mask bankShape =
-      CloudShape(432, 40, {20,  22, 9,  34,  18, 11, 50,  24, 8,  118, 24, 8, 132, 17, 12,
-                           148, 21, 10, 164, 25, 7,  232, 26, 7,  246, 20, 9, 262, 24, 8,
-                           350, 21, 9,  366, 14, 12, 384, 19, 10, 400, 24, 8, 420, 26, 7});
-  PaintCloud(banks, bankShape, 40);
+  PaintCloud(banks, {20,  22, 9,  34,  18, 11, 50,  24, 8,  118, 24, 8, 132, 17, 12,
+                     148, 21, 10, 164, 25, 7,  232, 26, 7,  246, 20, 9, 262, 24, 8,
+                     350, 21, 9,  366, 14, 12, 384, 19, 10, 400, 24, 8, 420, 26, 7},
+             40);
+
   image.Paste(banks, 0, top, 0);
 
   const int horizon = top + 34;  // where the sea meets the far shore
