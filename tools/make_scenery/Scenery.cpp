@@ -2,6 +2,7 @@
 // the palette with 0 transparent; the intro picture in the upper half.
 #include "make_scenery/Scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/Palette.h"
@@ -97,16 +98,22 @@ IndexedImage Burst(const tools::Unifont& font) {
       }
       const double dx = x + 0.5 - 74, dy = y + 0.5 - 74;
       const double d = std::sqrt(dx * dx + dy * dy);
-      const int ring = d < 30 ? 4 : d < 44 ? 3 : d < 56 ? 2 : d < 66 ? 1 : 0;
-      image.Set(x, y, rings[ring]);
+      int ring = d < 30 ? 4 : d < 44 ? 3 : d < 56 ? 2 : d < 66 ? 1 : 0;
+      // The spikes' edges catch the light on the top left and fall dark on the bottom right.
+      if (!body.On(x, y - 1) || !body.On(x - 1, y)) {
+        ring = std::min(ring + 2, 3);
+      } else if (!body.On(x, y + 1) || !body.On(x + 1, y)) {
+        ring = 0;
+      }
+      image.Set(x, y, ring == 0 ? Lo(ramp::kRed, 4) : rings[ring]);
     }
   }
-  // Speed lines along the spikes.
+  // A dark streak down the middle of every spike.
   for (int i = 0; i < points; ++i) {
-    const double a = 2 * kPi * i / points - kPi / 2 + kPi / points;
+    const double a = 2 * kPi * i / points - kPi / 2;
     for (double r = 60; r < 70; r += 0.5) {
-      const int x = static_cast<int>(80 + r * std::cos(a - kPi / points));
-      const int y = static_cast<int>(80 + r * std::sin(a - kPi / points));
+      const int x = static_cast<int>(80 + r * std::cos(a));
+      const int y = static_cast<int>(80 + r * std::sin(a));
       if (body.On(x, y)) {
         image.Set(x, y, Lo(ramp::kRed, 4));
       }
