@@ -1,0 +1,157 @@
+#pragma once
+// The headless backend: native windows, events, the clock, joysticks and the audio output all in
+// memory, for tests and tools. Input is scripted, the clock is virtual (sleeping and waiting
+// advance it), and every presented window image is captured as RGB.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform::headless {
+
+// One native window as the headless desktop knows it.
+struct WindowRecord {
+  NativeWindowParams params;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // content rectangle on the screen
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  std::string title;
+  std::vector<uint32_t> icon;  // ARGB, empty when none was given
+  int32_t iconWidth = 0, iconHeight = 0;
+  std::vector<uint32_t> image;  // the last presented window image, 0x00RRGGBB, rows top-down
+  int32_t imageWidth = 0, imageHeight = 0;
+  int32_t presentCount = 0;
+  bool destroyed = false;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(int32_t screenWidth = 1280, int32_t screenHeight = 720);
+
+  // ---- Scripted input (events queue up in order; the window system takes them when it looks)
+  // Keys go to the window that has the keyboard focus. Pressing a key that is already down
+  // sends an automatic repeat.
+  void PressKey(uint8_t vk, uint16_t scanCode = 0, bool extended = false);
+  void ReleaseKey(uint8_t vk, uint16_t scanCode = 0, bool extended = false);
+  // Press and release.
+  void TypeKey(uint8_t vk, uint16_t scanCode = 0, bool extended = false);
+  // Mouse positions are window-content coordinates (our menu bar starts at y 0).
+  void MoveMouse(NativeWindowId window, int32_t x, int32_t y);
+  void MouseDown(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
+  void MouseUp(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
+  void Click(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
+  void PressCloseBox(NativeWindowId window);
+  // The user resizes, minimises, maximises or restores the window.
+  void ResizeByUser(NativeWindowId window, int32_t width, int32_t height);
+  void MinimizeByUser(NativeWindowId window);
+  void MaximizeByUser(NativeWindowId window, int32_t width, int32_t height);
+  void RestoreByUser(NativeWindowId window);
+  void Expose(NativeWindowId window);
+  // Another program takes the keyboard focus / the user clicks back into a window.
+  void LoseFocus();
+  void GiveFocus(NativeWindowId window);
+  void RequestQuit();  // as SIGINT/SIGTERM would
+
+  void ConnectJoystick(int32_t id, int32_t buttonCount = 4, int32_t axisCount = 2);
+  void DisconnectJoystick(int32_t id);
+  void SetJoystickPosition(int32_t id, uint32_t x, uint32_t y);  // 0..65535
+  void SetJoystickButtons(int32_t id, uint32_t buttons);         // bit n = button n + 1
+
+  // ---- The virtual clock
+  // Moves the clock on; the audio callback renders the frames of the elapsed time.
+  void Advance(uint32_t ms);
+  void SetClock(uint32_t ms);  // sets the reading without rendering audio (wrap tests)
+  // Called when the window system waits for ever with no event queued: it may script more
+  // input. When it queues nothing (or none is set), a Quit event is queued so that a run whose
+  // script has ended finishes instead of waiting for ever.
+  void SetWaitHook(std::function<void()> hook);
+
+  // ---- What the program did
+  const WindowRecord* Window(NativeWindowId window) const;
+  std::vector<NativeWindowId> Windows() const;  // existing windows, in creation order
+  NativeWindowId FocusedWindow() const { return focused_; }
+  CursorShape Cursor() const { return cursor_; }
+  // A pixel of the last presented image of the window, 0x00RRGGBB; 0xFF000000 when outside.
+  uint32_t PixelAt(NativeWindowId window, int32_t x, int32_t y) const;
+  size_t PendingEvents() const;
+
+  // ---- Audio
+  bool AudioIsOpen() const { return audioOpen_; }
+  const AudioFormat& AudioFormatInUse() const { return audioFormat_; }
+  // Renders `frames` frames now (in chunks of at most format.frames), without moving the clock.
+  std::vector<float> PullAudio(int32_t frames);
+  // Keeps everything the clock's advances render, for tests that listen to it.
+  void RecordAudio(bool on) { recordAudio_ = on; }
+  const std::vector<float>& RecordedAudio() const { return recorded_; }
+  void ClearRecordedAudio() { recorded_.clear(); }
+
+  // ---- Backend
+  void GetScreenSize(int32_t* width, int32_t* height) override;
+  NativeWindowId CreateNativeWindow(const NativeWindowParams& params) override;
+  void DestroyNativeWindow(NativeWindowId window) override;
+  void ShowNativeWindow(NativeWindowId window, NativeShow how) override;
+  void SetNativeWindowTitle(NativeWindowId window, const std::string& utf8) override;
+  void SetNativeWindowRect(NativeWindowId window, int32_t x, int32_t y, int32_t width,
+                           int32_t height) override;
+  void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
+                           int32_t* height) override;
+  bool IsNativeWindowMaximized(NativeWindowId window) override;
+  bool IsNativeWindowMinimized(NativeWindowId window) override;
+  void SetNativeWindowIcon(NativeWindowId window, const uint32_t* argb, int32_t width,
+                           int32_t height) override;
+  void FocusNativeWindow(NativeWindowId window) override;
+  void PresentNativeWindow(NativeWindowId window, const WindowImage& image) override;
+  void SetCursorShape(CursorShape shape) override;
+  bool PollEvent(BackendEvent* event) override;
+  void WaitForEvent(uint32_t timeoutMs) override;
+  uint32_t Milliseconds() override;
+  void Sleep(uint32_t ms) override;
+  bool GetJoystick(int32_t id, JoystickState* state) override;
+  bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
+                 AudioFormat* got) override;
+  void CloseAudio() override;
+
+ private:
+  WindowRecord* Find(NativeWindowId window);
+  void Push(BackendEvent event);
+  BackendEvent MouseEvent(BackendEventType type, NativeWindowId window, int32_t x, int32_t y,
+                          int32_t button) const;
+  void KeyEvent(BackendEventType type, uint8_t vk, uint16_t scanCode, bool extended);
+  void Render(int32_t frames, bool record, std::vector<float>* into);
+  void SetFocus(NativeWindowId window);
+
+  int32_t screenWidth_;
+  int32_t screenHeight_;
+  std::map<NativeWindowId, WindowRecord> windows_;
+  NativeWindowId nextWindow_ = 1;
+  NativeWindowId focused_ = 0;
+  CursorShape cursor_ = CursorShape::Arrow;
+  mutable std::mutex eventsMutex_;
+  std::deque<BackendEvent> events_;
+  std::function<void()> waitHook_;
+  uint8_t keysDown_[256] = {};
+  uint32_t mouseButtons_ = 0;
+  std::atomic<uint32_t> clock_{0};
+  JoystickState joysticks_[2];
+
+  bool audioOpen_ = false;
+  AudioFormat audioFormat_;
+  AudioCallback audioCallback_ = nullptr;
+  void* audioUser_ = nullptr;
+  uint64_t audioRemainder_ = 0;  // rate x ms not yet rendered, in thousandths of a frame
+  std::vector<float> scratch_;
+  bool recordAudio_ = false;
+  std::vector<float> recorded_;
+};
+
+// Installs a new headless backend as the current one and returns it (owned by the platform).
+HeadlessBackend& Install(int32_t screenWidth = 1280, int32_t screenHeight = 720);
+
+}  // namespace platform::headless
