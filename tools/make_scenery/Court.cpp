@@ -1,5 +1,6 @@
 // Bitmap 106: the court's tiles, post, wave, cloud and the horizon strip, all in the upper half
 // of the palette (0 transparent, 1 black), so the scenery fades apart from the sprites.
+#include <algorithm>
 #include <cmath>
 
 #include "common/Palette.h"
@@ -243,16 +244,16 @@ double NearRidge(int x) {
 }
 
 // Shading of a ridge column: the side that faces left catches the light.
+// Shading of a ridge: the slopes that face left catch the light. The slope is taken over a
+// few columns and the faces run down diagonally, with a checker dither where two shades meet.
 uint8_t RidgeShade(double (*ridge)(int), int x, int y, int top, const uint8_t shades[4]) {
-  const double slope = ridge(x + 1) - ridge(x - 1);  // negative: rising to the right
-  int k = slope < -0.35 ? 3 : slope > 0.35 ? 1 : 2;
-  if (y - top > 12) {
-    k = std::max(1, k - 1);
-  }
-  if (Noise(x, y, 5) < 20) {
-    k = std::max(0, k - 1);
-  }
-  return shades[k];
+  const int depth = y - top;
+  const int at = x - depth / 3;  // faces lean down to the left, as sunlit faces do
+  const double slope = (ridge(at + 3) - ridge(at - 3)) / 6.0;  // negative: rising to the right
+  const double dither = ((x + y) & 1) ? 0.12 : -0.12;
+  const double light = 1.9 - slope * 2.2 - depth * 0.045 + dither;
+  const int k = std::clamp(static_cast<int>(std::floor(light)), 0, 3);
+  return shades[Noise(x, y, 5) < 14 ? std::max(0, k - 1) : k];
 }
 
 void PaintHorizon(IndexedImage& image, int y0) {
