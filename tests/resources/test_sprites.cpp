@@ -7,6 +7,8 @@
 
 #include "common/ImageFiles.h"
 #include "gfx/Bitmap.h"
+#include "make_sprites/Puffin.h"
+#include "make_sprites/Shapes.h"
 #include "make_sprites/SpriteArt.h"
 #include "platform/resources.h"
 
@@ -205,6 +207,17 @@ TEST(SpritePictures, EveryCutFrameIsDrawnWithCleanEdgesAndNoHoles) {
   const IndexedImage& shadow = Find(all, 114)->image;
   EXPECT_GT(Visible(shadow, {0, 0, 32, 8}), 32 * 8 / 2);
   EXPECT_EQ(EnclosedTransparent(shadow, {0, 0, 32, 8}), 0);
+}
+
+TEST(SpritePictures, NoPoseIsCutOffByItsFrame) {
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < (row == 3 ? 4 : 5); ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      EXPECT_EQ(sprites::PixelsInMargin(sprites::BuildPuffin(sprites::SheetPose(row, column)), 64,
+                                        64, {0, 0}, 1.0, 2),
+                0);
+    }
+  }
 }
 
 TEST(SpritePictures, RotationFramesAllDiffer) {

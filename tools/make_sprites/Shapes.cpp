@@ -184,6 +184,38 @@ int ShadeFor(const Vec3& n, double brighten) {
   return 3;
 }
 
+bool Covers(const Part& part, Vec2 p) {
+  if (!part.shown || !part.shape.Contains(p)) {
+    return false;
+  }
+  for (const Shape& s : part.within) {
+    if (!s.Contains(p)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int PixelsInMargin(const std::vector<Part>& parts, int w, int h, Vec2 origin, double scale,
+                   int margin) {
+  int count = 0;
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      if (i >= margin && j >= margin && i < w - margin && j < h - margin) {
+        continue;
+      }
+      const Vec2 p{(i + 0.5 - origin.x) / scale, (j + 0.5 - origin.y) / scale};
+      for (const Part& part : parts) {
+        if (Covers(part, p)) {
+          ++count;
+          break;
+        }
+      }
+    }
+  }
+  return count;
+}
+
 void OutlineBox(tools::IndexedImage* image, int x, int y, int w, int h, uint8_t outline) {
   const tools::IndexedImage before = image->Crop(x, y, w, h);
   auto drawn = [&](int i, int j) {
@@ -210,14 +242,7 @@ void RenderParts(const std::vector<Part>& parts, tools::IndexedImage* image, int
       const Vec2 p{(x + i + 0.5 - origin.x) / scale, (y + j + 0.5 - origin.y) / scale};
       for (int k = static_cast<int>(parts.size()) - 1; k >= 0; --k) {
         const Part& part = parts[k];
-        if (!part.shown || !part.shape.Contains(p)) {
-          continue;
-        }
-        bool inside = true;
-        for (const Shape& s : part.within) {
-          inside = inside && s.Contains(p);
-        }
-        if (!inside) {
+        if (!Covers(part, p)) {
           continue;
         }
         const Shape& lit = part.normalFrom >= 0 ? parts[part.normalFrom].shape : part.shape;

@@ -92,6 +92,11 @@ struct Part {
 void RenderParts(const std::vector<Part>& parts, tools::IndexedImage* image, int x, int y, int w,
                  int h, Vec2 origin, double scale, int half, uint8_t outline);
 
+// How many pixels of the ring of `margin` pixels along the box edge some shown part would
+// cover; RenderParts leaves that ring empty, so anything here is cut off.
+int PixelsInMargin(const std::vector<Part>& parts, int w, int h, Vec2 origin, double scale,
+                   int margin);
+
 // Gives every empty pixel of the box that touches a drawn one the colour `outline`; the box's
 // own edge stays empty.
 void OutlineBox(tools::IndexedImage* image, int x, int y, int w, int h, uint8_t outline);

@@ -48,8 +48,8 @@ PuffinPose Jump(int c) {
   p.backWing = kBack[c];
   p.frontSpread = kSpread[c];
   p.backSpread = kSpread[c];
-  p.frontFoot = {31, 59};
-  p.backFoot = {25, 58};
+  p.frontFoot = {31, 54};
+  p.backFoot = {25, 53};
   p.frontToe = 55;
   p.backToe = 65;
   p.eye = Eye::kWide;
@@ -63,6 +63,7 @@ PuffinPose PowerHit(int c) {
   static constexpr double kBeak[5] = {6, 10, 16, 12, 4};
   PuffinPose p = Jump(1);
   p.lean = kLean[c];
+  p.hip.x -= kLean[c] > 5 ? 3 : 0;  // keep the beak inside the frame as it swings
   p.headTilt = -kLean[c] * 0.6;
   p.frontWing = kWing[c];
   p.frontSpread = 1.0;
@@ -75,19 +76,20 @@ PuffinPose PowerHit(int c) {
 // The belly slide, flat out towards the ball with the wings swept back.
 PuffinPose Dive(int c) {
   PuffinPose p;
-  p.hip = {12, 42};
-  p.lean = 78;
-  p.squash = -0.08;
-  p.headTilt = -72;
-  p.headRaise = -3;
-  p.frontWing = c == 0 ? 100 : 125;
-  p.backWing = c == 0 ? 118 : 140;
+  p.hip = {13, 43};
+  p.lean = 72;
+  p.squash = -0.1;
+  p.headTilt = -64;
+  p.headRaise = -6;
+  p.beakOpen = 7;
+  p.frontWing = c == 0 ? 108 : 135;
+  p.backWing = c == 0 ? 125 : 150;
   p.frontSpread = 1.0;
-  p.backSpread = 0.8;
-  p.frontFoot = {9, 44};
-  p.backFoot = {7, 50};
-  p.frontToe = 170;
-  p.backToe = 160;
+  p.backSpread = 1.0;
+  p.frontFoot = {11, 42};
+  p.backFoot = {10, 48};
+  p.frontToe = c == 0 ? 175 : 160;
+  p.backToe = c == 0 ? 190 : 200;
   p.eye = Eye::kWide;
   return p;
 }
@@ -95,19 +97,19 @@ PuffinPose Dive(int c) {
 // Flat on the sand after a dive; column 1 pushes up again.
 PuffinPose Lying(int c) {
   PuffinPose p;
-  p.hip = {12, 50 - 2.0 * c};
+  p.hip = {15, 48 - 1.0 * c};
   p.lean = 84 - 8 * c;
-  p.squash = -0.12;
+  p.squash = -0.05;
   p.headTilt = -70 + 8 * c;
-  p.headRaise = -4;
+  p.headRaise = -6;
   p.frontWing = c == 0 ? 92 : 40;
   p.backWing = 160;
   p.showBackWing = false;
   p.frontSpread = 0.6;
-  p.frontFoot = {8, 55};
-  p.backFoot = {5, 59};
-  p.frontToe = 175;
-  p.backToe = 175;
+  p.frontFoot = {12, 52};
+  p.backFoot = {10, 56};
+  p.frontToe = 200;
+  p.backToe = 190;
   p.eye = c == 0 ? Eye::kClosed : Eye::kOpen;
   return p;
 }
@@ -130,8 +132,8 @@ PuffinPose WinPose(int c) {
   p.frontFoot.y -= kHop[c];
   p.backFoot.y -= kHop[c];
   if (c >= 3) {
-    p.frontToe = 30;
-    p.backToe = 40;
+    p.frontToe = 20;
+    p.backToe = 25;
   }
   p.eye = c == 0 ? Eye::kOpen : Eye::kHappy;
   p.beakOpen = c * 4.5;
@@ -141,14 +143,14 @@ PuffinPose WinPose(int c) {
 // The loser's slump: the head drops, the wings hang, and it sits down.
 PuffinPose Lose(int c) {
   static constexpr double kSquash[5] = {0.0, 0.02, 0.06, 0.1, 0.16};
-  static constexpr double kTilt[5] = {0, 18, 26, 34, 40};
+  static constexpr double kTilt[5] = {0, 16, 24, 30, 30};
   static constexpr Eye kEyes[5] = {Eye::kOpen, Eye::kSad, Eye::kSad, Eye::kClosed, Eye::kSad};
   PuffinPose p;
   p.squash = kSquash[c];
   p.lean = 4.0 * c;
   p.headTilt = kTilt[c];
-  p.headRaise = -1.0 * c;
-  p.frontWing = 100 - 2.0 * c;
+  p.headRaise = -1.5 * c;
+  p.frontWing = 100 - 6.0 * c;
   p.backWing = 95;
   p.eye = kEyes[c];
   if (c == 4) {
@@ -164,18 +166,29 @@ PuffinPose Lose(int c) {
 
 }  // namespace
 
+PuffinPose SheetPose(int row, int column) {
+  switch (row) {
+    case 0:
+      return Normal(column);
+    case 1:
+      return Jump(column);
+    case 2:
+      return PowerHit(column);
+    case 3:
+      return column < 2 ? Dive(column) : Lying(column - 2);
+    case 4:
+      return WinPose(column);
+    default:
+      return Lose(column);
+  }
+}
+
 tools::IndexedImage MakeCharacterSheet() {
   tools::IndexedImage sheet(320, 464, 0);
-  for (int c = 0; c < 5; ++c) {
-    DrawPose(&sheet, c, 0, Normal(c));
-    DrawPose(&sheet, c, 1, Jump(c));
-    DrawPose(&sheet, c, 2, PowerHit(c));
-    DrawPose(&sheet, c, 4, WinPose(c));
-    DrawPose(&sheet, c, 5, Lose(c));
-  }
-  for (int c = 0; c < 2; ++c) {
-    DrawPose(&sheet, c, 3, Dive(c));
-    DrawPose(&sheet, 2 + c, 3, Lying(c));
+  for (int row = 0; row < 6; ++row) {
+    for (int c = 0; c < (row == 3 ? 4 : 5); ++c) {
+      DrawPose(&sheet, c, row, SheetPose(row, c));
+    }
   }
   return sheet;
 }

@@ -6,6 +6,7 @@
 
 #include "common/ImageFiles.h"
 #include "common/IndexedImage.h"
+#include "make_sprites/Puffin.h"
 
 namespace sprites {
 
@@ -14,6 +15,10 @@ tools::IndexedImage MakeBallSheet();       // bitmap 104
 tools::IndexedImage MakeShadow();          // bitmap 114
 tools::IndexedImage MakeTitleTile();       // bitmap 120
 tools::IndexedImage MakeIcon();            // icon 102
+
+// The pose drawn in the character sheet's frame at (row, column); rows follow the player
+// states (0 standing, 1 jump, 2 power hit, 3 dive 0-1 and lying 2-3, 4 win, 5 lose).
+PuffinPose SheetPose(int row, int column);
 
 struct SpriteResource {
   const char* type;  // the resource type of its resources.txt line
