@@ -130,6 +130,23 @@ GlyphInk InkOf(const tools::Glyph& glyph, bool bold) {
   return ink;
 }
 
+// Keeps only the outer ring of each row, which drops the slash across the font's zero.
+tools::Glyph PlainZero(const tools::Glyph& zero) {
+  tools::Glyph plain = zero;
+  for (uint16_t& row : plain.rows) {
+    if (row == 0) {
+      continue;
+    }
+    const uint16_t low = row & static_cast<uint16_t>(-row);
+    uint16_t high = 0x8000;
+    while ((row & high) == 0) {
+      high >>= 1;
+    }
+    row = low | high;
+  }
+  return plain;
+}
+
 }  // namespace
 
 Mask TextMask(const tools::Unifont& font, const std::u32string& text, const TextStyle& style) {
@@ -146,7 +163,7 @@ Mask TextMask(const tools::Unifont& font, const std::u32string& text, const Text
       if (glyph == nullptr) {
         return Mask();
       }
-      inks.push_back(InkOf(*glyph, style.bold));
+      inks.push_back(InkOf(style.plainZero && c == U'0' ? PlainZero(*glyph) : *glyph, style.bold));
     }
     width += inks.back().right - inks.back().left + 1 + style.gap;
   }

@@ -52,8 +52,9 @@ struct TextStyle {
   int scaleY = 1;
   bool bold = true;
   int gap = 1;
-  int spaceWidth = 4;  // advance of a space, in glyph pixels
-  int weight = 0;      // extra picture pixels added to the right of every stroke after scaling
+  int spaceWidth = 4;      // advance of a space, in glyph pixels
+  int weight = 0;          // extra picture pixels added to the right of every stroke after scaling
+  bool plainZero = false;  // a zero without the font's inner slash, for big score digits
 };
 
 // The text's ink as a mask of its own size (no margin); empty when a glyph is missing.

@@ -54,6 +54,7 @@ Material Coral() {
 IndexedImage Digits(const tools::Unifont& font) {
   IndexedImage sheet(320, 32, 0);
   TextStyle style{3, 3, true, 1, 4};
+  style.plainZero = true;
   for (int d = 0; d < 10; ++d) {
     const std::u32string text(1, static_cast<char32_t>(U'0' + d));
     const IndexedImage digit = BigText(font, text, style, Sunny(), 1, 1, kBlack, kBlack);
