@@ -298,13 +298,15 @@ void DrawText(const pv::RgbImage& image, int32_t x, int32_t y, std::string_view 
   int64_t penX = x;
   ForEachShown(utf8, mnemonics, [&](char32_t c, bool underline) {
     const int32_t width = CharWidth(table, c);
-    if (width == 0) {
+    // Only characters that reach into the clip cost any drawing.
+    if (width == 0 || penX >= bounds.right || penX + width <= bounds.left) {
+      penX += width;
       return;
     }
     if (const unsigned char* g = FindGlyph(table, c)) {
       for (int32_t row = 0; row < kGlyphHeight; ++row) {
         const uint32_t bits = ReadU16(g + 8 + 2 * row);
-        for (int32_t col = 0; col < width; ++col) {
+        for (int32_t col = 0; bits != 0 && col < width; ++col) {
           if ((bits >> (15 - col)) & 1) {
             Plot(image, bounds, penX + col, static_cast<int64_t>(y) + row, colour);
           }
