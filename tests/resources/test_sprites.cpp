@@ -159,14 +159,16 @@ TEST(SpritePictures, LoadAtTheirSizesThroughTheGameLoader) {
   const std::vector<uint8_t> tile = Resource(120, platform::RT_BITMAP);
   ASSERT_GE(tile.size(), 40u);
   EXPECT_EQ(tile[20] | tile[21] | tile[22] | tile[23], 0);
-  const sprites::SpriteResource* icon = Find(sprites::SpriteResources(), 102);
+  const std::vector<sprites::SpriteResource> all = sprites::SpriteResources();
+  const sprites::SpriteResource* icon = Find(all, 102);
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->image.Width(), 64);
   EXPECT_EQ(icon->image.Height(), 64);
 }
 
 TEST(SpritePictures, UseTheirPaletteHalf) {
-  for (const sprites::SpriteResource& r : sprites::SpriteResources()) {
+  const std::vector<sprites::SpriteResource> all = sprites::SpriteResources();
+  for (const sprites::SpriteResource& r : all) {
     SCOPED_TRACE(r.path);
     const bool upper = r.id == 120;
     for (uint8_t v : r.image.Pixels()) {
@@ -178,7 +180,7 @@ TEST(SpritePictures, UseTheirPaletteHalf) {
     }
   }
   // The tile is copied opaquely, so it has no transparent pixels that would show black.
-  const sprites::SpriteResource* tile = Find(sprites::SpriteResources(), 120);
+  const sprites::SpriteResource* tile = Find(all, 120);
   ASSERT_NE(tile, nullptr);
   EXPECT_EQ(Visible(tile->image, {0, 0, 104, 104}), 104 * 104);
 }
@@ -221,7 +223,7 @@ TEST(SpritePictures, NoPoseIsCutOffByItsFrame) {
 }
 
 TEST(SpritePictures, RotationFramesAllDiffer) {
-  const IndexedImage& ball = Find(sprites::SpriteResources(), 104)->image;
+  const IndexedImage ball = sprites::MakeBallSheet();
   for (int a = 0; a < 5; ++a) {
     for (int b = a + 1; b < 5; ++b) {
       SCOPED_TRACE(testing::Message() << a << " vs " << b);
