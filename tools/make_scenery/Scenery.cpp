@@ -154,8 +154,12 @@ IndexedImage Logo(const tools::Unifont& font) {
       }
     }
   }
-  ShadeBands(image, puffin, Sunny());
-  ShadeBands(image, volley, Sea());
+  ShadeBands(
+      image, puffin,
+      {{Lo(ramp::kRed, 5), Lo(ramp::kRed, 8), Lo(ramp::kYellow, 8), Lo(ramp::kPaleYellow, 8)}});
+  ShadeBands(
+      image, volley,
+      {{Lo(ramp::kBlue, 5), Lo(ramp::kAzure, 8), Lo(ramp::kPaleBlue, 8), Lo(ramp::kGrey, 8)}});
   // A glint across the upper part of the letters.
   int l, t, r, b;
   body.Bounds(&l, &t, &r, &b);
