@@ -1,0 +1,230 @@
+// Frame windows and dialogs on the headless window system: creation, the default procedure,
+// cursors, closing, and opening and ending the dialog many times over.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/resources.h"
+#include "ui/Dialog.h"
+#include "ui/FrameWindow.h"
+#include "ui/WindowRegistry.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int32_t kKeyHelpDialog = 117;
+constexpr int32_t kCloseButton = 1002;
+
+class Frame : public pv::FrameWindow {
+ public:
+  int32_t creates = 0;
+  int32_t destroys = 0;
+  int32_t keys = 0;
+  bool OnCreate(LPARAM) override { return ++creates, true; }
+  void OnDestroy() override { ++destroys; }
+  void OnKeyDown(WPARAM, LPARAM) override { ++keys; }
+};
+
+// Closes on its button, as the key-help dialog does.
+class HelpDialog final : public pv::Dialog {
+ public:
+  bool OnCommand(UINT, WPARAM command, LPARAM) override {
+    if (LOWORD(command) != kCloseButton) {
+      return false;
+    }
+    End(0);
+    return true;
+  }
+};
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+class FrameDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = &headless::Install();
+    pv::SetProgramInstance(GetModuleHandleA(nullptr));
+  }
+  void TearDown() override { pv::SetProgramInstance(nullptr); }
+
+  // Each window registers a class of its own name, since classes outlive the test.
+  bool CreateFrame(Frame* frame) {
+    static int32_t classes = 0;
+    const std::string className = "Frame" + std::to_string(++classes);
+    return frame->Create(0, className.c_str(), "Puffin Volley", WS_OVERLAPPEDWINDOW,
+                         {100, 80, 432, 304 + kMenuBarHeight}, nullptr, nullptr, nullptr,
+                         MAKEINTRESOURCEA(101), nullptr, true);
+  }
+  NativeWindowId NewestNativeWindow() const { return backend_->Windows().back(); }
+
+  headless::HeadlessBackend* backend_ = nullptr;
+};
+
+TEST_F(FrameDialogTest, FrameWindowIsRegisteredAfterCreationWithItsMenu) {
+  Frame frame;
+  ASSERT_TRUE(CreateFrame(&frame));
+  const HWND handle = frame.Handle();
+  EXPECT_EQ(pv::FindWindowObject(handle), &frame);
+  EXPECT_EQ(frame.creates, 0);  // WM_CREATE came before the window was registered
+  EXPECT_NE(GetMenu(handle), nullptr);
+  RECT client;
+  ASSERT_TRUE(frame.GetClientArea(&client));
+  EXPECT_EQ(client.right - client.left, 432);
+  EXPECT_EQ(client.bottom - client.top, 304);
+
+  // Decoded messages stop at the handlers; the rest get the window system's default.
+  EXPECT_EQ(SendMessageA(handle, WM_KEYDOWN, 'A', 1), 1);
+  EXPECT_EQ(frame.keys, 1);
+  EXPECT_EQ(SendMessageA(handle, WM_USER + 7, 3, 4), DefWindowProcA(handle, WM_USER + 7, 3, 4));
+  EXPECT_EQ(SendMessageA(handle, WM_ERASEBKGND, 0, 0), DefWindowProcA(handle, WM_ERASEBKGND, 0, 0));
+}
+
+TEST_F(FrameDialogTest, FrameWindowNeedsTheInstanceHandle) {
+  pv::SetProgramInstance(nullptr);
+  Frame frame;
+  EXPECT_FALSE(CreateFrame(&frame));
+  EXPECT_EQ(frame.Handle(), nullptr);
+}
+
+TEST_F(FrameDialogTest, CursorFollowsTheHitTestCode) {
+  Frame frame;
+  ASSERT_TRUE(CreateFrame(&frame));
+  struct Case {
+    int hitTest;
+    CursorShape shape;
+  };
+  const Case cases[] = {
+      {HTLEFT, CursorShape::SizeWE},       {HTRIGHT, CursorShape::SizeWE},
+      {HTTOP, CursorShape::SizeNS},        {HTBOTTOM, CursorShape::SizeNS},
+      {HTTOPLEFT, CursorShape::SizeNWSE},  {HTBOTTOMRIGHT, CursorShape::SizeNWSE},
+      {HTTOPRIGHT, CursorShape::SizeNESW}, {HTBOTTOMLEFT, CursorShape::SizeNESW},
+      {HTCLIENT, CursorShape::Arrow},      {HTCAPTION, CursorShape::Arrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hitTest);
+    EXPECT_EQ(SendMessageA(frame.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(frame.Handle()),
+                           MAKELPARAM(static_cast<WORD>(c.hitTest), WM_MOUSEMOVE)),
+              1);
+    EXPECT_EQ(backend_->Cursor(), c.shape);
+  }
+}
+
+TEST_F(FrameDialogTest, CloseUnregistersBeforeDestroying) {
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "WM_CLOSE");
+    Frame frame;
+    ASSERT_TRUE(CreateFrame(&frame));
+    const HWND handle = frame.Handle();
+    if (closeBox) {
+      backend_->PressCloseBox(NewestNativeWindow());
+      Pump();
+    } else {
+      EXPECT_EQ(SendMessageA(handle, WM_CLOSE, 0, 0), 1);
+    }
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(frame.Handle(), nullptr);
+    EXPECT_EQ(pv::FindWindowObject(handle), nullptr);
+    EXPECT_EQ(frame.destroys, 0);  // WM_DESTROY found no registered object
+  }
+}
+
+TEST_F(FrameDialogTest, DefaultSizeKeepsTheSizeItIsTold) {
+  Frame frame;
+  ASSERT_TRUE(CreateFrame(&frame));
+  SendMessageA(frame.Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  Pump();
+  RECT outer;
+  ASSERT_TRUE(GetWindowRect(frame.Handle(), &outer));
+  EXPECT_EQ(outer.right - outer.left, 300);
+  EXPECT_EQ(outer.bottom - outer.top, 200);  // not shrunk again by the menu bar
+  EXPECT_EQ(outer.left, 100);
+}
+
+TEST_F(FrameDialogTest, DialogOpensOnceAtATime) {
+  Frame owner;
+  ASSERT_TRUE(CreateFrame(&owner));
+  const size_t windowsBefore = backend_->Windows().size();
+  HelpDialog dialog;
+  EXPECT_FALSE(dialog.End(0));  // not open yet
+  ASSERT_TRUE(dialog.Open(kKeyHelpDialog, owner.Handle(), true));
+  const HWND first = dialog.Handle();
+  EXPECT_FALSE(dialog.Open(kKeyHelpDialog, owner.Handle(), true));
+  EXPECT_EQ(dialog.Handle(), first);
+  EXPECT_EQ(backend_->Windows().size(), windowsBefore + 1);
+  EXPECT_EQ(pv::RegisteredWindowCount(), 2);
+  EXPECT_EQ(pv::FindWindowObject(first), &dialog);
+
+  // A dialog of a resource that does not exist never opens.
+  HelpDialog missing;
+  EXPECT_FALSE(missing.Open(999, owner.Handle(), true));
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_EQ(pv::RegisteredWindowCount(), 2);
+}
+
+TEST_F(FrameDialogTest, OpeningAndEndingManyTimesKeepsTheRegistryAtTwoSlots) {
+  Frame owner;
+  ASSERT_TRUE(CreateFrame(&owner));
+  HelpDialog dialog;
+  for (int32_t cycle = 0; cycle < 150; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ASSERT_TRUE(dialog.Open(kKeyHelpDialog, owner.Handle(), true));
+    const HWND handle = dialog.Handle();
+    ASSERT_EQ(pv::RegisteredWindowCount(), 2);
+    switch (cycle % 3) {
+      case 0:  // the close button, as the window system sends it
+        SendMessageA(handle, WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(handle, kCloseButton)));
+        break;
+      case 1:  // Enter presses the default button
+        backend_->GiveFocus(NewestNativeWindow());
+        backend_->TypeKey(VK_RETURN);
+        Pump();
+        break;
+      case 2:  // the close box
+        backend_->PressCloseBox(NewestNativeWindow());
+        Pump();
+        break;
+    }
+    ASSERT_FALSE(dialog.IsOpen());
+    ASSERT_FALSE(IsWindow(handle));
+    ASSERT_EQ(pv::RegisteredWindowCount(), 1);
+  }
+  EXPECT_FALSE(dialog.End(0));
+}
+
+TEST_F(FrameDialogTest, DialogWhoseWindowWentAwayOpensAgain) {
+  Frame owner;
+  ASSERT_TRUE(CreateFrame(&owner));
+  HelpDialog dialog;
+  ASSERT_TRUE(dialog.Open(kKeyHelpDialog, owner.Handle(), true));
+  DestroyWindow(dialog.Handle());
+  ASSERT_TRUE(dialog.Open(kKeyHelpDialog, owner.Handle(), true));
+  EXPECT_EQ(pv::RegisteredWindowCount(), 2);
+  // The dialog's own cursor handler leaves the cursor alone.
+  backend_->SetCursorShape(CursorShape::Wait);
+  EXPECT_EQ(SendMessageA(dialog.Handle(), WM_SETCURSOR, 0, MAKELPARAM(HTLEFT, WM_MOUSEMOVE)), 1);
+  EXPECT_EQ(backend_->Cursor(), CursorShape::Wait);
+}
+
+TEST_F(FrameDialogTest, DestroyingAnOpenDialogTakesItsWindowDown) {
+  Frame owner;
+  ASSERT_TRUE(CreateFrame(&owner));
+  HWND handle = nullptr;
+  {
+    HelpDialog dialog;
+    ASSERT_TRUE(dialog.Open(kKeyHelpDialog, owner.Handle(), true));
+    handle = dialog.Handle();
+  }
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(pv::RegisteredWindowCount(), 1);
+}
+
+}  // namespace
