@@ -384,7 +384,7 @@ bool MakeScenery(const tools::Unifont& font, std::vector<Picture>* pictures) {
   out.push_back({121, Intro(), {}});
   out.push_back({122, Banner(font, U"GO!", 96, 24, 2, Sunny()), {}});
   out.push_back({123, Digits(font), {}});
-  out.push_back({124, Banner(font, U"Ready?", 80, 24, 1, Sea()), {}});
+  out.push_back({124, Banner(font, U"Ready?", 80, 24, 1, Snow()), {}});
   out.push_back({125, ModeMenu(font), {}});
   out.push_back({126, Credits(font), {}});
   out.push_back({131, Banner(font, U"Game Set!", 96, 24, 1, Coral()), {}});
