@@ -1,0 +1,199 @@
+#!/bin/bash
+# The real SDL window under a private Xvfb server: the menu bar shows its text, a click opens a
+# dropdown, a click on an item reaches the program (the demo puts the command in its caption),
+# the key-help dialog opens as a second window, and the title follows SetWindowTextA.
+#
+# usage: xvfb_window_test.sh WINDOW_DEMO [ARTIFACT_DIR]
+# Screenshots are left in ARTIFACT_DIR (default: a temporary folder) for a look after a failure.
+set -u
+
+demo=$1
+out=${2:-$(mktemp -d)}
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+for tool in xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed"
+    exit 1
+  fi
+done
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+xvfb_pid=
+demo_pid=
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The window whose title is exactly $1, waiting up to 5 s (xdotool's own name search does not
+# match UTF-8 titles).
+find_window() {
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Xvfb picks a free display itself and writes its number to the file.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$out/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$out/display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$out/xvfb.log"
+  exit 1
+fi
+export DISPLAY=:$(head -n1 "$out/display")
+
+"$demo" --print-renderer >"$out/demo.log" 2>&1 &
+demo_pid=$!
+
+wid=$(find_window "Puffin Volley")
+if [ -z "$wid" ]; then
+  echo "FAIL: the demo window did not appear"
+  cat "$out/demo.log"
+  exit 1
+fi
+sleep 0.3
+echo "window $wid on $DISPLAY; $(cat "$out/demo.log")"
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" = 432 ] || fail "window width $WIDTH, expected 432"
+bar_height=20
+[ "$HEIGHT" = $((304 + bar_height)) ] || fail "window height $HEIGHT, expected $((304 + bar_height))"
+[ "$(xdotool getwindowname "$wid")" = "Puffin Volley" ] || fail "title is '$(xdotool getwindowname "$wid")'"
+
+shot() { import -window root "$out/$1.png"; }
+
+# Pixels darker than the threshold in a region (WxH+X+Y) of a screenshot.
+dark_pixels() {
+  convert "$out/$1.png" -crop "$2" +repage -colorspace Gray -threshold 40% \
+    -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
+}
+
+# Pixels that differ between two screenshots in a region.
+changed_pixels() {
+  convert "$out/$1.png" -crop "$3" +repage "$out/$1-crop.png"
+  convert "$out/$2.png" -crop "$3" +repage "$out/$2-crop.png"
+  compare -metric AE "$out/$1-crop.png" "$out/$2-crop.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# The menu titles: runs of columns of the bar holding dark pixels, split at gaps of 8 or more.
+# Prints "start end" per title, in window coordinates.
+menu_titles() {
+  convert "$out/$1.png" -crop "${WIDTH}x${bar_height}+$X+$Y" +repage -colorspace Gray \
+    -threshold 40% -negate -scale "${WIDTH}x1!" -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 { dark = ($4 + 0) > 0
+        if (dark) { if (start < 0 || $1 - last >= 8) { if (start >= 0) print start, last; start = $1 } last = $1 } }
+      BEGIN { start = -1 } END { if (start >= 0) print start, last }'
+}
+
+caption_becomes() {
+  for _ in $(seq 40); do
+    [ "$(xdotool getwindowname "$wid")" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+click_at() {  # window-relative
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  sleep 0.3
+}
+
+shot closed
+bar="${WIDTH}x${bar_height}+$X+$Y"
+bar_dark=$(dark_pixels closed "$bar")
+echo "menu bar: $bar_dark dark pixels"
+if [ "$bar_dark" -lt 60 ] || [ "$bar_dark" -gt $((WIDTH * bar_height / 3)) ]; then
+  fail "the menu bar shows no text ($bar_dark dark pixels)"
+fi
+mapfile -t titles < <(menu_titles closed)
+echo "menu titles at: ${titles[*]}"
+[ "${#titles[@]}" = 3 ] || fail "expected 3 menu titles, found ${#titles[@]}"
+
+# Open the first menu with the mouse: a dropdown appears under its title.
+read -r first_start first_end <<<"${titles[0]:-8 40}"
+click_at $(((first_start + first_end) / 2)) $((bar_height / 2))
+shot open
+drop="200x90+$X+$((Y + bar_height))"
+drop_changed=$(changed_pixels closed open "$drop")
+drop_dark=$(dark_pixels open "$drop")
+echo "dropdown: $drop_changed pixels changed, $drop_dark dark"
+[ "$drop_changed" -gt 2000 ] || fail "no dropdown opened ($drop_changed pixels changed)"
+[ "$drop_dark" -gt 60 ] || fail "the dropdown shows no text ($drop_dark dark pixels)"
+
+# Its first item is the pause command: the demo names it in the caption and the dropdown goes.
+click_at $((first_start + 16)) $((bar_height + 12))
+caption_becomes "Puffin Volley - command 40013" ||
+  fail "the click on the first item did not arrive (title '$(xdotool getwindowname "$wid")')"
+shot chosen
+closed_again=$(changed_pixels closed chosen "$drop")
+[ "$closed_again" -lt 200 ] || fail "the dropdown stayed open after the click ($closed_again pixels)"
+
+# The help menu's first item opens the key-help dialog as a second window.
+read -r help_start help_end <<<"${titles[2]:-150 190}"
+click_at $(((help_start + help_end) / 2)) $((bar_height / 2))
+click_at $((help_start + 16)) $((bar_height + 12))
+dialog=$(find_window "按键查看")
+if [ -z "$dialog" ]; then
+  fail "the key-help dialog did not open"
+else
+  caption_becomes "Puffin Volley - command 40002" || fail "the help command did not arrive"
+  sleep 0.3
+  shot dialog
+  eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D_/')"
+  dialog_dark=$(dark_pixels dialog "${D_WIDTH}x${D_HEIGHT}+$D_X+$D_Y")
+  echo "dialog ${D_WIDTH}x${D_HEIGHT}: $dialog_dark dark pixels"
+  [ "$dialog_dark" -gt 200 ] || fail "the dialog shows no text ($dialog_dark dark pixels)"
+  # The main window keeps working while the dialog is open (moved off the dropdown's place).
+  # Xvfb has no window manager to hand the focus over on a click, so the test does.
+  xdotool windowmove "$dialog" $((X + WIDTH + 20)) "$Y"
+  xdotool windowfocus "$wid"
+  sleep 0.3
+  click_at $(((first_start + first_end) / 2)) $((bar_height / 2))
+  click_at $((first_start + 16)) $((bar_height + 12))
+  caption_becomes "Puffin Volley - command 40013" || fail "the main window's menu stopped while the dialog was open"
+fi
+
+# Keys reach the focused main window with their virtual-key codes: keypad 8 is VK_NUMPAD8 with
+# NumLock on and off, keypad Enter is Enter with the extended bit.
+xdotool windowfocus "$wid"
+sleep 0.2
+press() {  # keysym, expected caption
+  xdotool key --window "$wid" "$1"
+  caption_becomes "$2" || fail "key $1 gave '$(xdotool getwindowname "$wid")', expected '$2'"
+}
+press Return "Puffin Volley - key 13"
+press KP_Enter "Puffin Volley - key 13 extended"
+press KP_Up "Puffin Volley - key 104"  # NumLock off: the keypad 8 key says Up
+press Num_Lock "Puffin Volley - key 144 extended"
+press KP_8 "Puffin Volley - key 104"
+press Num_Lock "Puffin Volley - key 144 extended"
+press Up "Puffin Volley - key 38 extended"
+press z "Puffin Volley - key 90"
+
+[ "$failures" = 0 ] && echo "PASS" && exit 0
+echo "$failures failure(s); screenshots in $out"
+exit 1
