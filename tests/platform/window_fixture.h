@@ -30,7 +30,7 @@ inline LRESULT RecordProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 class WindowTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     desk_ = &headless::Install(1024, 768);
     Log().clear();
