@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/resource_table.h"
 #include "platform/resources.h"
 #include "ui/Dialog.h"
 #include "ui/FrameWindow.h"
@@ -22,7 +24,11 @@ class Frame : public pv::FrameWindow {
   int32_t creates = 0;
   int32_t destroys = 0;
   int32_t keys = 0;
+  int32_t draws = 0;
+  std::vector<UINT_PTR> timers;
   bool OnCreate(LPARAM) override { return ++creates, true; }
+  void Draw(HDC dc) override { draws += dc != nullptr; }
+  void OnTimer(UINT_PTR id) override { timers.push_back(id); }
   void OnDestroy() override { ++destroys; }
   void OnKeyDown(WPARAM, LPARAM) override { ++keys; }
 };
@@ -224,6 +230,44 @@ TEST_F(FrameDialogTest, DestroyingAnOpenDialogTakesItsWindowDown) {
     handle = dialog.Handle();
   }
   EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(pv::RegisteredWindowCount(), 1);
+}
+
+TEST_F(FrameDialogTest, PaintDrawsThroughThePaintContextAndTimersReachOnTimer) {
+  Frame frame;
+  ASSERT_TRUE(CreateFrame(&frame));
+  frame.Show();
+  Pump();
+  EXPECT_EQ(frame.draws, 1);  // the paint after showing
+  SendMessageA(frame.Handle(), WM_PAINT, 0, 0);
+  EXPECT_EQ(frame.draws, 2);
+
+  ASSERT_TRUE(frame.StartTimer(7, 100));
+  backend_->Advance(99);
+  Pump();
+  EXPECT_TRUE(frame.timers.empty());
+  backend_->Advance(1);
+  Pump();
+  EXPECT_EQ(frame.timers, std::vector<UINT_PTR>{7});
+}
+
+TEST_F(FrameDialogTest, NamedDialogOpensFromItsName) {
+  Frame owner;
+  ASSERT_TRUE(CreateFrame(&owner));
+  const HMODULE module = GetModuleHandleA(nullptr);
+  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kKeyHelpDialog), RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  const EmbeddedResource table[] = {
+      {"DIALOG", -1, "KeyHelp",
+       static_cast<const unsigned char*>(LockResource(LoadResource(module, found))),
+       SizeofResource(module, found)}};
+  SetResourceTableForTesting(table);
+  HelpDialog dialog;
+  EXPECT_TRUE(dialog.OpenNamed("KEYHELP", owner.Handle(), true));
+  EXPECT_FALSE(dialog.OpenNamed("KEYHELP", owner.Handle(), true));
+  EXPECT_TRUE(dialog.End(0));
+  EXPECT_FALSE(dialog.OpenNamed("OTHER", owner.Handle(), true));
+  SetResourceTableForTesting({});
   EXPECT_EQ(pv::RegisteredWindowCount(), 1);
 }
 
