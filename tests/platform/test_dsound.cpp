@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -372,6 +374,43 @@ TEST_F(DirectSoundTest, PlayIsHeardAtTheNextFrameTheOutputMixes) {
   }
   EXPECT_EQ(first / 2, playedAt);
   EXPECT_EQ(playedAt, 7u * 48);
+}
+
+}  // namespace
+
+namespace {
+
+// The game thread plays, pans, refills and releases buffers while the audio thread mixes: the
+// mixer must never see a buffer being freed or samples being swapped (run under TSan/ASan).
+TEST_F(DirectSoundTest, TheGameThreadAndTheMixerShareBuffersSafely) {
+  std::atomic<bool> done{false};
+  std::thread mixer([&] {
+    while (!done) {
+      backend_->PullAudio(256);
+    }
+  });
+  const std::vector<uint8_t> bytes(512, 0xA0);
+  int made = 0;
+  for (int round = 0; round < 200; ++round) {
+    LPDIRECTSOUNDBUFFER b = Make(Pcm(1, 8, 22050), bytes);
+    if (b == nullptr) {
+      break;
+    }
+    ++made;
+    b->SetPan((round % 21 - 10) * 1000);
+    b->SetFrequency(round % 2 == 0 ? 0 : 30000);
+    b->Play(0, 0, round % 3 == 0 ? DSBPLAY_LOOPING : 0);
+    b->SetCurrentPosition(static_cast<DWORD>(round % 512));
+    DWORD status = 0;
+    b->GetStatus(&status);
+    if (round % 4 != 0) {
+      buffers_.pop_back();  // released now, while it may be sounding
+      b->Release();
+    }
+  }
+  done = true;
+  mixer.join();
+  EXPECT_EQ(made, 200);
 }
 
 }  // namespace
