@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pv::blit {
 namespace {
 
@@ -40,39 +44,85 @@ ptrdiff_t Offset(int32_t stride, int32_t height, int64_t column, int64_t row) {
   return static_cast<ptrdiff_t>((height - 1 - row) * stride + column);
 }
 
+// A transparent pixel keeps what the destination holds. Written as a select rather than a
+// branch, so the row loops have no jumps to mispredict and the unscaled ones vectorise.
 template <bool kKeyed>
-inline void Put(uint8_t* out, uint8_t value, uint8_t low, uint8_t span) {
-  if (!kKeyed || static_cast<uint8_t>(value - low) > span) {
-    *out = value;
+inline uint8_t Pick(uint8_t value, uint8_t under, uint8_t low, uint8_t span) {
+  if (!kKeyed) {
+    return value;
+  }
+  // All ones when the value is transparent.
+  const uint8_t keep =
+      static_cast<uint8_t>(-static_cast<int>(static_cast<uint8_t>(value - low) <= span));
+  return static_cast<uint8_t>((value & ~keep) | (under & keep));
+}
+
+// One 16-byte block. Written with the vector registers where there are some: the compiler
+// would otherwise turn the block loop below back into a call of memmove.
+inline void Copy16(uint8_t* out, const uint8_t* in) {
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+#else
+  std::memcpy(out, in, 16);
+#endif
+}
+
+// An opaque row. Restores copy many short rows (64 bytes for a character), where the call into
+// memcpy would cost more than the copy: whole 16-byte blocks, the last one overlapping the one
+// before so the tail needs no byte loop.
+inline void CopyRow(uint8_t* __restrict out, const uint8_t* __restrict in, int64_t w) {
+  if (w < 16 || w > 512) {
+    std::memcpy(out, in, static_cast<size_t>(w));
+    return;
+  }
+  int64_t k = 0;
+  for (; k + 16 <= w; k += 16) {
+    Copy16(out + k, in + k);
+  }
+  if (k < w) {
+    Copy16(out + w - 16, in + w - 16);
   }
 }
 
 template <bool kKeyed>
 void CopyRows(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h, const Source& s,
               int64_t sx, int64_t sy, Key key, bool mirror) {
+  const uint8_t low = key.low;
   const uint8_t span = static_cast<uint8_t>(key.high - key.low);
-  for (int64_t j = 0; j < h; ++j) {
-    uint8_t* out = d.pixels + Offset(d.width, d.height, x, y + j);
-    const uint8_t* in = s.pixels + Offset(s.width, s.height, sx, sy + j);
-    if (mirror) {
+  // Rows are stored bottom-up: each next picture row is one stride lower in memory.
+  const ptrdiff_t outStride = d.width;
+  const ptrdiff_t inStride = s.width;
+  uint8_t* out = d.pixels + Offset(d.width, d.height, x, y);
+  const uint8_t* in = s.pixels + Offset(s.width, s.height, sx, sy);
+  if (mirror) {
+    for (int64_t j = 0; j < h; ++j, out -= outStride, in -= inStride) {
+      uint8_t* __restrict o = out;
+      const uint8_t* __restrict i8 = in;
       for (int64_t i = 0; i < w; ++i) {
-        Put<kKeyed>(out + i, in[w - 1 - i], key.low, span);
+        o[i] = Pick<kKeyed>(i8[w - 1 - i], o[i], low, span);
       }
-    } else if (!kKeyed) {
-      std::memcpy(out, in, static_cast<size_t>(w));
-    } else {
+    }
+  } else if (!kKeyed) {
+    for (int64_t j = 0; j < h; ++j, out -= outStride, in -= inStride) {
+      CopyRow(out, in, w);
+    }
+  } else {
+    for (int64_t j = 0; j < h; ++j, out -= outStride, in -= inStride) {
+      uint8_t* __restrict o = out;
+      const uint8_t* __restrict i8 = in;
       for (int64_t i = 0; i < w; ++i) {
-        Put<kKeyed>(out + i, in[i], key.low, span);
+        o[i] = Pick<kKeyed>(i8[i], o[i], low, span);
       }
     }
   }
 }
 
-// The one step table of all scaled blits; it only grows, so drawing allocates nothing once the
+// The column table of all scaled blits; it only grows, so drawing allocates nothing once the
 // widest blit has been seen.
-std::vector<int32_t>& StepTable() {
-  thread_local std::vector<int32_t> steps;
-  return steps;
+std::vector<int32_t>& ColumnTable() {
+  thread_local std::vector<int32_t> columns;
+  return columns;
 }
 
 // Everything a scaled blit needs once clipping is done.
@@ -82,7 +132,7 @@ struct ScaledPlan {
   int64_t f, v;        // vertical factor and accumulator
   ptrdiff_t start;     // read position of the first row
   int64_t rowReach;    // offset of a row's last read from its first
-  int64_t rowAdvance;  // the sum of the steps
+  int64_t rowAdvance;  // the sum of the steps: how far a row moves the read position
 };
 
 // Follows the read position down the rows without drawing: true when every read lies inside
@@ -107,25 +157,42 @@ bool ReadsStayInside(const ScaledPlan& p, const Source& s) {
 }
 
 template <bool kKeyed>
-void ScaledRows(const PixelView& d, const ScaledPlan& p, const Source& s, const int32_t* steps,
-                Key key) {
+void ScaledRows(const PixelView& d, const ScaledPlan& p, const Source& s,
+                const int32_t* __restrict columns, Key key) {
+  // Everything in locals: byte stores may alias any memory, so the compiler would otherwise
+  // reload each field after every pixel.
+  const uint8_t low = key.low;
   const uint8_t span = static_cast<uint8_t>(key.high - key.low);
+  const uint8_t* const in = s.pixels;
+  const int64_t w = p.w;
+  const int64_t h = p.h;
+  const int64_t f = p.f;
+  const ptrdiff_t sourceStride = s.width;
+  const ptrdiff_t rowAdvance = static_cast<ptrdiff_t>(p.rowAdvance);
+  const ptrdiff_t rowReturn = static_cast<ptrdiff_t>(p.sw);
   [[maybe_unused]] const int64_t size = int64_t{s.width} * s.height;
+  [[maybe_unused]] const int64_t rowReach = p.rowReach;
+  uint8_t* out = d.pixels + Offset(d.width, d.height, p.x, p.y);
+  const ptrdiff_t destinationStride = d.width;
   ptrdiff_t pos = p.start;
   int64_t v = p.v;
-  for (int64_t j = 0; j < p.h; ++j) {
-    assert(pos >= 0 && pos + p.rowReach < size);
-    uint8_t* out = d.pixels + Offset(d.width, d.height, p.x, p.y + j);
-    for (int64_t i = 0; i < p.w; ++i) {
-      Put<kKeyed>(out + i, s.pixels[pos], key.low, span);
-      pos += steps[i];
+  for (int64_t j = 0; j < h; ++j) {
+    assert(pos >= 0 && pos + rowReach < size);
+    uint8_t* __restrict row = out;
+    const uint8_t* __restrict from = in + pos;
+    for (int64_t i = 0; i < w; ++i) {
+      row[i] = Pick<kKeyed>(from[columns[i]], row[i], low, span);
     }
+    // Along the row the read position moved by the sum of the steps; then it goes down the
+    // rows the vertical factor gives, and back by sw.
+    pos += rowAdvance;
     v += kOne;
-    if (v >= p.f) {
-      pos -= static_cast<ptrdiff_t>((v / p.f) * s.width);
-      v %= p.f;
+    if (v >= f) {
+      pos -= static_cast<ptrdiff_t>(v / f) * sourceStride;
+      v %= f;
     }
-    pos -= static_cast<ptrdiff_t>(p.sw);
+    pos -= rowReturn;
+    out -= destinationStride;  // rows are stored bottom-up
   }
 }
 
@@ -243,31 +310,41 @@ int32_t Scaled(const PixelView& destination, int32_t x, int32_t y, int32_t width
     return 1;
   }
 
-  std::vector<int32_t>& steps = StepTable();
-  if (steps.size() < static_cast<size_t>(w)) {
-    steps.resize(static_cast<size_t>(w));
+  // The step table, kept as its running sums: columns[i] is how far right of the row's first
+  // read destination column i reads (the steps of the columns before it added up), so the
+  // reads of a row do not wait on each other.
+  std::vector<int32_t>& columns = ColumnTable();
+  if (columns.size() < static_cast<size_t>(w)) {
+    columns.resize(static_cast<size_t>(w));
   }
-  int64_t reach = 0;
+  int64_t advance = 0;
   for (int64_t i = 0; i < w; ++i) {
+    columns[static_cast<size_t>(i)] = static_cast<int32_t>(advance);
+    // step = a / e, a = a mod e, by subtraction: the steps add up to about sw, which costs
+    // less than a division per column.
     a += kOne;
-    steps[static_cast<size_t>(i)] = static_cast<int32_t>(a / e);
-    a %= e;
-    if (i + 1 < w) {
-      reach += steps[static_cast<size_t>(i)];
+    while (a >= e) {
+      a -= e;
+      ++advance;
     }
   }
-  const ScaledPlan plan{dx,    dy,
-                        w,     h,
-                        sw,    f,
-                        v,     Offset(source.width, source.height, sx, sy),
-                        reach, reach + steps[static_cast<size_t>(w - 1)]};
+  const ScaledPlan plan{dx,
+                        dy,
+                        w,
+                        h,
+                        sw,
+                        f,
+                        v,
+                        Offset(source.width, source.height, sx, sy),
+                        columns[static_cast<size_t>(w - 1)],
+                        advance};
   if (!ReadsStayInside(plan, source)) {
     return 0;
   }
   if (key.transparent) {
-    ScaledRows<true>(d, plan, source, steps.data(), key);
+    ScaledRows<true>(d, plan, source, columns.data(), key);
   } else {
-    ScaledRows<false>(d, plan, source, steps.data(), key);
+    ScaledRows<false>(d, plan, source, columns.data(), key);
   }
   return 1;
 }

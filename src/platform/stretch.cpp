@@ -1,5 +1,6 @@
 #include "platform/stretch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -63,24 +64,117 @@ uint32_t* TargetRow(const pv::RgbImage& destination, const pv::Rect& target, con
   return destination.pixels + (int64_t{target.y} + dy) * destination.stride + target.x + span.dx0;
 }
 
-// Runs `fill(out, sourceRow)` for each visible row whose source row differs from the one
-// above; rows that repeat it (enlarging) are copies of the row above.
+// The longest run of destination columns that one source column may fill with a single
+// broadcast store; wider enlargements use the plain column table.
+constexpr int32_t kMaxCopies = 8;
+
+// An enlargement shows each source column as a run of neighbouring destination columns:
+// source column first + k fills lengths[k] of them, at most `longest`.
+struct Runs {
+  int32_t first = 0;
+  int32_t count = 0;
+  const int32_t* lengths = nullptr;
+  int32_t longest = 0;
+  bool uniform = false;  // every run is `longest` long: a whole-number enlargement
+};
+
+// False when the target is smaller than the source, so that some columns are skipped.
+bool MakeRuns(const int32_t* columns, int32_t count, Runs* runs) {
+  thread_local std::vector<int32_t> lengths;
+  const int32_t first = columns[0];
+  const int32_t sourceCount = columns[count - 1] - first + 1;
+  lengths.assign(static_cast<size_t>(sourceCount), 0);
+  int32_t longest = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0 && columns[i] - columns[i - 1] > 1) {
+      return false;
+    }
+    longest = std::max(longest, ++lengths[static_cast<size_t>(columns[i] - first)]);
+  }
+  const bool uniform =
+      std::all_of(lengths.begin(), lengths.end(), [&](int32_t n) { return n == longest; });
+  *runs = {first, sourceCount, lengths.data(), longest, uniform};
+  return true;
+}
+
+// Converts each source pixel of a row once and writes it kCopies times; the next run starts
+// where this one really ends and overwrites the surplus, so the loop has no branch per pixel.
+// `out` has kCopies spare entries past the row.
+template <int32_t kCopies, typename PixelAt>
+void FillRuns(uint32_t* __restrict out, const Runs& runs, PixelAt pixelAt) {
+  // Locals, so the stores into the row cannot make the compiler reload them.
+  const int32_t first = runs.first;
+  const int32_t count = runs.count;
+  const int32_t* __restrict lengths = runs.lengths;
+  size_t o = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const uint32_t colour = pixelAt(first + k);
+    for (int32_t n = 0; n < kCopies; ++n) {
+      out[o + n] = colour;
+    }
+    o += static_cast<size_t>(lengths[k]);
+  }
+}
+
+// A whole-number enlargement: every source pixel fills exactly kCopies columns.
+template <int32_t kCopies, typename PixelAt>
+void FillUniform(uint32_t* __restrict out, const Runs& runs, PixelAt pixelAt) {
+  const int32_t first = runs.first;
+  const int32_t count = runs.count;
+  for (int32_t k = 0; k < count; ++k) {
+    const uint32_t colour = pixelAt(first + k);
+    for (int32_t n = 0; n < kCopies; ++n) {
+      out[static_cast<size_t>(k) * kCopies + n] = colour;
+    }
+  }
+}
+
+// Fills one converted row, through runs where the target enlarges and the column table
+// otherwise.
+template <typename PixelAt>
+void FillRow(uint32_t* __restrict out, const int32_t* __restrict columns, int32_t count,
+             const Runs* runs, PixelAt pixelAt) {
+  if (runs == nullptr) {
+    for (int32_t i = 0; i < count; ++i) {
+      out[i] = pixelAt(columns[i]);
+    }
+  } else if (runs->longest <= 1) {
+    FillUniform<1>(out, *runs, pixelAt);
+  } else if (runs->uniform && runs->longest == 2) {
+    FillUniform<2>(out, *runs, pixelAt);
+  } else if (runs->uniform && runs->longest == 3) {
+    FillUniform<3>(out, *runs, pixelAt);
+  } else if (runs->longest <= 2) {
+    FillRuns<2>(out, *runs, pixelAt);
+  } else if (runs->longest <= 4) {
+    FillRuns<4>(out, *runs, pixelAt);
+  } else {
+    FillRuns<kMaxCopies>(out, *runs, pixelAt);
+  }
+}
+
+const Runs* RunsFor(const int32_t* columns, int32_t count) {
+  thread_local Runs runs;
+  return MakeRuns(columns, count, &runs) && runs.longest <= kMaxCopies ? &runs : nullptr;
+}
+
+// Runs `fill(row, sourceRow)` once for each distinct source row, into a small buffer that stays
+// in the processor's cache, and copies the result to every destination row that shows it.
+// Whole-row copies write the window image far faster than scattered 4-byte stores.
 template <typename Fill>
 void ForEachRow(const pv::RgbImage& destination, const pv::Rect& source, const pv::Rect& target,
                 const Span& span, Fill fill) {
-  const size_t rowBytes = static_cast<size_t>(span.dx1 - span.dx0) * sizeof(uint32_t);
+  const size_t count = static_cast<size_t>(span.dx1 - span.dx0);
+  thread_local std::vector<uint32_t> buffer;
+  buffer.resize(count + kMaxCopies);
   int32_t previousRow = -1;
-  const uint32_t* previousOut = nullptr;
   for (int32_t dy = span.dy0; dy < span.dy1; ++dy) {
-    uint32_t* out = TargetRow(destination, target, span, dy);
     const int32_t row = SourceRow(source, target, dy);
-    if (row == previousRow) {
-      std::memcpy(out, previousOut, rowBytes);
-    } else {
-      fill(out, row);
+    if (row != previousRow) {
+      fill(buffer.data(), row);
+      previousRow = row;
     }
-    previousRow = row;
-    previousOut = out;
+    std::memcpy(TargetRow(destination, target, span, dy), buffer.data(), count * sizeof(uint32_t));
   }
 }
 
@@ -96,12 +190,11 @@ bool StretchIndexedToRgb(const uint8_t* pixels, int32_t stride, int32_t height,
   }
   const int32_t* columns = ColumnTable(source, target, span);
   const int32_t count = span.dx1 - span.dx0;
+  const Runs* runs = RunsFor(columns, count);
   ForEachRow(destination, source, target, span, [&](uint32_t* out, int32_t row) {
     // Bottom-up: picture row `row` is stored (height - 1 - row) rows into the memory.
     const uint8_t* in = pixels + static_cast<ptrdiff_t>(height - 1 - row) * stride;
-    for (int32_t i = 0; i < count; ++i) {
-      out[i] = lookup[in[columns[i]]];
-    }
+    FillRow(out, columns, count, runs, [in, lookup](int32_t column) { return lookup[in[column]]; });
   });
   return true;
 }
@@ -115,11 +208,10 @@ bool StretchRgb(const pv::RgbImage& picture, const pv::Rect& source,
   }
   const int32_t* columns = ColumnTable(source, target, span);
   const int32_t count = span.dx1 - span.dx0;
+  const Runs* runs = RunsFor(columns, count);
   ForEachRow(destination, source, target, span, [&](uint32_t* out, int32_t row) {
     const uint32_t* in = picture.pixels + static_cast<ptrdiff_t>(row) * picture.stride;
-    for (int32_t i = 0; i < count; ++i) {
-      out[i] = in[columns[i]];
-    }
+    FillRow(out, columns, count, runs, [in](int32_t column) { return in[column]; });
   });
   return true;
 }

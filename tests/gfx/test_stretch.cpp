@@ -30,6 +30,10 @@ const Case kCases[] = {
     {"enlarged by an odd factor", {2, 1, 7, 5}, {3, 2, 20, 13}},
     {"reduced", {0, 0, 12, 8}, {1, 1, 5, 3}},
     {"hanging over every edge", {1, 1, 10, 6}, {-5, -4, 40, 30}},
+    {"three times", {0, 0, 12, 8}, {1, 0, 36, 24}},
+    {"eight times", {3, 2, 4, 3}, {0, 1, 32, 24}},
+    {"nine times", {3, 2, 4, 3}, {2, 1, 36, 27}},
+    {"a partial last run", {0, 0, 12, 8}, {10, 3, 36, 24}},
 };
 
 void ExpectNearest(const Image& out, const Case& c, uint32_t (*source)(int, int)) {
@@ -65,7 +69,7 @@ TEST(StretchIndexedToRgb, FollowsTheNearestRuleThroughTheLookup) {
   }
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Image out(24, 16, 26);  // two spare pixels per row that must stay untouched
+    Image out(40, 30, 42);  // two spare pixels per row that must stay untouched
     ASSERT_TRUE(
         platform::StretchIndexedToRgb(pixels.data(), 12, 8, lookup, c.source, out.view, c.target));
     ExpectNearest(out, c, Colour);
@@ -82,7 +86,7 @@ TEST(StretchRgb, FollowsTheNearestRule) {
   const pv::RgbImage picture{pixels.data(), 12, 8, 12};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Image out(24, 16, 26);
+    Image out(40, 30, 42);
     ASSERT_TRUE(platform::StretchRgb(picture, c.source, out.view, c.target));
     ExpectNearest(out, c, Colour);
   }
@@ -94,6 +98,7 @@ TEST(StretchRgb, DrawsNothingForEmptyClippedOrOutsideRectangles) {
   const Case cases[] = {
       {"empty target", {0, 0, 12, 8}, {0, 0, 0, 5}},
       {"target off the image", {0, 0, 12, 8}, {24, 0, 10, 10}},
+      {"target left of the image", {0, 0, 12, 8}, {-10, 0, 10, 10}},
       {"target above the image", {0, 0, 12, 8}, {0, -10, 10, 10}},
       {"source past the picture", {4, 0, 9, 8}, {0, 0, 10, 10}},
       {"negative source", {-1, 0, 4, 4}, {0, 0, 10, 10}},
