@@ -9,7 +9,6 @@ namespace pv {
 class Dialog : public Window {
  public:
   Dialog() = default;
-  ~Dialog();
 
   void OnClose() override;
   void OnSetCursor(HWND windowUnderCursor, UINT hitTest, UINT mouseMessage) override;
@@ -22,6 +21,11 @@ class Dialog : public Window {
   virtual bool End(platform::INT_PTR result);
 
   bool IsOpen() const { return open_; }
+
+ protected:
+  // Takes an open dialog's window down. Not virtual, as Window's: a dialog class that is
+  // deleted is final.
+  ~Dialog();
 
  private:
   bool Create(LPCSTR resource, HWND owner, bool show);

@@ -10,7 +10,6 @@ namespace pv {
 class FrameWindow : public Window {
  public:
   FrameWindow() = default;
-  ~FrameWindow() = default;
 
   LRESULT HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -20,6 +19,10 @@ class FrameWindow : public Window {
   bool Create(DWORD exStyle, LPCSTR className, LPCSTR caption, DWORD style, const Rect& outer,
               HWND parent, LPCSTR cursorName, LPCSTR iconName, LPCSTR menuName,
               platform::HBRUSH background, bool registerClass);
+
+ protected:
+  // As Window's: a window class that is deleted is final.
+  ~FrameWindow() = default;
 };
 
 }  // namespace pv

@@ -82,7 +82,8 @@ class Window {
   bool LoadSizingCursors();
 
  protected:
-  // Not virtual: windows are destroyed as what they are, never through a Window pointer.
+  // Not virtual: windows are destroyed as what they are, never through a base pointer, so the
+  // classes of windows that are deleted are final.
   ~Window();
 
   HWND handle_ = nullptr;

@@ -19,7 +19,7 @@ using namespace platform;
 constexpr int32_t kKeyHelpDialog = 117;
 constexpr int32_t kCloseButton = 1002;
 
-class Frame : public pv::FrameWindow {
+class Frame final : public pv::FrameWindow {
  public:
   int32_t creates = 0;
   int32_t destroys = 0;

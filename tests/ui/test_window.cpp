@@ -15,7 +15,7 @@ using namespace platform;
 using pv::Window;
 
 // Writes down every handler call with its decoded arguments.
-class Recorder : public Window {
+class Recorder final : public Window {
  public:
   ~Recorder() = default;
   std::vector<std::string> calls;
