@@ -100,9 +100,21 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (!EnvironmentSet("SDL_VIDEODRIVER")) {
+    // A desktop or nothing: without one SDL would fall back to a video driver with no screen
+    // at all and the game would run unseen. Wayland only where a Wayland session says so, so
+    // its library does not complain on X11 and text consoles.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, EnvironmentSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error != nullptr) {
-      *error = std::string("cannot open a window: ") + SDL_GetError();
+      if (EnvironmentSet("DISPLAY")) {
+        *error = std::string("cannot open the display ") + SDL_getenv("DISPLAY");
+      } else if (EnvironmentSet("WAYLAND_DISPLAY")) {
+        *error = std::string("cannot open the display: ") + SDL_GetError();
+      } else {
+        *error = "no display (DISPLAY is not set)";
+      }
     }
     return nullptr;
   }
