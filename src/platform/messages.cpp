@@ -206,9 +206,18 @@ void Translate(const BackendEvent& event) {
       SyncGeometry(window);
       break;
     case BackendEventType::Exposed:
-      if (window != nullptr && window->visible && !window->minimized) {
-        window->paintPending = true;
+      if (window == nullptr || !window->visible || window->minimized) {
+        break;
       }
+      // The expose that follows mapping a window is already answered by the paint after the
+      // first show, which paces the fades: it asks for no second one.
+      if (window->awaitingMapExpose) {
+        window->awaitingMapExpose = false;
+        if (Now() - window->shownAt < 1000) {
+          break;
+        }
+      }
+      window->paintPending = true;
       break;
     case BackendEventType::FocusGained:
       if (window != nullptr) {

@@ -74,6 +74,9 @@ struct platform::HWND__ {
   int32_t clientHeight = 0;
   bool visible = false;
   bool shownOnce = false;
+  // The desktop's own expose of a window it has just mapped is the first show's paint.
+  bool awaitingMapExpose = false;
+  uint32_t shownAt = 0;
   bool minimized = false;
   bool maximized = false;
   bool destroying = false;

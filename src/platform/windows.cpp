@@ -475,6 +475,8 @@ BOOL ShowWindow(HWND window, int command) {
     // The one paint after a window first appears.
     window->shownOnce = true;
     window->paintPending = true;
+    window->awaitingMapExpose = true;
+    window->shownAt = backend.Milliseconds();
   }
   if (how != NativeShow::Show) {
     SyncGeometry(window);

@@ -291,6 +291,8 @@ TEST_F(MenuTest, CheckMarksFollowCheckMenuItem) {
 TEST_F(MenuTest, EscapeClosesOneLevelAtATimeWhilePaintsAndTimersGoOn) {
   static int timerCalls = 0;
   timerCalls = 0;
+  desk_->Expose(window_->native);  // the mapping's own expose, answered by the show's paint
+  Pump();
   // One tick, then the timer stops, so the virtual clock stops running on without input.
   SetTimer(window_, 1, 50, [](HWND window, UINT, UINT_PTR id, DWORD) {
     ++timerCalls;

@@ -15,8 +15,12 @@ TEST_F(WindowTest, OnePaintAfterShowingAndOnePerExposeOrResize) {
   Pump();
   EXPECT_EQ(Count(WM_PAINT), 1);
 
-  desk_->Expose(desk_->Windows()[0]);
-  desk_->Expose(desk_->Windows()[0]);
+  desk_->Expose(window->native);  // the desktop's expose of the newly mapped window
+  Pump();
+  EXPECT_EQ(Count(WM_PAINT), 1) << "the show's paint already answers the mapping";
+
+  desk_->Expose(window->native);
+  desk_->Expose(window->native);
   Pump();
   EXPECT_EQ(Count(WM_PAINT), 2) << "two exposes in one pass coalesce into one paint";
 
@@ -375,6 +379,39 @@ TEST_F(WindowTest, DamagedMenuResourceGivesNoMenu) {
   EXPECT_EQ(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(999)), nullptr);
   EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102)), nullptr);
   SetResourceTableForTesting({});
+}
+
+TEST_F(WindowTest, IconResourceBecomesTheWindowIconWithIndexZeroSeeThrough) {
+  // A 2 x 2 8-bit picture: bottom row indices 0 and 5, top row 5 and 0; colour 5 is red.
+  std::vector<unsigned char> icon(40 + 256 * 4 + 2 * 4, 0);
+  icon[0] = 40;
+  icon[4] = 2;
+  icon[8] = 2;
+  icon[12] = 1;
+  icon[14] = 8;
+  icon[40 + 5 * 4 + 2] = 0xFF;
+  const size_t pixels = 40 + 256 * 4;
+  icon[pixels + 1] = 5;
+  icon[pixels + 4] = 5;
+  const EmbeddedResource table[] = {
+      {"ICON", 102, nullptr, icon.data(), static_cast<uint32_t>(icon.size())},
+      {"ICON", 103, nullptr, icon.data(), static_cast<uint32_t>(icon.size() - 1)},
+  };
+  SetResourceTableForTesting(table);
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(103)), nullptr) << "a short picture";
+  WNDCLASSA wc;
+  wc.lpfnWndProc = RecordProc;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(102));
+  wc.lpszClassName = "WithIcon";
+  SetResourceTableForTesting({});
+  ASSERT_NE(wc.hIcon, nullptr);
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "WithIcon", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
+                                nullptr, instance, nullptr);
+  const headless::WindowRecord* native = desk_->Window(window->native);
+  ASSERT_EQ(native->iconWidth, 2);
+  EXPECT_EQ(native->icon, (std::vector<uint32_t>{0xFFFF0000u, 0, 0, 0xFFFF0000u}));
 }
 
 TEST_F(WindowTest, CursorsForHitTestsGoToTheBackend) {
