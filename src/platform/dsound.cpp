@@ -250,8 +250,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     }
     const DWORD size = static_cast<DWORD>(raw_.size());
     if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) {
-      offset = 0;  // a static buffer's write cursor is its play cursor; ours starts filled
-      GetCurrentPosition(nullptr, &offset);
+      offset = PlayCursor();  // our buffers write where they play
     }
     if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
       bytes = size;
