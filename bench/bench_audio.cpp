@@ -67,6 +67,7 @@ void MixTen(benchmark::State& state, bool otherRate) {
   char label[64];
   std::snprintf(label, sizeof label, "time/period %.5f", ratio);
   state.SetLabel(label);
+  state.counters["time_per_period"] = ratio;  // kept by the aggregates too
   state.counters["frames_per_callback"] = format.frames;
   state.counters["rate"] = format.rate;
   effects.clear();
