@@ -11,7 +11,7 @@
 //                                  figure and their median
 //   window_demo --print-renderer   prints the renderer the window presents with
 //
-// Without --present the idle handler only checks its 40 ms interval, as the paused game's does.
+// Without --present the idle handler only checks whether its 40 ms interval has passed.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,9 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/KeyHelpDialog.h"
+#include "app/MessageLoop.h"
 #include "app/resource_ids.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -31,7 +34,6 @@
 #include "platform/resources.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/user.h"
-#include "ui/Dialog.h"
 #include "ui/FrameWindow.h"
 
 namespace {
@@ -40,6 +42,7 @@ constexpr int32_t kWidth = 432;
 constexpr int32_t kHeight = 304;
 constexpr uint32_t kFrameInterval = 40;
 constexpr char kTitle[] = "Puffin Volley";
+constexpr pv::UINT_PTR kEndTimer = 1;
 
 int64_t MonotonicNs() {
   timespec ts;
@@ -95,18 +98,7 @@ class Picture {
   int32_t frame_ = 0;
 };
 
-class KeyHelp : public pv::Dialog {
- public:
-  bool OnCommand(pv::UINT, pv::WPARAM command, pv::LPARAM) override {
-    if (platform::LOWORD(command) == pv::IDC_KEY_HELP_CLOSE ||
-        platform::LOWORD(command) == platform::IDOK) {
-      End(0);
-    }
-    return true;
-  }
-};
-
-class DemoWindow : public pv::FrameWindow {
+class DemoWindow : public pv::FrameWindow, public pv::IdleSchedule {
  public:
   explicit DemoWindow(const Options& options) : options_(options), picture_(options.present) {}
 
@@ -124,6 +116,10 @@ class DemoWindow : public pv::FrameWindow {
       return false;
     }
     lastTick_ = platform::timeGetTime();
+    if (options_.seconds > 0) {
+      StartTimer(kEndTimer, static_cast<pv::UINT>(options_.seconds) * 1000);
+    }
+    pv::SetIdleTarget(this);
     Show();
     return true;
   }
@@ -181,10 +177,12 @@ class DemoWindow : public pv::FrameWindow {
     return true;
   }
 
-  // Milliseconds until the idle handler has something to do.
-  uint32_t TimeUntilDue() const {
-    const uint32_t passed = platform::timeGetTime() - lastTick_;
-    return passed >= kFrameInterval ? 0 : kFrameInterval - passed;
+  std::optional<uint32_t> NextIdleDue() override { return lastTick_ + kFrameInterval; }
+
+  void OnTimer(pv::UINT_PTR timerId) override {
+    if (timerId == kEndTimer) {
+      platform::PostQuitMessage(0);
+    }
   }
 
  private:
@@ -223,33 +221,10 @@ class DemoWindow : public pv::FrameWindow {
 
   Options options_;
   Picture picture_;
-  KeyHelp keyHelp_;
+  pv::KeyHelpDialog keyHelp_;
   uint32_t lastTick_ = 0;
   bool reported_ = false;
 };
-
-// The message loop: every waiting message first, then one idle call; when that ran no frame,
-// the processor rests until a message arrives or the next frame is due.
-int RunMessageLoop(DemoWindow& window, uint32_t endAt, bool hasEnd) {
-  for (;;) {
-    platform::MSG msg;
-    if (platform::PeekMessageA(&msg, nullptr, 0, 0, platform::PM_NOREMOVE)) {
-      if (platform::GetMessageA(&msg, nullptr, 0, 0) == 0) {
-        return static_cast<int>(msg.wParam);
-      }
-      platform::TranslateMessage(&msg);
-      platform::DispatchMessageA(&msg);
-      continue;
-    }
-    if (hasEnd && static_cast<int32_t>(platform::timeGetTime() - endAt) >= 0) {
-      return 0;
-    }
-    if (!window.OnIdle()) {
-      platform::MsgWaitForMultipleObjects(0, nullptr, platform::FALSE, window.TimeUntilDue(),
-                                          platform::QS_ALLINPUT);
-    }
-  }
-}
 
 int TimeStart(const char* self, int32_t runs) {
   std::vector<double> figures;
@@ -336,10 +311,9 @@ int main(int argc, char** argv) {
                     platform::SdlRendererName(platform::CurrentBackend()).c_str());
         std::fflush(stdout);
       }
-      const uint32_t endAt =
-          platform::timeGetTime() + static_cast<uint32_t>(options.seconds) * 1000;
-      result = RunMessageLoop(window, endAt, options.seconds > 0);
+      result = pv::RunMessageLoop();
     }
+    pv::SetIdleTarget(nullptr);
   }
   platform::InstallBackend(nullptr);
   return result;
