@@ -1,0 +1,163 @@
+// Plays through the real audio output for a while: the built-in tune, the seven effects, both,
+// or nothing. With SDL's disk driver (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=<file>) it then
+// reads what the device wrote and reports how loud each tenth of a second was.
+//
+//   audio_check <music|effects|both|none> <seconds> [<disk audio file> <min heard share>]
+//
+// Prints the processor time the process used while playing, as a share of one core. With a
+// file, the exit code is 1 when fewer than <min heard share> of the tenths after the first
+// half second are heard.
+#include <sys/times.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/MusicPlayer.h"
+#include "audio/SoundDevice.h"
+#include "audio/WaveSound.h"
+#include "platform/audio_output.h"
+#include "platform/clock.h"
+#include "platform/midi.h"
+#include "platform/midi_sink.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/user.h"
+
+namespace {
+
+double ProcessSeconds() {
+  tms t;
+  times(&t);
+  return static_cast<double>(t.tms_utime + t.tms_stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+platform::LRESULT WindowProc(platform::HWND window, platform::UINT message, platform::WPARAM w,
+                             platform::LPARAM l) {
+  return platform::DefWindowProcA(window, message, w, l);
+}
+
+// The share of tenths of a second, after the first half second, whose level is above silence.
+double HeardShare(const char* path, int32_t rate, int32_t channels, double* peak) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t samples = raw.size() / sizeof(float);
+  std::vector<float> s(samples);
+  std::memcpy(s.data(), raw.data(), samples * sizeof(float));
+  const size_t window = static_cast<size_t>(rate / 10) * static_cast<size_t>(channels);
+  const size_t skip = static_cast<size_t>(rate / 2) * static_cast<size_t>(channels);
+  size_t heard = 0;
+  size_t windows = 0;
+  *peak = 0;
+  for (size_t start = skip; start + window <= samples; start += window) {
+    double sum = 0;
+    for (size_t i = start; i < start + window; ++i) {
+      sum += static_cast<double>(s[i]) * s[i];
+      *peak = std::max(*peak, std::fabs(static_cast<double>(s[i])));
+    }
+    ++windows;
+    // About -60 dB: far above the float noise of silence, far below any note.
+    if (std::sqrt(sum / static_cast<double>(window)) > 0.001) {
+      ++heard;
+    }
+  }
+  return windows == 0 ? 0.0 : static_cast<double>(heard) / static_cast<double>(windows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr,
+                 "usage: audio_check <music|effects|both|none> <seconds> [<file> <share>]\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const bool music = mode == "music" || mode == "both";
+  const bool effects = mode == "effects" || mode == "both";
+  const double seconds = std::atof(argv[2]);
+
+  std::string error;
+  std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(&error);
+  if (!backend) {
+    std::fprintf(stderr, "audio_check: %s\n", error.c_str());
+    return 2;
+  }
+  platform::InstallBackend(std::move(backend));
+  platform::PreloadMidiSynth();
+
+  platform::WNDCLASSA windowClass;
+  windowClass.lpfnWndProc = &WindowProc;
+  windowClass.lpszClassName = "AudioCheck";
+  platform::RegisterClassA(&windowClass);
+  const platform::HWND window = platform::CreateWindowExA(
+      0, "AudioCheck", "audio check", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+
+  platform::AudioFormat format;
+  {
+    // Holds the output open for the whole run, whatever else comes and goes.
+    if (!platform::AcquireAudioOutput(&format)) {
+      std::fprintf(stderr, "audio_check: no audio output\n");
+      return 2;
+    }
+  }
+  auto device = std::make_unique<pv::SoundDevice>();
+  device->Open(window, 1);
+  std::vector<std::unique_ptr<pv::WaveSound>> sounds;
+  for (int32_t id = pv::WAVE_WINNER; id <= pv::WAVE_BALL_GROUND; ++id) {
+    sounds.push_back(std::make_unique<pv::WaveSound>());
+    if (!sounds.back()->LoadFromResourceId(id)) {
+      std::fprintf(stderr, "audio_check: effect %d did not load\n", id);
+    }
+  }
+  auto player = std::make_unique<pv::MusicPlayer>();
+  if (music) {
+    const char* const font = platform::FindSoundFont();
+    std::printf("soundfont %s\n", font != nullptr ? font : "(none)");
+    const bool loaded = player->Load("bgm");
+    const bool playing = loaded && player->Play();
+    std::printf("tune loaded %d playing %d\n", loaded, playing);
+    if (!playing) {
+      return 1;
+    }
+  }
+
+  const double before = ProcessSeconds();
+  const platform::DWORD start = platform::timeGetTime();
+  const platform::DWORD length = static_cast<platform::DWORD>(seconds * 1000.0);
+  platform::DWORD nextEffect = start + 300;
+  size_t effect = 0;
+  while (platform::timeGetTime() - start < length) {
+    if (effects && platform::timeGetTime() - nextEffect < 0x80000000u) {
+      pv::WaveSound& sound = *sounds[effect % sounds.size()];
+      sound.SetPan(static_cast<platform::LONG>((effect % 5) * 2000) - 4000);
+      sound.Play(0);
+      ++effect;
+      nextEffect += 150;
+    }
+    platform::Sleep(10);
+  }
+  const double used = ProcessSeconds() - before;
+  std::printf("processor %.2f%% of one core over %.1f s (%s)\n", 100.0 * used / seconds, seconds,
+              mode.c_str());
+
+  player.reset();
+  sounds.clear();
+  device.reset();
+  platform::ReleaseAudioOutput();
+  platform::DestroyWindow(window);
+  platform::InstallBackend(nullptr);
+
+  if (argc == 5) {
+    double peak = 0;
+    const double share = HeardShare(argv[3], format.rate, format.channels, &peak);
+    std::printf("heard %.0f%% of tenths, peak %.3f\n", 100.0 * share, peak);
+    return share >= std::atof(argv[4]) ? 0 : 1;
+  }
+  return 0;
+}
