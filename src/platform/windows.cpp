@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/backend.h"
 #include "platform/resources.h"
@@ -19,7 +20,9 @@ struct WindowClass {
 };
 
 std::vector<WindowClass> gClasses;
-std::vector<std::unique_ptr<HWND__>> gWindows;
+std::vector<std::unique_ptr<HWND__>> gWindows;  // every window ever made, live or not
+std::vector<HWND> gLive;                        // the live ones, in creation order
+std::unordered_set<HWND> gLiveSet;
 HWND gFocus = nullptr;
 
 HCURSOR__ gArrow{CursorShape::Arrow};
@@ -32,6 +35,8 @@ HCURSOR__ gSizeNS{CursorShape::SizeNS};
 HCURSOR__ gSizeAll{CursorShape::SizeAll};
 HCURSOR gCursor = &gArrow;
 HICON__ gApplicationIcon;
+// Icons loaded from resources, one per resource: loading the same one again gives the same icon.
+std::vector<std::pair<HRSRC, std::unique_ptr<HICON__>>> gIcons;
 HBRUSH__ gBrushes[5] = {{0x00FFFFFF}, {0x00C0C0C0}, {0x00808080}, {0x00404040}, {0x00000000}};
 
 const WindowClass* FindClass(LPCSTR name) {
@@ -74,7 +79,7 @@ uint32_t Rd32(const uint8_t* p) {
 }
 
 // An icon resource is an 8-bit picture (a BITMAP resource's bytes) whose index 0 is see-through.
-HICON IconFromPicture(const uint8_t* data, uint32_t size) {
+std::unique_ptr<HICON__> IconFromPicture(const uint8_t* data, uint32_t size) {
   if (data == nullptr || size < 40) {
     return nullptr;
   }
@@ -97,7 +102,7 @@ HICON IconFromPicture(const uint8_t* data, uint32_t size) {
   if (pixelsAt + stride * static_cast<uint64_t>(height) > size) {
     return nullptr;
   }
-  auto icon = new HICON__;
+  auto icon = std::make_unique<HICON__>();
   icon->width = width;
   icon->height = height;
   icon->argb.resize(static_cast<size_t>(width) * height);
@@ -175,24 +180,16 @@ void SetGeometry(HWND window, int x, int y, int width, int height, bool move, bo
 }  // namespace
 
 bool IsLiveWindow(HWND window) {
-  if (window == nullptr) {
-    return false;
-  }
-  for (const auto& w : gWindows) {
-    if (w.get() == window) {
-      return !w->destroyed;
-    }
-  }
-  return false;
+  return window != nullptr && gLiveSet.count(window) != 0;
 }
 
 HWND WindowFromNative(NativeWindowId native) {
   if (native == 0) {
     return nullptr;
   }
-  for (const auto& w : gWindows) {
-    if (!w->destroyed && w->native == native) {
-      return w.get();
+  for (HWND w : gLive) {
+    if (w->native == native) {
+      return w;
     }
   }
   return nullptr;
@@ -204,15 +201,24 @@ int32_t MenuBarHeight(HWND window) {
 
 HWND AdoptWindow(std::unique_ptr<HWND__> window) {
   gWindows.push_back(std::move(window));
-  return gWindows.back().get();
+  HWND handle = gWindows.back().get();
+  gLive.push_back(handle);
+  gLiveSet.insert(handle);
+  return handle;
 }
+
+namespace {
+void MarkDestroyed(HWND window) {
+  window->destroyed = true;
+  gLiveSet.erase(window);
+  std::erase(gLive, window);
+}
+}  // namespace
 
 void ForEachWindow(void (*visit)(HWND window, void* user), void* user) {
   // By index: a visit may create windows.
-  for (size_t i = 0; i < gWindows.size(); ++i) {
-    if (!gWindows[i]->destroyed) {
-      visit(gWindows[i].get(), user);
-    }
+  for (size_t i = 0; i < gLive.size(); ++i) {
+    visit(gLive[i], user);
   }
 }
 
@@ -285,6 +291,9 @@ void SyncGeometry(HWND window) {
 
 void ResetWindows() {
   gWindows.clear();
+  gLive.clear();
+  gLiveSet.clear();
+  gIcons.clear();
   gClasses.clear();
   gFocus = nullptr;
   gCursor = &gArrow;
@@ -374,7 +383,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     backend.SetNativeWindowIcon(window->native, window->icon->argb.data(), window->icon->width,
                                 window->icon->height);
   }
-  gWindows.push_back(std::move(owned));
+  AdoptWindow(std::move(owned));
 
   CREATESTRUCTA create;
   create.lpCreateParams = param;
@@ -412,9 +421,9 @@ BOOL DestroyWindow(HWND window) {
   }
   window->destroying = true;
   // Owned windows go first, as their owner's end takes them with it.
-  for (size_t i = 0; i < gWindows.size(); ++i) {
-    HWND other = gWindows[i].get();
-    if (!other->destroyed && other->owner == window) {
+  const std::vector<HWND> others = gLive;
+  for (HWND other : others) {
+    if (other->owner == window && !other->isControl && IsLiveWindow(other)) {
       DestroyWindow(other);
     }
   }
@@ -423,12 +432,12 @@ BOOL DestroyWindow(HWND window) {
     ActivateWindow(next, true);
   }
   SendMessageA(window, WM_DESTROY, 0, 0);
-  window->destroyed = true;
+  MarkDestroyed(window);
   window->visible = false;
   RemoveMessagesFor(window);
   RemoveTimersFor(window);
   for (HWND control : window->controls) {
-    control->destroyed = true;
+    MarkDestroyed(control);
   }
   if (window->native != 0) {
     CurrentBackend().DestroyNativeWindow(window->native);
@@ -640,8 +649,18 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (resource == nullptr) {
     return nullptr;
   }
+  for (const auto& [known, icon] : gIcons) {
+    if (known == resource) {
+      return icon.get();
+    }
+  }
   const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, resource)));
-  return IconFromPicture(data, SizeofResource(instance, resource));
+  std::unique_ptr<HICON__> icon = IconFromPicture(data, SizeofResource(instance, resource));
+  if (icon == nullptr) {
+    return nullptr;
+  }
+  gIcons.emplace_back(resource, std::move(icon));
+  return gIcons.back().second.get();
 }
 
 HGDIOBJ GetStockObject(int object) {

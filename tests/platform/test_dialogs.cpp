@@ -79,7 +79,7 @@ TEST_F(DialogTest, KeysGoToTheDialogWhileItHasTheFocus) {
   EXPECT_TRUE(To(main_, WM_KEYDOWN).empty());
   BYTE keys[256];
   GetKeyboardState(keys);
-  EXPECT_EQ(keys['Z'] & 0x80, 0x80) << "the dialog and the main window share the key table";
+  EXPECT_EQ(keys[static_cast<int>('Z')] & 0x80, 0x80) << "the dialog and the main window share the key table";
 
   Log().clear();
   desk_->TypeKey(VK_ESCAPE);

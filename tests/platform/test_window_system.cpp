@@ -1,5 +1,6 @@
 // Windows, the message queue, painting, key states, timers and joysticks on the headless
 // desktop.
+#include <algorithm>
 #include <cstring>
 
 #include "window_fixture.h"
@@ -178,15 +179,15 @@ TEST_F(WindowTest, KeyStatesFollowRetrievedMessagesAndFocus) {
   desk_->PressKey('Z');
   desk_->PressKey(VK_NUMPAD4);
   GetKeyboardState(keys);
-  EXPECT_EQ(keys['Z'] & 0x80, 0) << "not down before its message is taken";
+  EXPECT_EQ(keys[static_cast<int>('Z')] & 0x80, 0) << "not down before its message is taken";
   Pump();
   GetKeyboardState(keys);
-  EXPECT_EQ(keys['Z'] & 0x80, 0x80);
+  EXPECT_EQ(keys[static_cast<int>('Z')] & 0x80, 0x80);
   EXPECT_EQ(keys[VK_NUMPAD4] & 0x80, 0x80);
   desk_->ReleaseKey('Z');
   Pump();
   GetKeyboardState(keys);
-  EXPECT_EQ(keys['Z'] & 0x80, 0);
+  EXPECT_EQ(keys[static_cast<int>('Z')] & 0x80, 0);
   EXPECT_EQ(keys[VK_NUMPAD4] & 0x80, 0x80);
 
   desk_->LoseFocus();
@@ -412,6 +413,17 @@ TEST_F(WindowTest, IconResourceBecomesTheWindowIconWithIndexZeroSeeThrough) {
   const headless::WindowRecord* native = desk_->Window(window->native);
   ASSERT_EQ(native->iconWidth, 2);
   EXPECT_EQ(native->icon, (std::vector<uint32_t>{0xFFFF0000u, 0, 0, 0xFFFF0000u}));
+
+  // The game's own icon: 64 x 64, see-through around the puffin.
+  HICON game = LoadIconA(instance, MAKEINTRESOURCEA(102));
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game, LoadIconA(instance, MAKEINTRESOURCEA(102))) << "loaded once, shared";
+  EXPECT_EQ(game->width, 64);
+  EXPECT_EQ(game->height, 64);
+  EXPECT_EQ(game->argb[0], 0u);
+  EXPECT_GT(std::count_if(game->argb.begin(), game->argb.end(),
+                          [](uint32_t p) { return (p >> 24) == 0xFF; }),
+            500);
 }
 
 TEST_F(WindowTest, CursorsForHitTestsGoToTheBackend) {
