@@ -524,6 +524,9 @@ void HeadlessBackend::PresentNativeWindow(NativeWindowId window, const WindowIma
                {layer.dstX, layer.dstY, layer.dstWidth, layer.dstHeight});
   }
   ++record->presentCount;
+  if (presentHook_) {
+    presentHook_(window, *record);
+  }
 }
 
 void HeadlessBackend::SetCursorShape(CursorShape shape) {

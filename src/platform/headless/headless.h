@@ -81,6 +81,11 @@ class HeadlessBackend : public Backend {
   // A pixel of the last presented image of the window, 0x00RRGGBB; 0xFF000000 when outside.
   uint32_t PixelAt(NativeWindowId window, int32_t x, int32_t y) const;
   size_t PendingEvents() const;
+  // Called after every present with the window and its new image, for tools that keep each
+  // frame (a trace, a hash, a PNG).
+  void SetPresentHook(std::function<void(NativeWindowId, const WindowRecord&)> hook) {
+    presentHook_ = std::move(hook);
+  }
 
   // ---- Audio
   bool AudioIsOpen() const { return audioOpen_; }
@@ -136,6 +141,7 @@ class HeadlessBackend : public Backend {
   mutable std::mutex eventsMutex_;
   std::deque<BackendEvent> events_;
   std::function<void()> waitHook_;
+  std::function<void(NativeWindowId, const WindowRecord&)> presentHook_;
   uint8_t keysDown_[256] = {};
   uint32_t mouseButtons_ = 0;
   std::atomic<uint32_t> clock_{0};
