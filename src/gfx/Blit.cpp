@@ -1,5 +1,6 @@
 #include "gfx/Blit.h"
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -156,6 +157,31 @@ bool ReadsStayInside(const ScaledPlan& p, const Source& s) {
   return true;
 }
 
+// A scaled row in which index 0 alone is transparent, as in every frame of the game: four
+// pixels at a time, with a mask of their zero bytes in place of four selects.
+inline void ScaledRowKeyZero(uint8_t* __restrict row, const uint8_t* __restrict from,
+                             const int32_t* __restrict columns, int64_t w) {
+  int64_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= w; i += 4) {
+      const uint32_t v = uint32_t{from[columns[i]]} | uint32_t{from[columns[i + 1]]} << 8 |
+                         uint32_t{from[columns[i + 2]]} << 16 |
+                         uint32_t{from[columns[i + 3]]} << 24;
+      uint32_t under;
+      std::memcpy(&under, row + i, 4);
+      // The top bit of each byte of `zero` is set exactly where that byte of v is 0.
+      const uint32_t zero = ~(((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | v | 0x7F7F7F7Fu);
+      const uint32_t keep = (zero >> 7) * 0xFFu;
+      const uint32_t out = (v & ~keep) | (under & keep);
+      std::memcpy(row + i, &out, 4);
+    }
+  }
+  for (; i < w; ++i) {
+    const uint8_t v = from[columns[i]];
+    row[i] = v != 0 ? v : row[i];
+  }
+}
+
 template <bool kKeyed>
 void ScaledRows(const PixelView& d, const ScaledPlan& p, const Source& s,
                 const int32_t* __restrict columns, Key key) {
@@ -180,8 +206,12 @@ void ScaledRows(const PixelView& d, const ScaledPlan& p, const Source& s,
     assert(pos >= 0 && pos + rowReach < size);
     uint8_t* __restrict row = out;
     const uint8_t* __restrict from = in + pos;
-    for (int64_t i = 0; i < w; ++i) {
-      row[i] = Pick<kKeyed>(from[columns[i]], row[i], low, span);
+    if (kKeyed && low == 0 && span == 0) {
+      ScaledRowKeyZero(row, from, columns, w);
+    } else {
+      for (int64_t i = 0; i < w; ++i) {
+        row[i] = Pick<kKeyed>(from[columns[i]], row[i], low, span);
+      }
     }
     // Along the row the read position moved by the sum of the steps; then it goes down the
     // rows the vertical factor gives, and back by sw.

@@ -127,9 +127,11 @@ TEST(Blit, TransparentRangeIsSkippedAndCopiesAreOpaque) {
   }
   ASSERT_EQ(f.frame.SetTransparentRange(3, 5), 1);
   f.frame.Draw(f.screen.View(), 0, 2, 0);
+  f.frame.DrawScaled(f.screen.View(), 0, 5, 8, 1);
   const uint8_t want[8] = {0, 1, 2, 200, 200, 200, 6, 7};
   for (int x = 0; x < 8; ++x) {
     EXPECT_EQ(PixelAt(f.screen.View(), x, 2), want[x]);
+    EXPECT_EQ(PixelAt(f.screen.View(), x, 5), want[x]);
   }
   EXPECT_EQ(f.frame.SetTransparentRange(6, 5), 0);
   EXPECT_EQ(f.frame.SetTransparentRange(0, 256), 0);
