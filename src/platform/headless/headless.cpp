@@ -21,6 +21,10 @@ HeadlessBackend& Install(int32_t screenWidth, int32_t screenHeight) {
   return ref;
 }
 
+NativeWindowId NativeOf(HWND window) {
+  return IsLiveWindow(window) ? window->native : 0;
+}
+
 WindowRecord* HeadlessBackend::Find(NativeWindowId window) {
   const auto it = windows_.find(window);
   return it == windows_.end() || it->second.destroyed ? nullptr : &it->second;

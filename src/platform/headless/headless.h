@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/wintypes.h"
 
 namespace platform::headless {
 
@@ -156,6 +157,9 @@ class HeadlessBackend : public Backend {
   bool recordAudio_ = false;
   std::vector<float> recorded_;
 };
+
+// The native window behind a window of ours (0 when it has none), for scripting input into it.
+NativeWindowId NativeOf(HWND window);
 
 // Installs a new headless backend as the current one and returns it (owned by the platform).
 HeadlessBackend& Install(int32_t screenWidth = 1280, int32_t screenHeight = 720);
