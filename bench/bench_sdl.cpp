@@ -30,6 +30,10 @@ struct GpuRenderer {
 
   GpuRenderer() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // A real display, as the game uses, not SDL's fallback to an off-screen one.
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       problem = std::string("no display: ") + SDL_GetError();
       return;
