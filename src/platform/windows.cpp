@@ -443,6 +443,10 @@ BOOL DestroyWindow(HWND window) {
     CurrentBackend().DestroyNativeWindow(window->native);
     window->native = 0;
   }
+  if (window->menu != nullptr) {
+    DestroyMenu(window->menu);  // a window's menu ends with it
+    window->menu = nullptr;
+  }
   // The handle stays known (never reused, so IsWindow stays false); its pictures go.
   std::vector<uint32_t>().swap(window->clientPixels);
   std::vector<uint32_t>().swap(window->barPixels);
