@@ -11,80 +11,45 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
 using platform::AudioCallback;
 using platform::AudioFormat;
 
-// Only the audio part of a backend; the output is driven by Pull().
-class AudioOnlyBackend : public platform::Backend {
+// The headless output, counting how often it is opened and closed, and able to refuse.
+class CountingBackend : public platform::headless::HeadlessBackend {
  public:
   struct Counters {
     int opens = 0;
     int closes = 0;
     AudioFormat wanted;
   };
-  explicit AudioOnlyBackend(Counters* counters, bool openFails = false)
+  explicit CountingBackend(Counters* counters, bool openFails = false)
       : counters_(counters), openFails_(openFails) {}
-
-  void GetScreenSize(int32_t*, int32_t*) override {}
-  platform::NativeWindowId CreateNativeWindow(const platform::NativeWindowParams&) override {
-    return 0;
-  }
-  void DestroyNativeWindow(platform::NativeWindowId) override {}
-  void ShowNativeWindow(platform::NativeWindowId, platform::NativeShow) override {}
-  void SetNativeWindowTitle(platform::NativeWindowId, const std::string&) override {}
-  void SetNativeWindowRect(platform::NativeWindowId, int32_t, int32_t, int32_t, int32_t) override {}
-  void GetNativeWindowRect(platform::NativeWindowId, int32_t*, int32_t*, int32_t*,
-                           int32_t*) override {}
-  bool IsNativeWindowMaximized(platform::NativeWindowId) override { return false; }
-  bool IsNativeWindowMinimized(platform::NativeWindowId) override { return false; }
-  void SetNativeWindowIcon(platform::NativeWindowId, const uint32_t*, int32_t, int32_t) override {}
-  void FocusNativeWindow(platform::NativeWindowId) override {}
-  void PresentNativeWindow(platform::NativeWindowId, const platform::WindowImage&) override {}
-  void SetCursorShape(platform::CursorShape) override {}
-  bool PollEvent(platform::BackendEvent*) override { return false; }
-  void WaitForEvent(uint32_t) override {}
-  uint32_t Milliseconds() override { return 0; }
-  void Sleep(uint32_t) override {}
-  bool GetJoystick(int32_t, platform::JoystickState*) override { return false; }
 
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override {
     ++counters_->opens;
     counters_->wanted = wanted;
-    if (openFails_) {
-      return false;
-    }
-    callback_ = callback;
-    user_ = user;
-    *got = wanted;
-    return true;
+    return !openFails_ && HeadlessBackend::OpenAudio(wanted, callback, user, got);
   }
   void CloseAudio() override {
     ++counters_->closes;
-    callback_ = nullptr;
+    HeadlessBackend::CloseAudio();
   }
 
-  std::vector<float> Pull(int32_t frames) {
-    std::vector<float> out(static_cast<size_t>(frames) * 2, 99.0f);
-    if (callback_ != nullptr) {
-      callback_(user_, out.data(), frames);
-    }
-    return out;
-  }
+  std::vector<float> Pull(int32_t frames) { return PullAudio(frames); }
 
  private:
   Counters* counters_;
   bool openFails_;
-  AudioCallback callback_ = nullptr;
-  void* user_ = nullptr;
 };
 
-AudioOnlyBackend* Install(AudioOnlyBackend::Counters* counters, bool openFails = false) {
-  auto backend = std::make_unique<AudioOnlyBackend>(counters, openFails);
-  AudioOnlyBackend* raw = backend.get();
+CountingBackend* Install(CountingBackend::Counters* counters, bool openFails = false) {
+  auto backend = std::make_unique<CountingBackend>(counters, openFails);
+  CountingBackend* raw = backend.get();
   platform::InstallBackend(std::move(backend));
   return raw;
 }
@@ -105,7 +70,7 @@ struct ConstantSource {
 };
 
 TEST(AudioOutput, OpensOnceForAllUsersAndClosesAfterTheLast) {
-  AudioOnlyBackend::Counters counters;
+  CountingBackend::Counters counters;
   Install(&counters);
   AudioFormat got;
   ASSERT_TRUE(platform::AcquireAudioOutput(&got));
@@ -124,7 +89,7 @@ TEST(AudioOutput, OpensOnceForAllUsersAndClosesAfterTheLast) {
 }
 
 TEST(AudioOutput, AFailedOpenIsReportedAndNotCounted) {
-  AudioOnlyBackend::Counters counters;
+  CountingBackend::Counters counters;
   Install(&counters, /*openFails=*/true);
   AudioFormat got;
   EXPECT_FALSE(platform::AcquireAudioOutput(&got));
@@ -133,13 +98,14 @@ TEST(AudioOutput, AFailedOpenIsReportedAndNotCounted) {
 }
 
 TEST(AudioOutput, SumsSourcesClipsAndForgetsRemovedOnes) {
-  AudioOnlyBackend::Counters counters;
-  AudioOnlyBackend* backend = Install(&counters);
+  CountingBackend::Counters counters;
+  CountingBackend* backend = Install(&counters);
   ASSERT_TRUE(platform::AcquireAudioOutput(nullptr));
 
   std::vector<float> silent = backend->Pull(4);
+  ASSERT_EQ(silent.size(), 8u);
   for (float s : silent) {
-    ASSERT_EQ(s, 0.0f);  // the mixer clears what the device hands it
+    ASSERT_EQ(s, 0.0f);
   }
 
   ConstantSource a{.left = 0.25f, .right = -0.5f};
@@ -178,8 +144,8 @@ struct SelfRemovingSource {
 };
 
 TEST(AudioOutput, ASourceMayRemoveItselfWhileRendering) {
-  AudioOnlyBackend::Counters counters;
-  AudioOnlyBackend* backend = Install(&counters);
+  CountingBackend::Counters counters;
+  CountingBackend* backend = Install(&counters);
   ASSERT_TRUE(platform::AcquireAudioOutput(nullptr));
   SelfRemovingSource source;
   source.id = platform::AddAudioSource(&SelfRemovingSource::Render, &source);
@@ -206,8 +172,8 @@ struct SlowSource {
 };
 
 TEST(AudioOutput, RemoveWaitsForARenderInProgress) {
-  AudioOnlyBackend::Counters counters;
-  AudioOnlyBackend* backend = Install(&counters);
+  CountingBackend::Counters counters;
+  CountingBackend* backend = Install(&counters);
   ASSERT_TRUE(platform::AcquireAudioOutput(nullptr));
   SlowSource source;
   const int32_t id = platform::AddAudioSource(&SlowSource::Render, &source);
