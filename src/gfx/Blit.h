@@ -22,9 +22,10 @@ struct Key {
   uint8_t high = 0;
 };
 
-// Each returns 1 when drawn (possibly clipped to nothing) and 0 when the destination rectangle
-// lies wholly outside the clip, the source rectangle is not inside the source, or the factors
-// cannot be formed.
+// Each returns 1 when drawn (possibly clipped to nothing) and 0, drawing nothing, when the
+// destination rectangle lies wholly outside the clip or the draw would read outside the source:
+// Copy checks the part of `rect` that survives clipping; Scaled wants all of `rect` inside, factors
+// that can be formed, and every read position inside the source's memory.
 int32_t Copy(const PixelView& destination, int32_t x, int32_t y, const Source& source,
              const Rect& rect, Key key, bool mirror);
 int32_t Scaled(const PixelView& destination, int32_t x, int32_t y, int32_t width, int32_t height,
