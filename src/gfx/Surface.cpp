@@ -48,6 +48,11 @@ void Surface::Clear() {
   }
 }
 
+const PaletteRange& Surface::Range(int32_t range) const {
+  static const PaletteRange kUndefined;
+  return range >= 0 && range < kRangeCount ? ranges_[range] : kUndefined;
+}
+
 bool Surface::Defined(int32_t range) const {
   return range >= 0 && range < kRangeCount && ranges_[range].first >= 0;
 }

@@ -39,7 +39,8 @@ class Surface : public Bitmap {
 
   const platform::RGBQUAD* BaseColours() const { return baseColours_.data(); }
   const platform::RGBQUAD* WorkingColours() const { return workingColours_.data(); }
-  const PaletteRange& Range(int32_t range) const { return ranges_[range]; }
+  // An undefined range for an index outside 0..15.
+  const PaletteRange& Range(int32_t range) const;
   bool ColoursChanged() const { return coloursChanged_; }
 
  private:
