@@ -24,10 +24,19 @@ rm -f "$out"/*.png
 
 xvfb_pid=
 demo_pid=
+# Ends a process of ours: asked first, forced after 5 s.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  [ -n "$demo_pid" ] && stop "$demo_pid"
+  [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
 }
 trap cleanup EXIT
 
@@ -65,6 +74,15 @@ if [ ! -s "$out/display" ]; then
   exit 1
 fi
 export DISPLAY=:$(head -n1 "$out/display")
+
+# The renderer follows the machine: Xvfb has no GPU, so SDL's software renderer; the user's
+# SDL_RENDER_DRIVER still wins.
+if [ -z "${SDL_RENDER_DRIVER:-}" ]; then
+  renderer=$("$demo" --print-renderer --first-picture | sed -n 's/^renderer: //p')
+  [ "$renderer" = software ] || fail "Xvfb got the renderer '$renderer', expected software"
+  forced=$(SDL_RENDER_DRIVER=opengl "$demo" --print-renderer --first-picture | sed -n 's/^renderer: //p')
+  [ "$forced" = opengl ] || fail "SDL_RENDER_DRIVER=opengl gave the renderer '$forced'"
+fi
 
 "$demo" --print-renderer >"$out/demo.log" 2>&1 &
 demo_pid=$!
@@ -193,6 +211,23 @@ press KP_8 "Puffin Volley - key 104"
 press Num_Lock "Puffin Volley - key 144 extended"
 press Up "Puffin Volley - key 38 extended"
 press z "Puffin Volley - key 90"
+
+# The display going away ends the program quietly with code 0.
+stop "$xvfb_pid"
+xvfb_pid=
+for _ in $(seq 50); do
+  kill -0 "$demo_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$demo_pid" 2>/dev/null; then
+  fail "the demo went on running without its display"
+else
+  wait "$demo_pid"
+  status=$?
+  [ "$status" = 0 ] || fail "the demo ended with $status when its display went away"
+  [ "$(grep -vc '^renderer: ' "$out/demo.log")" = 0 ] || fail "the demo printed: $(cat "$out/demo.log")"
+fi
+demo_pid=
 
 [ "$failures" = 0 ] && echo "PASS" && exit 0
 echo "$failures failure(s); screenshots in $out"

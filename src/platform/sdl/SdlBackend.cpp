@@ -118,6 +118,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
     }
     return nullptr;
   }
+  EndQuietlyWhenX11ConnectionBreaks();
   return std::make_unique<SdlBackend>();
 }
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 namespace platform {
@@ -41,6 +43,31 @@ bool X11ServerMayHaveGpu(SDL_Window* window) {
   }
   SDL_UnloadObject(x11);
   return mayHaveGpu;
+}
+
+namespace {
+
+int EndOnConnectionLoss(Display*) {
+  _exit(0);
+}
+
+}  // namespace
+
+void EndQuietlyWhenX11ConnectionBreaks() {
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video == nullptr || std::strcmp(video, "x11") != 0) {
+    return;
+  }
+  // Stays loaded: the handler is Xlib's for the rest of the run.
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  using Handler = int (*)(Display*);
+  using SetHandler = Handler (*)(Handler);
+  auto set = x11 != nullptr
+                 ? reinterpret_cast<SetHandler>(SDL_LoadFunction(x11, "XSetIOErrorHandler"))
+                 : nullptr;
+  if (set != nullptr) {
+    set(&EndOnConnectionLoss);
+  }
 }
 
 }  // namespace platform

@@ -1,0 +1,101 @@
+#!/bin/bash
+# The real program. Without a display it says why on one line of standard error and exits 0.
+# Under a private Xvfb server its window shows the preview caption and a picture, and SIGINT
+# and SIGTERM each end it cleanly with exit code 0.
+#
+# usage: program_test.sh PUFFIN_VOLLEY [ARTIFACT_DIR]
+set -u
+
+program=$1
+out=${2:-$(mktemp -d)}
+mkdir -p "$out"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# ---- No display: one line on stderr, nothing on stdout, exit code 0.
+check_no_display() {  # label, env arguments...
+  local label=$1
+  shift
+  env "$@" timeout 20 "$program" >"$out/stdout" 2>"$out/stderr"
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc"
+  [ -s "$out/stdout" ] && fail "$label: wrote to stdout: $(head -c 200 "$out/stdout")"
+  local lines
+  lines=$(wc -l <"$out/stderr")
+  [ "$lines" -eq 1 ] || fail "$label: $lines lines on stderr: $(head -c 400 "$out/stderr")"
+  grep -q '^puffin-volley: ..' "$out/stderr" || fail "$label: no reason given: $(cat "$out/stderr")"
+  echo "$label: $(cat "$out/stderr")"
+}
+check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
+check_no_display "no DISPLAY" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+
+# ---- The real window.
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "SKIP: Xvfb or xdotool is not installed; the no-display checks ran"
+  [ "$failures" -eq 0 ] || exit 1
+  exit 77
+fi
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$out/display" ] && break
+  sleep 0.05
+done
+[ -s "$out/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n1 "$out/display")
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+
+for signal in TERM INT; do
+  # A directory without a "bgm" file, so the built-in tune plays.
+  (cd "$out" && exec "$program") >"$out/stdout" 2>"$out/stderr" &
+  program_pid=$!
+  if ! window=$(timeout 20 xdotool search --sync --name 'Puffin Volley' | head -n1); then
+    fail "SIG$signal run: no window"
+  else
+    sleep 1.5  # the picture fades in
+    name=$(xdotool getwindowname "$window")
+    case $name in
+      *preview*) ;;
+      *) fail "the caption does not say it is a preview: $name" ;;
+    esac
+    if command -v import >/dev/null; then
+      import -window root "$out/sig$signal.png"
+      colours=$(convert "$out/sig$signal.png" -format '%k' info:)
+      [ "$colours" -gt 16 ] || fail "SIG$signal run: the screen shows $colours colours"
+    fi
+  fi
+  kill -"$signal" "$program_pid"
+  rc=
+  for _ in $(seq 100); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      rc=$?
+      break
+    fi
+    sleep 0.05
+  done
+  if [ -z "$rc" ]; then
+    fail "SIG$signal did not end the program within 5 s"
+  elif [ "$rc" -ne 0 ]; then
+    fail "SIG$signal: exit code $rc"
+  fi
+  [ -s "$out/stderr" ] && fail "SIG$signal run wrote to stderr: $(head -c 400 "$out/stderr")"
+  program_pid=
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s); screenshots in $out"
+  exit 1
+fi
+echo "PASS"
