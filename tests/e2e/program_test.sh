@@ -6,7 +6,7 @@
 # usage: program_test.sh PUFFIN_VOLLEY [ARTIFACT_DIR]
 set -u
 
-program=$1
+program=$(realpath "$1")
 out=${2:-$(mktemp -d)}
 mkdir -p "$out"
 failures=0
@@ -29,11 +29,11 @@ check_no_display() {  # label, env arguments...
   grep -q '^puffin-volley: ..' "$out/stderr" || fail "$label: no reason given: $(cat "$out/stderr")"
   echo "$label: $(cat "$out/stderr")"
 }
-check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
 check_no_display "no DISPLAY" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
 
 # ---- The real window.
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
   echo "SKIP: Xvfb or xdotool is not installed; the no-display checks ran"
   [ "$failures" -eq 0 ] || exit 1
   exit 77
@@ -55,12 +55,15 @@ done
 [ -s "$out/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n1 "$out/display")
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+# A display that works, but a video driver that does not exist.
+check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
 
 for signal in TERM INT; do
   # A directory without a "bgm" file, so the built-in tune plays.
   (cd "$out" && exec "$program") >"$out/stdout" 2>"$out/stderr" &
   program_pid=$!
-  if ! window=$(timeout 20 xdotool search --sync --name 'Puffin Volley' | head -n1); then
+  window=$(timeout 20 xdotool search --sync --name 'Puffin Volley' 2>/dev/null | head -n1)
+  if [ -z "$window" ]; then
     fail "SIG$signal run: no window"
   else
     sleep 1.5  # the picture fades in
