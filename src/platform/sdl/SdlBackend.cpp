@@ -394,11 +394,16 @@ void SdlBackend::PresentNativeWindow(NativeWindowId id, const WindowImage& image
       cached.width = layer.width;
       cached.height = layer.height;
     }
-    // Version 0 says nothing about the pixels, so they are sent every time.
-    if (cached.pixels != layer.pixels || cached.version != layer.version || layer.version == 0) {
+    // Version 0 says nothing about the pixels, so they are sent every time. The place counts
+    // too: a menu panel that closes and another that opens in the same slot may share a size,
+    // a reused buffer and a version number, but not where they stand.
+    if (cached.pixels != layer.pixels || cached.version != layer.version || layer.version == 0 ||
+        cached.dstX != layer.dstX || cached.dstY != layer.dstY) {
       SDL_UpdateTexture(cached.texture, nullptr, layer.pixels, layer.stride * 4);
       cached.pixels = layer.pixels;
       cached.version = layer.version;
+      cached.dstX = layer.dstX;
+      cached.dstY = layer.dstY;
     }
     const SDL_Rect dst{layer.dstX, layer.dstY, layer.dstWidth, layer.dstHeight};
     SDL_RenderCopy(renderer, cached.texture, nullptr, &dst);

@@ -67,8 +67,11 @@ class SdlBackend : public Backend {
     SDL_Texture* texture = nullptr;
     int32_t width = 0;
     int32_t height = 0;
+    // What was uploaded last: a layer that differs in any of these shows another picture.
     const uint32_t* pixels = nullptr;
     uint64_t version = 0;
+    int32_t dstX = 0;
+    int32_t dstY = 0;
   };
 
   struct Window {
