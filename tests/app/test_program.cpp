@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,6 +115,7 @@ class ProgramTest : public ::testing::Test {
     desk_->TypeKey('H');
   }
   void ChoosePause() {
+    desk_->GiveFocus(Main());
     AltWith('G');
     desk_->TypeKey(VK_RETURN);
   }
@@ -120,6 +125,17 @@ class ProgramTest : public ::testing::Test {
     desk_->TypeKey(VK_DOWN);
     desk_->TypeKey(VK_DOWN);
     desk_->TypeKey(VK_RETURN);
+  }
+
+  void ClickCloseButton(NativeWindowId dialog) {
+    for (const HWND control : WindowFromNative(dialog)->controls) {
+      if (control->controlId == pv::IDC_KEY_HELP_CLOSE) {
+        const RECT& r = control->controlRect;
+        desk_->Click(dialog, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return;
+      }
+    }
+    ADD_FAILURE() << "the dialog has no close button";
   }
 
   ScriptedDesk* desk_ = nullptr;
@@ -226,10 +242,21 @@ TEST_F(ProgramTest, PauseHaltsThePictureAndKeyHelpOpensOneDialog) {
        }},
       {3500,
        [&] {
-         EXPECT_EQ(desk_->Windows().size(), 2u) << "after closing, the command opens it again";
-         ChoosePause();
+         ASSERT_EQ(desk_->Windows().size(), 2u) << "after closing, the command opens it again";
+         ClickCloseButton(desk_->Windows().back());
        }},
-      {3600, [&] { ChooseExit(); }},  // exit while paused, with the dialog open
+      {3600,
+       [&] {
+         EXPECT_EQ(desk_->Windows().size(), 1u) << "the close button closes it";
+         ChooseHelpKeys();
+       }},
+      {3650, [&] { ChoosePause(); }},
+      {3700,
+       [&] {
+         EXPECT_EQ(desk_->Windows().size(), 2u);
+         EXPECT_TRUE(Checked(pv::ID_GAME_PAUSE));
+         ChooseExit();  // while paused, with the dialog open
+       }},
   });
   EXPECT_EQ(pv::RunProgram(), 0);
   ASSERT_TRUE(desk_->ScriptDone());
@@ -279,6 +306,25 @@ TEST_F(ProgramTest, SpeedCommandsSetTheFrameInterval) {
       EXPECT_EQ(times[i] - times[i - 1], c.interval);
     }
   }
+}
+
+TEST_F(ProgramTest, ADamagedBgmFileLeavesTheProgramRunningSilently) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pv-bgm-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream bgm(dir / "bgm", std::ios::binary);
+    bgm << "RIFF\x40\0\0\0MIDSfmt \xff\xff\xff\x7f";  // a header that lies about its size
+  }
+  std::filesystem::current_path(dir);
+  desk_->Script({{800, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(), 0);
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(desk_->ScriptDone());
+  EXPECT_GE(desk_->presents.size(), 15u) << "the picture runs";
+  EXPECT_TRUE(TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
 }
 
 TEST_F(ProgramTest, SignalQuitEndsTheProgram) {
