@@ -24,6 +24,7 @@ std::vector<Timer> gTimers;
 UINT_PTR gNextTimerId = 1;
 int32_t gMouseX = 0;  // last mouse position in screen coordinates
 int32_t gMouseY = 0;
+HWND gFocusLeaving = nullptr;  // lost the focus, and no window of ours has gained it yet
 
 DWORD Now() {
   return CurrentBackend().Milliseconds();
@@ -221,12 +222,15 @@ void Translate(const BackendEvent& event) {
       break;
     case BackendEventType::FocusGained:
       if (window != nullptr) {
+        gFocusLeaving = nullptr;
         ActivateWindow(window, false);
       }
       break;
     case BackendEventType::FocusLost:
+      // Decided once the events at hand are read: the focus may only be moving to our other
+      // window, which keeps the keys held.
       if (window != nullptr && FocusWindow() == window) {
-        ActivateWindow(nullptr, false);
+        gFocusLeaving = window;
       }
       break;
     case BackendEventType::KeyDown:
@@ -323,6 +327,12 @@ void PumpBackendEvents() {
   while (backend.PollEvent(&event)) {
     Translate(event);
   }
+  if (gFocusLeaving != nullptr) {
+    if (FocusWindow() == gFocusLeaving) {
+      ActivateWindow(nullptr, false);
+    }
+    gFocusLeaving = nullptr;
+  }
 }
 
 bool TakeMessage(MSG* msg) {
@@ -357,6 +367,7 @@ void ResetMessages() {
   gQuitCode = 0;
   gTimers.clear();
   gNextTimerId = 1;
+  gFocusLeaving = nullptr;
 }
 
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

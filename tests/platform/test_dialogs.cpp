@@ -79,7 +79,8 @@ TEST_F(DialogTest, KeysGoToTheDialogWhileItHasTheFocus) {
   EXPECT_TRUE(To(main_, WM_KEYDOWN).empty());
   BYTE keys[256];
   GetKeyboardState(keys);
-  EXPECT_EQ(keys[static_cast<int>('Z')] & 0x80, 0x80) << "the dialog and the main window share the key table";
+  EXPECT_EQ(keys[static_cast<int>('Z')] & 0x80, 0x80)
+      << "the dialog and the main window share the key table";
 
   Log().clear();
   desk_->TypeKey(VK_ESCAPE);
@@ -93,6 +94,23 @@ TEST_F(DialogTest, KeysGoToTheDialogWhileItHasTheFocus) {
   Pump();
   ASSERT_EQ(To(dialog, WM_COMMAND).size(), 1u);
   EXPECT_EQ(To(dialog, WM_COMMAND)[0].wParam, MAKEWPARAM(1002, BN_CLICKED));
+}
+
+TEST_F(DialogTest, FocusMovingBetweenOurWindowsKeepsHeldKeys) {
+  HWND dialog = Open();
+  desk_->PressKey(VK_LEFT, 0x4B, true);
+  Pump();
+  desk_->GiveFocus(main_->native);  // the player clicks back into the game
+  Pump();
+  EXPECT_EQ(GetFocus(), main_);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  EXPECT_EQ(keys[VK_LEFT] & 0x80, 0x80);
+  desk_->GiveFocus(dialog->native);
+  desk_->LoseFocus();  // then another program takes it
+  Pump();
+  GetKeyboardState(keys);
+  EXPECT_EQ(keys[VK_LEFT] & 0x80, 0);
 }
 
 TEST_F(DialogTest, ClickOnTheButtonSendsItsCommand) {
