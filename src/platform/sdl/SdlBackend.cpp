@@ -98,6 +98,8 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
   // A game in a window leaves the compositor and the screen saver alone.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Joysticks answer whichever window has the focus, as the joystick services always have.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (!EnvironmentSet("SDL_VIDEODRIVER")) {
