@@ -354,6 +354,14 @@ void WaitForMessage(uint32_t timeoutMs) {
 }
 
 void RemoveMessagesFor(HWND window) {
+  // Keys already typed go on to the window that has the focus now, so no key stays down in
+  // the key table for want of its key-up.
+  HWND focus = FocusWindow() != window ? FocusWindow() : nullptr;
+  for (MSG& m : gQueue) {
+    if (m.hwnd == window && m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP) {
+      m.hwnd = focus;  // none: the key still reaches the key table
+    }
+  }
   std::erase_if(gQueue, [window](const MSG& m) { return m.hwnd == window; });
 }
 

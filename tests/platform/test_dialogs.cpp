@@ -113,6 +113,31 @@ TEST_F(DialogTest, FocusMovingBetweenOurWindowsKeepsHeldKeys) {
   EXPECT_EQ(keys[VK_LEFT] & 0x80, 0);
 }
 
+INT_PTR EndsOnItsButton(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && LOWORD(wParam) == 1002) {
+    DestroyWindow(dialog);
+  }
+  return 0;
+}
+
+TEST_F(DialogTest, KeysTypedIntoAnEndedDialogStillReachTheKeyTable) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(117), main_,
+                                   EndsOnItsButton, 0);
+  ShowWindow(dialog, SW_SHOW);
+  Pump();
+  desk_->PressKey(VK_RETURN);
+  desk_->PressKey('G');
+  desk_->ReleaseKey(VK_RETURN);
+  desk_->ReleaseKey('G');
+  Pump();
+  EXPECT_FALSE(IsWindow(dialog));
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  EXPECT_EQ(keys[VK_RETURN] & 0x80, 0);
+  EXPECT_EQ(keys[static_cast<int>('G')] & 0x80, 0);
+  EXPECT_EQ(To(main_, WM_KEYUP).size(), 2u) << "the key-ups go on to the main window";
+}
+
 TEST_F(DialogTest, ClickOnTheButtonSendsItsCommand) {
   HWND dialog = Open();
   const NativeWindowId native = dialog->native;
