@@ -120,7 +120,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
     }
     return nullptr;
   }
-  EndQuietlyWhenX11ConnectionBreaks();
+  HandleX11ErrorsQuietly();
   return std::make_unique<SdlBackend>();
 }
 

@@ -47,26 +47,38 @@ bool X11ServerMayHaveGpu(SDL_Window* window) {
 
 namespace {
 
+int IgnoreFailedRequest(Display*, XErrorEvent*) {
+  return 0;
+}
+
 int EndOnConnectionLoss(Display*) {
   _exit(0);
 }
 
 }  // namespace
 
-void EndQuietlyWhenX11ConnectionBreaks() {
+void HandleX11ErrorsQuietly() {
   const char* video = SDL_GetCurrentVideoDriver();
   if (video == nullptr || std::strcmp(video, "x11") != 0) {
     return;
   }
-  // Stays loaded: the handler is Xlib's for the rest of the run.
+  // Stays loaded: the handlers are Xlib's for the rest of the run.
   void* x11 = SDL_LoadObject("libX11.so.6");
-  using Handler = int (*)(Display*);
-  using SetHandler = Handler (*)(Handler);
-  auto set = x11 != nullptr
-                 ? reinterpret_cast<SetHandler>(SDL_LoadFunction(x11, "XSetIOErrorHandler"))
-                 : nullptr;
-  if (set != nullptr) {
-    set(&EndOnConnectionLoss);
+  if (x11 == nullptr) {
+    return;
+  }
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  using IoErrorHandler = int (*)(Display*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  auto setError = reinterpret_cast<SetErrorHandler>(SDL_LoadFunction(x11, "XSetErrorHandler"));
+  auto setIoError =
+      reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(x11, "XSetIOErrorHandler"));
+  if (setError != nullptr) {
+    setError(&IgnoreFailedRequest);
+  }
+  if (setIoError != nullptr) {
+    setIoError(&EndOnConnectionLoss);
   }
 }
 

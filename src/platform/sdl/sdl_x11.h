@@ -9,9 +9,11 @@ namespace platform {
 // whenever the window is not on X11 or the answer cannot be had.
 bool X11ServerMayHaveGpu(SDL_Window* window);
 
-// When the connection to the X server breaks (the session ended, the server was killed), the
-// program ends at once with code 0: nothing more can be shown, and tearing the windows down
-// over a dead connection would spin in Xlib forever. Call after SDL's video has started.
-void EndQuietlyWhenX11ConnectionBreaks();
+// Xlib's own answers to errors end the program with a message and code 1. Instead, a failed
+// request (about a window the desktop has just taken away, say) is ignored, and when the
+// connection to the X server breaks (the session ended, the server was killed) the program ends
+// at once with code 0: nothing more can be shown, and tearing the windows down over a dead
+// connection would spin in Xlib forever. Call after SDL's video has started.
+void HandleX11ErrorsQuietly();
 
 }  // namespace platform
