@@ -212,6 +212,28 @@ press Num_Lock "Puffin Volley - key 144 extended"
 press Up "Puffin Volley - key 38 extended"
 press z "Puffin Volley - key 90"
 
+# SIGTERM and SIGINT arrive as the quit message: the loop ends and the program returns 0.
+# (A script's background jobs start with SIGINT ignored, which SDL respects; a terminal's
+# Ctrl+C does not, so the demo starts with the default.)
+for signal in TERM INT; do
+  env --default-signal=INT "$demo" --present >"$out/signal.log" 2>&1 &
+  signalled=$!
+  sleep 0.5
+  kill -"$signal" "$signalled"
+  for _ in $(seq 30); do
+    kill -0 "$signalled" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$signalled" 2>/dev/null; then
+    fail "SIG$signal did not end the demo"
+    stop "$signalled"
+  else
+    wait "$signalled"
+    status=$?
+    [ "$status" = 0 ] || fail "SIG$signal ended the demo with $status"
+  fi
+done
+
 # The display going away ends the program quietly with code 0.
 stop "$xvfb_pid"
 xvfb_pid=
