@@ -426,6 +426,48 @@ TEST_F(WindowTest, IconResourceBecomesTheWindowIconWithIndexZeroSeeThrough) {
             500);
 }
 
+TEST_F(WindowTest, DamagedIconResourcesGiveNoIcon) {
+  auto picture = [](int32_t width, int32_t height, uint16_t bits, uint32_t colours, size_t cut) {
+    std::vector<unsigned char> bytes(40 + 256 * 4 + 8 * 8, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, static_cast<uint32_t>(width));
+    put32(8, static_cast<uint32_t>(height));
+    bytes[12] = 1;
+    bytes[14] = static_cast<unsigned char>(bits);
+    put32(32, colours);
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"sound 8 x 8", picture(8, 8, 8, 0, 0), true},
+      {"top-down rows", picture(8, -8, 8, 0, 0), true},
+      {"one byte short", picture(8, 8, 8, 0, 1), false},
+      {"4-bit", picture(8, 8, 4, 0, 0), false},
+      {"no width", picture(0, 8, 8, 0, 0), false},
+      {"too wide for its bytes", picture(5000, 8, 8, 0, 0), false},
+      {"more colours than 256", picture(8, 8, 8, 300, 0), false},
+      {"header only", std::vector<unsigned char>(40, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EmbeddedResource table[] = {
+        {"ICON", 102, nullptr, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())}};
+    SetResourceTableForTesting(table);
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(102)) != nullptr, c.loads);
+    SetResourceTableForTesting({});
+    headless::Install();  // forgets the icons loaded from this table
+  }
+}
+
 TEST_F(WindowTest, CursorsForHitTestsGoToTheBackend) {
   HWND window = MakeWindow(false);
   struct Case {
