@@ -13,8 +13,7 @@ TEST(Random, StartsFromStateOneAndReplaysTheSameDraws) {
 
   // The state wraps modulo 2^32 and every draw stays within 0..32767.
   pv::SetRandomState(0xFFFFFFFFu);
-  EXPECT_EQ(pv::random(),
-            static_cast<int32_t>(((0xFFFFFFFFu * 214013u + 2531011u) >> 16) & 32767u));
+  EXPECT_EQ(pv::random(), 35);  // the state becomes 2316998
   for (int i = 0; i < 100000; ++i) {
     const int32_t v = pv::random();
     ASSERT_GE(v, 0);
