@@ -127,6 +127,21 @@ menu_titles() {
       BEGIN { start = -1 } END { if (start >= 0) print start, last }'
 }
 
+# Takes screenshot $1 again until the check (the rest of the arguments) holds, for up to 3 s;
+# a loaded machine may take a moment to draw.
+shot_until() {
+  local name=$1
+  shift
+  for _ in $(seq 15); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+dropdown_differs() { [ "$(changed_pixels closed "$1" "$drop")" "$2" "$3" ]; }
+dialog_has_text() { [ "$(dark_pixels dialog "${D_WIDTH}x${D_HEIGHT}+$D_X+$D_Y")" -gt 200 ]; }
+
 caption_becomes() {
   for _ in $(seq 40); do
     [ "$(xdotool getwindowname "$wid")" = "$1" ] && return 0
@@ -140,8 +155,9 @@ click_at() {  # window-relative
   sleep 0.3
 }
 
-shot closed
 bar="${WIDTH}x${bar_height}+$X+$Y"
+bar_has_text() { [ "$(dark_pixels closed "$bar")" -ge 60 ]; }
+shot_until closed bar_has_text
 bar_dark=$(dark_pixels closed "$bar")
 echo "menu bar: $bar_dark dark pixels"
 if [ "$bar_dark" -lt 60 ] || [ "$bar_dark" -gt $((WIDTH * bar_height / 3)) ]; then
@@ -154,8 +170,8 @@ echo "menu titles at: ${titles[*]}"
 # Open the first menu with the mouse: a dropdown appears under its title.
 read -r first_start first_end <<<"${titles[0]:-8 40}"
 click_at $(((first_start + first_end) / 2)) $((bar_height / 2))
-shot open
 drop="200x90+$X+$((Y + bar_height))"
+shot_until open dropdown_differs open -gt 2000
 drop_changed=$(changed_pixels closed open "$drop")
 drop_dark=$(dark_pixels open "$drop")
 echo "dropdown: $drop_changed pixels changed, $drop_dark dark"
@@ -166,7 +182,7 @@ echo "dropdown: $drop_changed pixels changed, $drop_dark dark"
 click_at $((first_start + 16)) $((bar_height + 12))
 caption_becomes "Puffin Volley - command 40013" ||
   fail "the click on the first item did not arrive (title '$(xdotool getwindowname "$wid")')"
-shot chosen
+shot_until chosen dropdown_differs chosen -lt 200
 closed_again=$(changed_pixels closed chosen "$drop")
 [ "$closed_again" -lt 200 ] || fail "the dropdown stayed open after the click ($closed_again pixels)"
 
@@ -179,9 +195,8 @@ if [ -z "$dialog" ]; then
   fail "the key-help dialog did not open"
 else
   caption_becomes "Puffin Volley - command 40002" || fail "the help command did not arrive"
-  sleep 0.3
-  shot dialog
   eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D_/')"
+  shot_until dialog dialog_has_text
   dialog_dark=$(dark_pixels dialog "${D_WIDTH}x${D_HEIGHT}+$D_X+$D_Y")
   echo "dialog ${D_WIDTH}x${D_HEIGHT}: $dialog_dark dark pixels"
   [ "$dialog_dark" -gt 200 ] || fail "the dialog shows no text ($dialog_dark dark pixels)"
