@@ -227,6 +227,15 @@ press Num_Lock "Puffin Volley - key 144 extended"
 press Up "Puffin Volley - key 38 extended"
 press z "Puffin Volley - key 90"
 
+# Alt+G opens the first menu from the keyboard, Escape closes it again without reaching the
+# window (the caption keeps the last key).
+xdotool key --window "$wid" alt+g
+shot_until keymenu dropdown_differs keymenu -gt 2000 || fail "Alt+G opened no menu"
+xdotool key --window "$wid" Escape
+shot_until keyclosed dropdown_differs keyclosed -lt 200 || fail "Escape left the menu open"
+[ "$(xdotool getwindowname "$wid")" = "Puffin Volley - key 90" ] ||
+  fail "Escape in the menu reached the window ('$(xdotool getwindowname "$wid")')"
+
 # SIGTERM and SIGINT arrive as the quit message: the loop ends and the program returns 0.
 # (A script's background jobs start with SIGINT ignored, which SDL respects; a terminal's
 # Ctrl+C does not, so the demo starts with the default.)
