@@ -5,7 +5,7 @@
 
 namespace pv {
 
-class KeyHelpDialog : public Dialog {
+class KeyHelpDialog final : public Dialog {
  public:
   KeyHelpDialog() = default;
   ~KeyHelpDialog() = default;

@@ -22,7 +22,7 @@ inline constexpr char kPreviewTitle[] =
     "Puffin Volley \xE2\x80\x94 preview: the match is not built yet";
 inline constexpr char kPausedSuffix[] = " ( PAUSED! )";
 
-class PreviewWindow : public FrameWindow, public IdleSchedule {
+class PreviewWindow final : public FrameWindow, public IdleSchedule {
  public:
   PreviewWindow();
   ~PreviewWindow();

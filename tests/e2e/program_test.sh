@@ -59,8 +59,10 @@ unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
 
 for signal in TERM INT; do
-  # A directory without a "bgm" file, so the built-in tune plays.
-  (cd "$out" && exec "$program") >"$out/stdout" 2>"$out/stderr" &
+  # A directory without a "bgm" file, so the built-in tune plays. A shell starts background
+  # commands with SIGINT ignored, and an ignored signal stays ignored; the player's terminal
+  # delivers it.
+  (cd "$out" && exec env --default-signal=INT,TERM "$program") >"$out/stdout" 2>"$out/stderr" &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --name 'Puffin Volley' 2>/dev/null | head -n1)
   if [ -z "$window" ]; then
