@@ -31,8 +31,8 @@ class MusicPlayer {
   bool Stop();
 
   // Every tune larger than this in stream form is refused: a few buffers of a few kilobytes
-  // make a tune, and an image must not make the game allocate without bound. Any "bgm" file
-  // of whole buffers (at most 16 MiB, buffers of at most 64 KiB) fits.
+  // make a tune, and an image must not make the game allocate without bound. A "bgm" file
+  // of 16 MiB filled with full 64 KiB buffers still fits.
   static constexpr uint64_t kMaxBlockBytes = 64u << 20;
   // A "bgm" file larger than this counts as no file.
   static constexpr uint64_t kMaxFileBytes = 16u << 20;
