@@ -61,10 +61,6 @@ bool PreviewWindow::Start() {
     return false;
   }
   menuMove_->LoadFromResourceId(WAVE_MENU_MOVE);
-  // As a match start does: a "bgm" file in the current directory replaces the built-in tune.
-  if (music_->Load("bgm")) {
-    music_->Play();
-  }
   lastTick_ = platform::timeGetTime();
   SetIdleTarget(this);
   platform::ShowWindow(Handle(), platform::SW_SHOW);
@@ -146,7 +142,19 @@ bool PreviewWindow::OnIdle() {
   const HDC dc = GetDrawContext();
   Draw(dc);
   ReleaseDrawContext(dc);
+  if (!tuneStarted_) {
+    tuneStarted_ = true;
+    StartTune();
+  }
   return true;
+}
+
+void PreviewWindow::StartTune() {
+  // As a match start does: a "bgm" file in the current directory replaces the built-in tune.
+  // Starting it waits for the soundfont, so it comes after the first pictures, not before.
+  if (music_->Load("bgm")) {
+    music_->Play();
+  }
 }
 
 std::optional<uint32_t> PreviewWindow::NextIdleDue() {

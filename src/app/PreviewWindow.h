@@ -27,8 +27,8 @@ class PreviewWindow final : public FrameWindow, public IdleSchedule {
   PreviewWindow();
   ~PreviewWindow();
 
-  // Creates the window, opens the sound device, makes the picture, starts the tune and becomes
-  // the idle target. False when the window or the picture cannot be made.
+  // Creates the window, opens the sound device, makes the picture and becomes the idle target;
+  // the first frame starts the tune. False when the window or the picture cannot be made.
   bool Start();
 
   void OnClose() override;
@@ -50,6 +50,7 @@ class PreviewWindow final : public FrameWindow, public IdleSchedule {
  private:
   void CheckSpeedItem(uint32_t id);
   void RestoreDefaultGeometry();
+  void StartTune();
 
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<PreviewScene> scene_;
@@ -59,6 +60,7 @@ class PreviewWindow final : public FrameWindow, public IdleSchedule {
   uint32_t frameInterval_ = 40;
   uint32_t lastTick_ = 0;
   bool paused_ = false;
+  bool tuneStarted_ = false;
   uint32_t checkedSpeed_ = 0;
 };
 
