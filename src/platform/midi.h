@@ -29,9 +29,7 @@ inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 inline constexpr MMRESULT MIDIERR_UNPREPARED = 64;
 inline constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
 
-// Notification messages.
-inline constexpr UINT MOM_OPEN = 0x3C7;
-inline constexpr UINT MOM_CLOSE = 0x3C8;
+// Notification message: a buffer has been played.
 inline constexpr UINT MOM_DONE = 0x3C9;
 
 // Header flags.
@@ -42,7 +40,6 @@ inline constexpr DWORD MHDR_ISSTRM = 0x00000008;
 
 // Stream events: delta time, stream id, event word, then (long events) the parameter block.
 // The event word's top byte is the type, its low 24 bits the parameter.
-inline constexpr DWORD MEVT_F_SHORT = 0x00000000;
 inline constexpr DWORD MEVT_F_LONG = 0x80000000;
 inline constexpr DWORD MEVT_F_CALLBACK = 0x40000000;
 inline constexpr BYTE MEVT_SHORTMSG = 0x00;
@@ -58,17 +55,9 @@ inline constexpr DWORD MEVT_EVENTPARM(DWORD event) {
   return event & 0x00FFFFFF;
 }
 
-struct MIDIEVENT {
-  DWORD dwDeltaTime = 0;
-  DWORD dwStreamID = 0;
-  DWORD dwEvent = 0;
-};
-
 // Stream properties.
 inline constexpr DWORD MIDIPROP_SET = 0x80000000;
-inline constexpr DWORD MIDIPROP_GET = 0x40000000;
 inline constexpr DWORD MIDIPROP_TIMEDIV = 0x00000001;
-inline constexpr DWORD MIDIPROP_TEMPO = 0x00000002;
 
 struct MIDIPROPTIMEDIV {
   DWORD cbStruct = sizeof(MIDIPROPTIMEDIV);
