@@ -89,11 +89,11 @@ inline Bytes MidsData(const std::vector<Bytes>& buffers) {
   return data;
 }
 
-inline Bytes MidsFormat(const MidsSpec& spec) {
+inline Bytes MidsFormat(const MidsSpec& form) {
   Bytes fmt;
-  Put32(&fmt, spec.timeDivision);
-  Put32(&fmt, spec.maxBufferSize);
-  Put32(&fmt, spec.flags);
+  Put32(&fmt, form.timeDivision);
+  Put32(&fmt, form.maxBufferSize);
+  Put32(&fmt, form.flags);
   return fmt;
 }
 
@@ -105,9 +105,9 @@ inline Bytes Riff(const Bytes& chunks) {
   return out;
 }
 
-inline Bytes Mids(const MidsSpec& spec) {
-  Bytes chunks = Chunk("fmt ", MidsFormat(spec));
-  const Bytes data = Chunk("data", MidsData(spec.buffers));
+inline Bytes Mids(const MidsSpec& form) {
+  Bytes chunks = Chunk("fmt ", MidsFormat(form));
+  const Bytes data = Chunk("data", MidsData(form.buffers));
   chunks.insert(chunks.end(), data.begin(), data.end());
   return Riff(chunks);
 }

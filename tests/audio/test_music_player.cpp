@@ -32,12 +32,12 @@ constexpr uint64_t kBeat = 19200;  // 48 ticks at 400000 us a quarter note, 48 k
 
 // Two buffers of one beat each: C, then E.
 MidsSpec TwoBeatTune(bool withStreamId = false) {
-  MidsSpec spec;
-  spec.flags = withStreamId ? 0 : 1;
-  spec.buffers = {
+  MidsSpec form;
+  form.flags = withStreamId ? 0 : 1;
+  form.buffers = {
       pv::test::Encode({{0, Tempo(400000)}, {0, NoteOn(60)}, {48, NoteOff(60)}}, withStreamId),
       pv::test::Encode({{0, NoteOn(64)}, {48, NoteOff(64)}}, withStreamId)};
-  return spec;
+  return form;
 }
 
 struct Note {
@@ -93,7 +93,7 @@ TEST_F(MusicPlayerTest, StoredBuffersExpandToTheEventsTheyHold) {
       {0, Tempo(400000)}, Long(0, platform::MEVT_LONGMSG, gmOn), {48, NoteOn(67)}};
   struct Case {
     const char* what;
-    MidsSpec spec;
+    MidsSpec form;
     std::vector<Note> want;
   };
   MidsSpec longBlock;
@@ -113,16 +113,16 @@ TEST_F(MusicPlayerTest, StoredBuffersExpandToTheEventsTheyHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(Load(Mids(c.spec)));
+    ASSERT_TRUE(Load(Mids(c.form)));
     platform::TakeMidiLog();
     ASSERT_TRUE(player_.Play());
-    Run(900, true, static_cast<uint32_t>(c.spec.buffers.size()));
+    Run(900, true, static_cast<uint32_t>(c.form.buffers.size()));
     const std::vector<MidiLogEntry> log = platform::TakeMidiLog();
     std::vector<Note> notes = Notes(log);
     ASSERT_GE(notes.size(), c.want.size());
     notes.resize(c.want.size());
     EXPECT_EQ(notes, c.want);
-    if (c.spec.buffers.size() == 1) {
+    if (c.form.buffers.size() == 1) {
       ASSERT_FALSE(log.empty());
       EXPECT_EQ(log[0].bytes, gmOn) << "declared length, fill bytes left out";
     }
@@ -139,15 +139,15 @@ TEST_F(MusicPlayerTest, DamagedImagesLoadNothing) {
     }
     return b;
   };
-  auto withBuffers = [](MidsSpec spec, std::vector<Bytes> buffers) {
-    spec.buffers = std::move(buffers);
-    return Mids(spec);
+  auto withBuffers = [](MidsSpec form, std::vector<Bytes> buffers) {
+    form.buffers = std::move(buffers);
+    return Mids(form);
   };
   auto withFormat = [](uint32_t maxBufferSize, uint32_t flags) {
-    MidsSpec spec = TwoBeatTune(flags == 0);
-    spec.maxBufferSize = maxBufferSize;
-    spec.flags = flags;
-    return Mids(spec);
+    MidsSpec form = TwoBeatTune(flags == 0);
+    form.maxBufferSize = maxBufferSize;
+    form.flags = flags;
+    return Mids(form);
   };
   // Offsets in `good`: "fmt " chunk at 12, its body at 20; "data" at 32, its body at 40: the
   // buffer count at 40, the first stored buffer's tick at 44 and byte count at 48.
@@ -214,10 +214,10 @@ TEST_F(MusicPlayerTest, DamagedImagesLoadNothing) {
 }
 
 TEST_F(MusicPlayerTest, ChunkWalkFollowsPaddingAndTheDeclaredEnd) {
-  const MidsSpec spec = TwoBeatTune();
+  const MidsSpec form = TwoBeatTune();
   Bytes chunks = pv::test::Chunk("LIST", Bytes{1, 2, 3});  // odd: one pad byte
-  for (const Bytes& c : {pv::test::Chunk("fmt ", pv::test::MidsFormat(spec)),
-                         pv::test::Chunk("data", pv::test::MidsData(spec.buffers))}) {
+  for (const Bytes& c : {pv::test::Chunk("fmt ", pv::test::MidsFormat(form)),
+                         pv::test::Chunk("data", pv::test::MidsData(form.buffers))}) {
     chunks.insert(chunks.end(), c.begin(), c.end());
   }
   Bytes image = pv::test::Riff(chunks);
@@ -267,9 +267,9 @@ TEST_F(MusicPlayerTest, TuneRepeatsWithoutAGapAfterItsLastBuffer) {
 }
 
 TEST_F(MusicPlayerTest, TuneWithoutDurationPlaysOnce) {
-  MidsSpec spec;
-  spec.buffers = {pv::test::Encode({{0, NoteOn(60)}, {0, NoteOff(60)}}, false)};
-  ASSERT_TRUE(Load(Mids(spec)));
+  MidsSpec form;
+  form.buffers = {pv::test::Encode({{0, NoteOn(60)}, {0, NoteOff(60)}}, false)};
+  ASSERT_TRUE(Load(Mids(form)));
   ASSERT_TRUE(player_.Play());
   Run(300, false);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -281,9 +281,9 @@ TEST_F(MusicPlayerTest, TuneWithoutDurationPlaysOnce) {
 TEST_F(MusicPlayerTest, UnplayableTimeDivisionLeavesTheMatchSilent) {
   for (const uint32_t timeDivision : {0u, 0x8000u | 0x1928u}) {
     SCOPED_TRACE(timeDivision);
-    MidsSpec spec = TwoBeatTune();
-    spec.timeDivision = timeDivision;
-    ASSERT_TRUE(Load(Mids(spec)));
+    MidsSpec form = TwoBeatTune();
+    form.timeDivision = timeDivision;
+    ASSERT_TRUE(Load(Mids(form)));
     EXPECT_FALSE(player_.Play());
     EXPECT_EQ(platform::MidiStreamRate(), 0);
     EXPECT_FALSE(player_.Stop());
@@ -334,9 +334,9 @@ class BgmFile : public MusicPlayerTest {
 };
 
 TEST_F(BgmFile, FileInTheCurrentDirectoryReplacesTheBuiltInTune) {
-  MidsSpec spec = TwoBeatTune();
-  spec.buffers = {pv::test::Encode({{0, NoteOn(72)}, {48, NoteOff(72)}}, false)};
-  Write("bgm", Mids(spec));
+  MidsSpec form = TwoBeatTune();
+  form.buffers = {pv::test::Encode({{0, NoteOn(72)}, {48, NoteOff(72)}}, false)};
+  Write("bgm", Mids(form));
   ASSERT_TRUE(player_.Load("bgm"));
   platform::TakeMidiLog();
   ASSERT_TRUE(player_.Play());

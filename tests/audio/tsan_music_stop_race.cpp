@@ -17,10 +17,10 @@ using pv::test::NoteOff;
 using pv::test::NoteOn;
 
 pv::test::Bytes ShortTune() {
-  pv::test::MidsSpec spec;
-  spec.buffers = {Encode({{0, NoteOn(60)}, {4, NoteOff(60)}}, false),
+  pv::test::MidsSpec form;
+  form.buffers = {Encode({{0, NoteOn(60)}, {4, NoteOff(60)}}, false),
                   Encode({{0, NoteOn(64)}, {4, NoteOff(64)}}, false)};
-  return pv::test::Mids(spec);
+  return pv::test::Mids(form);
 }
 
 // Plays until the last buffer has just been handed to the notification thread, waits `spin`
