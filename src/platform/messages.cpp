@@ -150,6 +150,9 @@ void TranslateMouse(HWND window, const BackendEvent& event) {
       break;
     }
     case BackendEventType::MouseDown: {
+      // A click brings the keyboard focus with it, as a window manager's click-to-focus does;
+      // without a window manager nothing else would move it.
+      ActivateWindow(window, true);
       keys |= ButtonBit(event.button);
       if (onBar) {
         if (event.button == 1) {
