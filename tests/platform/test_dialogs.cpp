@@ -120,6 +120,19 @@ INT_PTR EndsOnItsButton(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+TEST_F(DialogTest, AClickIntoTheGameTakesTheKeysBackFromTheDialog) {
+  HWND dialog = Open();
+  ASSERT_EQ(GetFocus(), dialog);
+  desk_->Click(main_->native, 100, 100);  // no window manager moves the focus for us
+  Pump();
+  EXPECT_EQ(GetFocus(), main_);
+  Log().clear();
+  desk_->TypeKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(To(main_, WM_KEYDOWN).size(), 1u);
+  EXPECT_TRUE(To(dialog, WM_COMMAND).empty());
+}
+
 TEST_F(DialogTest, KeysTypedIntoAnEndedDialogStillReachTheKeyTable) {
   HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(117), main_,
                                    EndsOnItsButton, 0);
