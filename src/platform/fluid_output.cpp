@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/midi_sink.h"
+#include "platform/upsampler.h"
 
 namespace platform {
 namespace {
@@ -20,9 +22,21 @@ constexpr const char* kSoundFonts[] = {
 // The synthesizer renders into these before its frames are added to the output.
 constexpr int32_t kChunkFrames = 512;
 
+// The synthesizer runs at half the output's rate (24 kHz under 48 kHz) and the sink raises its
+// frames to the output's: half the work for every voice and for the reverb, which is most of
+// what the tune costs, while everything up to about 10 kHz sounds as before.
+constexpr int32_t kUp = 2;
+constexpr int32_t kDown = 1;
+// Below this output rate the synthesizer runs at the output's own.
+constexpr int32_t kLowestRaisedRate = 44100;
+
+int32_t SynthRateFor(int32_t outputRate) {
+  return outputRate >= kLowestRaisedRate ? outputRate * kDown / kUp : outputRate;
+}
+
 void Silent(int, const char*, void*) {}
 
-class FluidSink final : public MidiSink {
+class FluidSink final : public MidiSink, private Upsampler::Source {
  public:
   FluidSink(fluid_settings_t* settings, fluid_synth_t* synth)
       : settings_(settings), synth_(synth) {}
@@ -77,6 +91,10 @@ class FluidSink final : public MidiSink {
   }
 
   void Render(float* out, int32_t frames, int32_t channels) override {
+    if (upsampler_) {
+      upsampler_->Render(*this, out, frames, channels);
+      return;
+    }
     while (frames > 0) {
       const int32_t n = std::min(frames, kChunkFrames);
       fluid_synth_write_float(synth_, n, left_, 0, 1, right_, 0, 1);
@@ -98,20 +116,36 @@ class FluidSink final : public MidiSink {
       return;
     }
     rate_ = rate;
+    const int32_t synthRate = SynthRateFor(rate);
+    upsampler_ = synthRate != rate ? std::make_unique<Upsampler>(kUp, kDown) : nullptr;
+    if (synthRate != synthRate_) {
+      synthRate_ = synthRate;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    fluid_synth_set_sample_rate(synth_, static_cast<float>(rate));
+      fluid_synth_set_sample_rate(synth_, static_cast<float>(synthRate));
 #pragma GCC diagnostic pop
+    }
   }
 
-  void SetInitialRate(int32_t rate) {
+  // The rates the synthesizer was made with.
+  void SetInitialRate(int32_t rate, int32_t synthRate) {
     rate_ = rate;
+    synthRate_ = synthRate;
+    if (synthRate != rate) {
+      upsampler_ = std::make_unique<Upsampler>(kUp, kDown);
+    }
   }
 
  private:
+  void Produce(float* left, float* right, int32_t frames) override {
+    fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
+  }
+
   fluid_settings_t* settings_;
   fluid_synth_t* synth_;
   int32_t rate_ = 0;
+  int32_t synthRate_ = 0;
+  std::unique_ptr<Upsampler> upsampler_;
   float left_[kChunkFrames] = {};
   float right_[kChunkFrames] = {};
 };
@@ -146,7 +180,8 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
   if (settings == nullptr) {
     return nullptr;
   }
-  fluid_settings_setnum(settings, "synth.sample-rate", rate);
+  const int32_t synthRate = SynthRateFor(rate);
+  fluid_settings_setnum(settings, "synth.sample-rate", synthRate);
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   // Only the instruments the tune selects are read from the soundfont.
@@ -162,7 +197,7 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
     return nullptr;
   }
   auto sink = std::make_unique<FluidSink>(settings, synth);
-  sink->SetInitialRate(rate);
+  sink->SetInitialRate(rate, synthRate);
   return sink;
 }
 

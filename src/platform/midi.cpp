@@ -7,9 +7,11 @@
 // that one.
 #include "platform/midi.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,6 +28,13 @@ namespace {
 // The synthesizer is made at the output's usual rate and follows the real one when a stream
 // opens.
 constexpr int32_t kSynthRate = 48000;
+
+// The synthesizer renders this many frames at a time, ahead of the output, and the output's
+// periods take them from there: one period is too short for its voices and reverb to stay in
+// the processor's cache between two runs, and a few periods at once cost far less. The events
+// still fall on their exact frames; what the game changes (a stop, a reset) is heard at most
+// this much later, about 21 ms at 48 kHz.
+constexpr int32_t kAheadFrames = 1024;
 
 // dwReserved[0] of a header handed back but not yet reported: it may not be queued again yet.
 constexpr DWORD_PTR kAwaitingReport = 1;
@@ -76,6 +85,11 @@ struct Engine {
   MidiSink* sink = nullptr;  // the synthesizer or the recorder, once chosen
   bool recording = false;
   Recorder recorder;
+
+  // The synthesizer's frames rendered ahead of the output (interleaved stereo).
+  float ahead[kAheadFrames * 2] = {};
+  int32_t aheadFrames = 0;  // rendered
+  int32_t aheadUsed = 0;    // of those, already given to the output
 
   // The synthesizer, made once on a thread of its own.
   std::mutex loadMutex;
@@ -212,12 +226,8 @@ void Notify(Engine* engine, Stream* stream) {
   }
 }
 
-void Render(void* user, float* out, int32_t frames) {
-  Engine& engine = *static_cast<Engine*>(user);
-  const std::lock_guard<std::mutex> lock(engine.mutex);
-  if (engine.sink == nullptr) {
-    return;
-  }
+// With the engine lock held: the sequencer and the sink play `frames` frames into `out`.
+void RenderNow(Engine& engine, float* out, int32_t frames) {
   if (!engine.stream) {
     engine.sink->Render(out, frames, 2);
     return;
@@ -227,6 +237,35 @@ void Render(void* user, float* out, int32_t frames) {
   stream.sequencer.Render(*engine.sink, out, frames, stream.channels, &finished);
   if (!finished.Empty()) {
     HandBack(stream, &finished);
+  }
+}
+
+void Render(void* user, float* out, int32_t frames) {
+  Engine& engine = *static_cast<Engine*>(user);
+  const std::lock_guard<std::mutex> lock(engine.mutex);
+  if (engine.sink == nullptr) {
+    return;
+  }
+  if (engine.sink == &engine.recorder || (engine.stream && engine.stream->channels != 2)) {
+    // Recorded events keep the frames of the output that asked for them.
+    RenderNow(engine, out, frames);
+    return;
+  }
+  while (frames > 0) {
+    if (engine.aheadUsed == engine.aheadFrames) {
+      std::fill(std::begin(engine.ahead), std::end(engine.ahead), 0.0f);
+      RenderNow(engine, engine.ahead, kAheadFrames);
+      engine.aheadFrames = kAheadFrames;
+      engine.aheadUsed = 0;
+    }
+    const int32_t n = std::min(frames, engine.aheadFrames - engine.aheadUsed);
+    const float* const from = engine.ahead + static_cast<size_t>(engine.aheadUsed) * 2;
+    for (int32_t i = 0; i < n * 2; ++i) {
+      out[i] += from[i];
+    }
+    engine.aheadUsed += n;
+    out += static_cast<size_t>(n) * 2;
+    frames -= n;
   }
 }
 
@@ -319,6 +358,8 @@ MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD outputs, DWORD_
       return MMSYSERR_ALLOCATED;
     }
     engine.sink->SetRate(format.rate);
+    engine.aheadFrames = 0;
+    engine.aheadUsed = 0;
     created->id = engine.nextId++;
     engine.stream = std::move(created);
   }

@@ -72,4 +72,51 @@ TEST(FluidSink, GmSystemOnSilencesWhatPlaysAndNoteOffReleases) {
   }
 }
 
+// The strongest period of the left side between a quarter and twice `hz`'s, as a frequency.
+double Pitch(const std::vector<float>& stereo, int32_t rate, double hz) {
+  const size_t frames = stereo.size() / 2;
+  const int32_t shortest = static_cast<int32_t>(rate / (2 * hz));
+  const int32_t longest = static_cast<int32_t>(rate / (hz / 2));
+  int32_t best = shortest;
+  double bestScore = -1;
+  for (int32_t lag = shortest; lag <= longest; ++lag) {
+    double score = 0;
+    for (size_t i = 0; i + lag < frames; ++i) {
+      score += static_cast<double>(stereo[2 * i]) * stereo[2 * (i + lag)];
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = lag;
+    }
+  }
+  return static_cast<double>(rate) / best;
+}
+
+TEST(FluidSink, NoteSoundsAtItsPitchWhateverTheOutputRate) {
+  // The synthesizer may run below the output's rate; a note must not come out shifted.
+  if (platform::FindSoundFont() == nullptr) {
+    GTEST_SKIP() << "no General MIDI soundfont installed";
+  }
+  struct Case {
+    int32_t madeAt, playedAt;
+  };
+  const Case cases[] = {{48000, 48000}, {44100, 44100}, {22050, 22050},
+                        {48000, 44100}, {44100, 48000}, {48000, 22050}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "made at " << c.madeAt << ", played at " << c.playedAt);
+    std::unique_ptr<platform::MidiSink> sink =
+        platform::CreateFluidSink(platform::FindSoundFont(), c.madeAt);
+    ASSERT_NE(sink, nullptr);
+    sink->SetRate(c.playedAt);
+    const uint8_t flute[2] = {0xC0, 73};
+    const uint8_t a4[3] = {0x90, 69, 100};  // 440 Hz
+    sink->ShortMessage(flute, 2);
+    sink->ShortMessage(a4, 3);
+    Level(*sink, c.playedAt / 5);
+    std::vector<float> out(static_cast<size_t>(c.playedAt / 10) * 2, 0.0f);
+    sink->Render(out.data(), c.playedAt / 10, 2);
+    EXPECT_NEAR(Pitch(out, c.playedAt, 440), 440, 440 * 0.02);
+  }
+}
+
 }  // namespace

@@ -4,12 +4,13 @@
 //
 //   audio_check <music|effects|both|none> <seconds> [<disk audio file> <min heard share>]
 //
-// Prints the processor time the process used while playing, as a share of one core. With a
-// file, the exit code is 1 when fewer than <min heard share> of the tenths after the first
-// half second are heard.
+// Prints the processor time the process used while playing, as a share of one core, for the
+// whole run and for the part after the first two seconds. With a file, the exit code is 1 when
+// fewer than <min heard share> of the tenths after the first half second are heard.
 #include <sys/times.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -132,7 +133,14 @@ int main(int argc, char** argv) {
   const platform::DWORD length = static_cast<platform::DWORD>(seconds * 1000.0);
   platform::DWORD nextEffect = start + 300;
   size_t effect = 0;
+  // The first seconds include loading the instruments the tune selects; after them, what is
+  // left is the cost of playing.
+  const platform::DWORD settle = std::min<platform::DWORD>(2000, length / 2);
+  double settled = -1;
   while (platform::timeGetTime() - start < length) {
+    if (settled < 0 && platform::timeGetTime() - start >= settle) {
+      settled = ProcessSeconds();
+    }
     if (effects && platform::timeGetTime() - nextEffect < 0x80000000u) {
       pv::WaveSound& sound = *sounds[effect % sounds.size()];
       sound.SetPan(static_cast<platform::LONG>((effect % 5) * 2000) - 4000);
@@ -145,6 +153,11 @@ int main(int argc, char** argv) {
   const double used = ProcessSeconds() - before;
   std::printf("processor %.2f%% of one core over %.1f s (%s)\n", 100.0 * used / seconds, seconds,
               mode.c_str());
+  if (settled >= 0) {
+    const double rest = seconds - settle / 1000.0;
+    std::printf("processor %.2f%% of one core after the first %.1f s\n",
+                100.0 * (ProcessSeconds() - settled) / rest, settle / 1000.0);
+  }
 
   player.reset();
   sounds.clear();

@@ -1,62 +1,38 @@
-// Renders the tune through FluidSynth into a WAV file, for listening:
+// Renders the tune into a WAV file, for listening:
 //   render_tune TUNE.mids OUT.wav [PASSES] [SOUNDFONT]
 // It reads the same MIDS form the game plays and keeps the tempo across passes, so the
-// seam between two passes sounds exactly as it does in a match.
-#include <fluidsynth.h>
-
+// seam between two passes sounds exactly as it does in a match. The notes go through the
+// game's own synthesizer sink at the game's output rate, so the file holds what a match plays,
+// at its level; it prints the peak and the loudness of the whole.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "make_tune/Tune.h"
+#include "platform/midi_sink.h"
 
 namespace {
 
-constexpr int kRate = 44100;
-
-const char* FindSoundfont() {
-  static const char* const kCandidates[] = {
-      "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-      "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/soundfonts/default.sf2"};
-  for (const char* path : kCandidates) {
-    if (std::ifstream(path).good())
-      return path;
-  }
-  return nullptr;
-}
+constexpr int kRate = 48000;  // the game's output
 
 void Put(std::ofstream& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i)
     out.put(static_cast<char>(v >> (8 * i)));
 }
 
-void Send(fluid_synth_t* synth, uint32_t word) {
-  const int status = word & 0xFF, data1 = (word >> 8) & 0x7F, data2 = (word >> 16) & 0x7F;
-  const int channel = status & 0x0F;
-  switch (status & 0xF0) {
-    case 0x80:
-      fluid_synth_noteoff(synth, channel, data1);
-      break;
-    case 0x90:
-      if (data2 == 0)
-        fluid_synth_noteoff(synth, channel, data1);
-      else
-        fluid_synth_noteon(synth, channel, data1, data2);
-      break;
-    case 0xB0:
-      fluid_synth_cc(synth, channel, data1, data2);
-      break;
-    case 0xC0:
-      fluid_synth_program_change(synth, channel, data1);
-      break;
-    case 0xE0:
-      fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
-      break;
-    default:
-      break;
+void Send(platform::MidiSink& sink, uint32_t word) {
+  const uint8_t bytes[3] = {static_cast<uint8_t>(word & 0xFF),
+                            static_cast<uint8_t>((word >> 8) & 0x7F),
+                            static_cast<uint8_t>((word >> 16) & 0x7F)};
+  const int size = (bytes[0] & 0xF0) == 0xC0 || (bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
+  if (bytes[0] >= 0x80 && bytes[0] < 0xF0) {
+    sink.ShortMessage(bytes, size);
   }
 }
 
@@ -76,28 +52,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int passes = argc > 3 ? std::atoi(argv[3]) : 2;
-  const char* soundfont = argc > 4 ? argv[4] : FindSoundfont();
+  const char* soundfont = argc > 4 ? argv[4] : platform::FindSoundFont();
   if (soundfont == nullptr) {
     std::fprintf(stderr, "render_tune: no General MIDI soundfont found\n");
     return 1;
   }
 
-  fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-  fluid_settings_setnum(settings, "synth.gain", 0.6);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  if (fluid_synth_sfload(synth, soundfont, 1) == FLUID_FAILED) {
+  std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(soundfont, kRate);
+  if (!sink) {
     std::fprintf(stderr, "render_tune: cannot load %s\n", soundfont);
     return 1;
   }
 
-  std::vector<int16_t> samples;
+  std::vector<float> samples;
   auto render = [&](uint64_t frames) {
     const size_t at = samples.size();
-    samples.resize(at + 2 * frames);
-    fluid_synth_write_s16(synth, static_cast<int>(frames), samples.data() + at, 0, 2,
-                          samples.data() + at, 1, 2);
+    samples.resize(at + 2 * frames, 0.0f);
+    sink->Render(samples.data() + at, static_cast<int32_t>(frames), 2);
   };
   double tempo = 500000;  // microseconds per quarter note until the tune says otherwise
   double clock = 0;       // in frames
@@ -114,7 +85,7 @@ int main(int argc, char** argv) {
       }
       switch (event.word >> 24) {
         case 0x00:
-          Send(synth, event.word);
+          Send(*sink, event.word);
           break;
         case 0x01:
           tempo = event.word & 0xFFFFFF;
@@ -126,8 +97,16 @@ int main(int argc, char** argv) {
   }
   render(2 * kRate);  // let the last notes ring out
 
+  double peak = 0;
+  double sum = 0;
+  std::vector<int16_t> pcm(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
+    sum += static_cast<double>(samples[i]) * samples[i];
+    pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+  }
   std::ofstream out(argv[2], std::ios::binary);
-  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+  const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
   out.write("RIFF", 4);
   Put(out, 36 + bytes, 4);
   out.write("WAVEfmt ", 8);
@@ -140,10 +119,10 @@ int main(int argc, char** argv) {
   Put(out, 16, 2);
   out.write("data", 4);
   Put(out, bytes, 4);
-  out.write(reinterpret_cast<const char*>(samples.data()), bytes);
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  std::printf("%s: %d passes, %.1f s, soundfont %s\n", argv[2], passes,
-              samples.size() / 2.0 / kRate, soundfont);
+  out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
+  std::printf("%s: %d passes, %.1f s, soundfont %s, peak %.1f dBFS, loudness %.1f dBFS\n", argv[2],
+              passes, samples.size() / 2.0 / kRate, soundfont,
+              20 * std::log10(std::max(peak, 1e-9)),
+              10 * std::log10(std::max(sum / std::max<size_t>(samples.size(), 1), 1e-18)));
   return out ? 0 : 1;
 }
