@@ -186,6 +186,10 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   // Only the instruments the tune selects are read from the soundfont.
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  // The tune rarely needs more than 24 voices; past that, the quietest released tails (drum
+  // tails among them) make way first, which keeps the synthesizer's share of a core small.
+  fluid_settings_setint(settings, "synth.polyphony", 24);
+  fluid_settings_setnum(settings, "synth.overflow.percussion", 0);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (synth == nullptr) {
     delete_fluid_settings(settings);

@@ -33,8 +33,8 @@ constexpr int32_t kSynthRate = 48000;
 // periods take them from there: one period is too short for its voices and reverb to stay in
 // the processor's cache between two runs, and a few periods at once cost far less. The events
 // still fall on their exact frames; what the game changes (a stop, a reset) is heard at most
-// this much later, about 21 ms at 48 kHz.
-constexpr int32_t kAheadFrames = 1024;
+// this much later, about 43 ms at 48 kHz.
+constexpr int32_t kAheadFrames = 2048;
 
 // dwReserved[0] of a header handed back but not yet reported: it may not be queued again yet.
 constexpr DWORD_PTR kAwaitingReport = 1;
