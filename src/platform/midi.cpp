@@ -547,18 +547,31 @@ MMRESULT midiOutClose(HMIDIOUT out) {
   return MMSYSERR_INVALHANDLE;
 }
 
+namespace {
+
+// What preparing and unpreparing a header both check once the engine's lock is held.
+MMRESULT CheckHeaderCall(Engine& engine, HMIDIOUT out, const MIDIHDR* header, UINT headerSize) {
+  if (!ValidHeader(header, headerSize)) {
+    return MMSYSERR_INVALPARAM;
+  }
+  const uintptr_t id = reinterpret_cast<uintptr_t>(out);
+  if (FindStream(engine, id) == nullptr && !IsOut(engine, id)) {
+    return MMSYSERR_INVALHANDLE;
+  }
+  return MMSYSERR_NOERROR;
+}
+
+}  // namespace
+
 MMRESULT midiOutPrepareHeader(HMIDIOUT out, MIDIHDR* header, UINT headerSize) {
   if (tInNotification) {
     return MMSYSERR_ERROR;
   }
-  if (!ValidHeader(header, headerSize)) {
-    return MMSYSERR_INVALPARAM;
-  }
   Engine& engine = TheEngine();
   const std::lock_guard<std::mutex> lock(engine.mutex);
-  const uintptr_t id = reinterpret_cast<uintptr_t>(out);
-  if (FindStream(engine, id) == nullptr && !IsOut(engine, id)) {
-    return MMSYSERR_INVALHANDLE;
+  if (const MMRESULT result = CheckHeaderCall(engine, out, header, headerSize);
+      result != MMSYSERR_NOERROR) {
+    return result;
   }
   header->dwFlags |= MHDR_PREPARED;
   return MMSYSERR_NOERROR;
@@ -568,14 +581,11 @@ MMRESULT midiOutUnprepareHeader(HMIDIOUT out, MIDIHDR* header, UINT headerSize) 
   if (tInNotification) {
     return MMSYSERR_ERROR;
   }
-  if (!ValidHeader(header, headerSize)) {
-    return MMSYSERR_INVALPARAM;
-  }
   Engine& engine = TheEngine();
   const std::lock_guard<std::mutex> lock(engine.mutex);
-  const uintptr_t id = reinterpret_cast<uintptr_t>(out);
-  if (FindStream(engine, id) == nullptr && !IsOut(engine, id)) {
-    return MMSYSERR_INVALHANDLE;
+  if (const MMRESULT result = CheckHeaderCall(engine, out, header, headerSize);
+      result != MMSYSERR_NOERROR) {
+    return result;
   }
   if ((header->dwFlags & MHDR_INQUEUE) != 0 || header->dwReserved[0] == kAwaitingReport) {
     return MIDIERR_STILLPLAYING;
