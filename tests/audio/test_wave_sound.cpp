@@ -1,6 +1,7 @@
 // The game's sound effects: the device, WAVE parsing and its refusals, and how an effect
 // behaves when it is played, restarted, stopped and panned.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -159,8 +160,9 @@ class EffectTest : public ::testing::Test {
   }
 
   std::string WriteFile(const Bytes& bytes) {
-    const std::string path =
-        ::testing::TempDir() + "pv_wave_" + std::to_string(files_.size()) + ".wav";
+    // CTest runs the tests of this file side by side: each process writes its own files.
+    const std::string path = ::testing::TempDir() + "pv_wave_" + std::to_string(getpid()) + "_" +
+                             std::to_string(files_.size()) + ".wav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
