@@ -1,0 +1,74 @@
+#pragma once
+// The scenery of a match: the composed court picture, the ten drifting clouds, the wave line at
+// the bottom and the two score digits in the top corners.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "gfx/Bitmap.h"
+#include "gfx/DirtyRectList.h"
+#include "gfx/SpriteFrame.h"
+#include "gfx/Surface.h"
+
+namespace pv {
+
+class Court {
+ public:
+  static constexpr int32_t kCloudCount = 10;
+  static constexpr int32_t kDigitCount = 10;
+
+  Court();
+  ~Court();
+  Court(const Court&) = delete;
+  Court& operator=(const Court&) = delete;
+
+  // 0 when the court pieces (106) or the digits (123) cannot be loaded or are smaller than the
+  // pictures cut from them.
+  int32_t Init(Surface* front, Surface* background);
+  // Draws the static court onto the front and then the background surface, scattering the
+  // clouds each time and resetting the wave line. Always 1.
+  int32_t Compose();
+  // One frame of clouds and waves on the front surface. Always 1.
+  int32_t Animate();
+  void DrawScores(int32_t leftScore, int32_t rightScore);
+  // The tens digit at (x, y), only when there is one; the units digit at (x + 32, y).
+  void DrawNumber(int32_t x, int32_t y, int32_t value);
+
+  // Read-only views for tests and tools; k is 0..9.
+  int32_t CloudX(int32_t k) const { return cloudX_[k]; }
+  int32_t CloudY(int32_t k) const { return cloudY_[k]; }
+  int32_t CloudSpeed(int32_t k) const { return cloudSpeed_[k]; }
+  int32_t CloudPhase(int32_t k) const { return cloudPhase_[k]; }
+  int32_t WaveOffset() const { return waveOffset_; }
+  int32_t WaveVelocity() const { return waveVelocity_; }
+  const DirtyRectList& Dirty() const { return dirty_; }
+
+  // Puts the scenery into a chosen state, for tests and tools that replay one from a known
+  // point; the game itself never calls these.
+  void SetCloud(int32_t k, int32_t x, int32_t y, int32_t speed, int32_t phase);
+  void SetWave(int32_t offset, int32_t velocity);
+
+ private:
+  void ComposeOnto(Surface* target);
+  void AnimateClouds();
+  void AnimateWaves();
+  // Records the rectangle before the frame is drawn there, so the next restore erases it.
+  void AddDirty(const Rect& rect);
+
+  Surface* front_ = nullptr;
+  Surface* background_ = nullptr;
+  std::unique_ptr<Bitmap> courtBitmap_;
+  SpriteFrame cloudFrame_;
+  SpriteFrame waveFrame_;
+  std::unique_ptr<Bitmap> digitBitmap_;
+  std::array<SpriteFrame, kDigitCount> digitFrames_;
+  DirtyRectList dirty_;
+  std::array<int32_t, kCloudCount> cloudX_{};
+  std::array<int32_t, kCloudCount> cloudY_{};
+  std::array<int32_t, kCloudCount> cloudSpeed_{};
+  std::array<int32_t, kCloudCount> cloudPhase_{};
+  int32_t waveOffset_ = 0;
+  int32_t waveVelocity_ = 2;
+};
+
+}  // namespace pv
