@@ -1,0 +1,117 @@
+#pragma once
+// One puffin of a match: it runs, jumps, power-hits, dives, lies after a dive and strikes its
+// winner's or loser's pose, obeying one PlayerInput a frame (written by the computer player when
+// the side is computer-controlled).
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "audio/WaveSound.h"
+#include "core/BallSnapshot.h"
+#include "core/PlayerInput.h"
+#include "core/Point.h"
+#include "core/Rect.h"
+#include "game/PlayerState.h"
+#include "gfx/Bitmap.h"
+#include "gfx/DirtyRectList.h"
+#include "gfx/SpriteFrame.h"
+#include "gfx/Surface.h"
+
+namespace pv {
+
+class Player {
+ public:
+  static constexpr int32_t kRows = 7;     // one row of pictures per PlayerState
+  static constexpr int32_t kColumns = 5;  // animation columns of a row
+  static constexpr int32_t kFrameSize = 64;
+  static constexpr int32_t kSheetWidth = 320;
+  static constexpr int32_t kSheetHeight = 464;
+  static constexpr int32_t kGroundY = 244;  // y of a puffin standing on the sand
+  static constexpr int32_t kLyingFrames = 3;
+
+  Player();
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // 0 when the sprite sheet (103) cannot be loaded or is smaller than 320 x 464, or the side is
+  // neither 0 nor 1. The sounds may fail to load; they then stay silent.
+  int32_t Init(Surface* front, Surface* background, int32_t side);
+  // 0 and no change unless flag is 0 or 1; clears the end-of-match flags.
+  int32_t SetComputer(int32_t flag);
+  // Puts the puffin on (x, y) standing, and draws a new leeway.
+  void Reset(int32_t x, int32_t y);
+  // One frame; 0 and no change when the input or the snapshot is missing. `other` and
+  // `snapshot` are only for the computer player.
+  int32_t Update(PlayerInput* input, const Point& other, const BallSnapshot* snapshot);
+  Point Position() const { return {x_, y_}; }
+  Rect GetRect() const { return {x_ - 32, y_ - 32, kFrameSize, kFrameSize}; }
+  void EndMatch(int32_t winner);
+  // Records the puffin's rectangle in its own list, then draws its picture into `target`.
+  void Draw(Surface* target);
+
+  int32_t Side() const { return side_; }
+  int32_t IsComputer() const { return computer_; }
+  int32_t X() const { return x_; }
+  int32_t Y() const { return y_; }
+  int32_t Vy() const { return vy_; }
+  PlayerState State() const { return state_; }
+  int32_t Column() const { return column_; }
+  int32_t AnimationStep() const { return animationStep_; }
+  int32_t AnimationTick() const { return animationTick_; }
+  int32_t DiveDirection() const { return diveDirection_; }
+  int32_t LyingCountdown() const { return lyingCountdown_; }
+  int32_t Latch() const { return latch_; }
+  int32_t IsWinner() const { return winner_; }
+  int32_t IsMatchOver() const { return matchOver_; }
+  int32_t Leeway() const { return leeway_; }
+  int32_t Chase() const { return chase_; }
+  // The column whose picture Draw shows: Column(), kept to the pictures cut for the state.
+  int32_t DrawnColumn() const;
+  // The frame Draw would show for (state, column); none for a picture that was not cut.
+  const SpriteFrame* Frame(PlayerState state, int32_t column) const;
+  // Whether Draw mirrors the picture now.
+  int32_t Mirrored() const;
+
+  // The match keeps the contact latch; the computer player keeps the chase flag.
+  void SetLatch(int32_t latch) { latch_ = latch; }
+  void SetChase(int32_t chase) { chase_ = chase; }
+  DirtyRectList& Dirty() { return dirty_; }
+  const DirtyRectList& Dirty() const { return dirty_; }
+
+  // For tests and tools that start from a chosen moment; the game itself never calls these.
+  void PlaceForTest(int32_t x, int32_t y, int32_t vy, PlayerState state);
+  void SetAnimationForTest(int32_t column, int32_t tick, int32_t step);
+  void SetLeewayForTest(int32_t leeway) { leeway_ = leeway; }
+  void SetDiveForTest(int32_t direction, int32_t lyingCountdown);
+
+ private:
+  void Play(WaveSound& sound);
+  void Animate();
+  void AnimateEndPose();
+
+  std::unique_ptr<Bitmap> sheet_;
+  std::array<std::array<SpriteFrame, kColumns>, kRows> frames_;
+  std::unique_ptr<WaveSound> jumpSound_;
+  std::unique_ptr<WaveSound> spikeSound_;
+  std::unique_ptr<WaveSound> winnerSound_;
+  DirtyRectList dirty_;
+  int32_t side_ = 0;
+  int32_t computer_ = 0;
+  int32_t x_ = 0;
+  int32_t y_ = 0;
+  int32_t vy_ = 0;
+  int32_t diveDirection_ = 0;
+  int32_t lyingCountdown_ = 0;
+  int32_t latch_ = 0;
+  PlayerState state_ = PlayerState::Normal;
+  int32_t column_ = 0;
+  int32_t animationStep_ = 1;
+  int32_t animationTick_ = 0;
+  int32_t winner_ = 0;
+  int32_t matchOver_ = 0;
+  int32_t leeway_ = 0;
+  int32_t chase_ = 0;
+};
+
+}  // namespace pv
