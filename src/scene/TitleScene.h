@@ -1,0 +1,102 @@
+#pragma once
+// What the player sees while no match runs: the intro picture fading in and out, then the title
+// screen with its scrolling tiles, burst, logo, the two-item mode menu and the credits line.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "audio/WaveSound.h"
+#include "core/PlayerInput.h"
+#include "gfx/Bitmap.h"
+#include "gfx/SpriteFrame.h"
+#include "gfx/Surface.h"
+
+namespace pv {
+
+// What TitleScene::Step returns once a mode is picked; 0 while the title goes on.
+inline constexpr int32_t TITLE_LEFT_CONFIRMED = 1;   // the left side's button confirmed
+inline constexpr int32_t TITLE_RIGHT_CONFIRMED = 2;  // the right side's button confirmed
+inline constexpr int32_t TITLE_TWO_PLAYERS = 4;      // added to one of the two above
+inline constexpr int32_t TITLE_DEMO = 8;             // always alone: computer against computer
+
+// Where the title screen's animation stands; meaningful in the title phase only.
+enum class TitleState : int32_t {
+  BurstGrow = 0,
+  LogoSlide = 1,
+  LogoSqueeze = 2,
+  LogoStretch = 3,
+  Menu = 4,
+  Chosen = 5,
+};
+
+class TitleScene {
+ public:
+  static constexpr int32_t kIntroPhase = 0;
+  static constexpr int32_t kTitlePhase = 1;
+
+  TitleScene();
+  ~TitleScene();
+  TitleScene(const TitleScene&) = delete;
+  TitleScene& operator=(const TitleScene&) = delete;
+
+  // 0 when a surface is missing or a picture cannot be loaded or is smaller than the pieces cut
+  // from it; the scene then stays inert. The sounds may fail: the title then runs silent.
+  int32_t Init(Surface* front, Surface* background);
+  // Starts again from the intro picture; the scroll position of the tiles carries over.
+  // 1, or 0 (and nothing done) before a successful Init.
+  int32_t Reset();
+  // One frame; inputs[0] is the left side, inputs[1] the right. 0 while the title goes on,
+  // otherwise the mode: 1, 2, 5, 6 or 8.
+  int32_t Step(const PlayerInput* inputs);
+
+  int32_t Phase() const { return phase_; }
+  TitleState State() const { return state_; }
+  int32_t IntroCounter() const { return introCounter_; }
+  int32_t IdleCounter() const { return idleCounter_; }
+  int32_t Cursor() const { return cursor_; }
+  int32_t HighlightSize() const { return highlightSize_; }
+  int32_t LogoCounter() const { return logoCounter_; }
+  int32_t BurstCounter() const { return burstCounter_; }
+  int32_t ScrollOffset() const { return scrollOffset_; }
+
+ private:
+  void IntroStep(const PlayerInput* inputs);
+  void EndIntro();
+  int32_t TitleStep(const PlayerInput* inputs);
+  void Confirm(const PlayerInput* inputs);
+  void DrawTiles();
+  void DrawLogo();
+  void DrawBurst();
+  void RunMenu(const PlayerInput* inputs);
+  void StartFadeBoth(int32_t startLevel, int32_t step);
+  bool Inited() const { return front_ != nullptr; }
+
+  Surface* front_ = nullptr;
+  Surface* background_ = nullptr;  // kept, not drawn into
+  std::unique_ptr<Bitmap> logo_;
+  std::unique_ptr<Bitmap> caption_;
+  std::unique_ptr<Bitmap> burst_;
+  std::unique_ptr<Bitmap> menu_;
+  std::unique_ptr<Bitmap> tile_;
+  std::unique_ptr<Bitmap> intro_;
+  std::unique_ptr<Bitmap> credits_;
+  std::unique_ptr<SpriteFrame> logoFrame_;
+  std::unique_ptr<SpriteFrame> captionFrame_;
+  std::unique_ptr<SpriteFrame> burstFrame_;
+  std::unique_ptr<SpriteFrame> creditsFrame_;
+  std::array<std::unique_ptr<SpriteFrame>, 2> itemFrames_;
+  std::unique_ptr<WaveSound> confirmSound_;
+  std::unique_ptr<WaveSound> cursorSound_;
+  int32_t phase_ = kIntroPhase;
+  TitleState state_ = TitleState::BurstGrow;
+  int32_t burstCounter_ = 0;
+  int32_t logoCounter_ = 0;
+  int32_t scrollOffset_ = 0;
+  int32_t introCounter_ = 0;
+  int32_t cursor_ = 0;
+  int32_t highlightSize_ = 2;
+  int32_t flags_ = 0;
+  int32_t idleCounter_ = 0;
+};
+
+}  // namespace pv
