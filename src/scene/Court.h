@@ -26,12 +26,13 @@ class Court {
   // pictures cut from them.
   int32_t Init(Surface* front, Surface* background);
   // Draws the static court onto the front and then the background surface, scattering the
-  // clouds each time and resetting the wave line. Always 1.
+  // clouds each time and resetting the wave line. 1, or 0 and nothing drawn before Init succeeded.
   int32_t Compose();
-  // One frame of clouds and waves on the front surface. Always 1.
+  // One frame of clouds and waves on the front surface. 1, or 0 before Init succeeded.
   int32_t Animate();
   void DrawScores(int32_t leftScore, int32_t rightScore);
-  // The tens digit at (x, y), only when there is one; the units digit at (x + 32, y).
+  // The tens digit at (x, y), only when there is one; the units digit at (x + 32, y). A negative
+  // value, or a court that is not initialised, draws nothing.
   void DrawNumber(int32_t x, int32_t y, int32_t value);
 
   // Read-only views for tests and tools; k is 0..9.
@@ -44,7 +45,8 @@ class Court {
   const DirtyRectList& Dirty() const { return dirty_; }
 
   // Puts the scenery into a chosen state, for tests and tools that replay one from a known
-  // point; the game itself never calls these.
+  // point; the game itself never calls these. A cloud k outside 0..9 is ignored; the phase is
+  // taken modulo 11.
   void SetCloud(int32_t k, int32_t x, int32_t y, int32_t speed, int32_t phase);
   void SetWave(int32_t offset, int32_t velocity);
 
@@ -69,6 +71,7 @@ class Court {
   std::array<int32_t, kCloudCount> cloudPhase_{};
   int32_t waveOffset_ = 0;
   int32_t waveVelocity_ = 2;
+  bool ready_ = false;  // Init succeeded: both pictures are loaded and cut
 };
 
 }  // namespace pv

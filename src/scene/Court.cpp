@@ -1,0 +1,237 @@
+#include "scene/Court.h"
+
+#include <cassert>
+
+#include "core/CourtConstants.h"
+#include "core/Random.h"
+
+namespace pv {
+namespace {
+
+constexpr int32_t kCourtBitmapId = 106;
+constexpr int32_t kDigitBitmapId = 123;
+
+// The pieces cut from the court bitmap.
+constexpr Rect kSandTile{0, 0, 16, 16};
+constexpr Rect kSkyTile{16, 0, 16, 16};
+constexpr Rect kPostCap{32, 0, 8, 8};
+constexpr Rect kPostPiece{32, 8, 8, 8};
+constexpr Rect kLeftLineEnd{40, 0, 16, 16};
+constexpr Rect kLineMiddle{56, 0, 16, 16};
+constexpr Rect kRightLineEnd{72, 0, 16, 16};
+constexpr Rect kBorderTile{88, 0, 16, 16};
+constexpr Rect kWavePiece{104, 0, 16, 32};
+constexpr Rect kCloud{0, 16, 48, 24};
+constexpr Rect kHorizonStrip{0, 48, 432, 64};
+
+// Everything cut from each bitmap lies inside these sizes; a smaller picture would be over-read.
+constexpr int32_t kCourtBitmapWidth = 432;
+constexpr int32_t kCourtBitmapHeight = 112;
+constexpr int32_t kDigitSize = 32;
+constexpr int32_t kDigitBitmapWidth = kDigitSize * Court::kDigitCount;
+
+constexpr int32_t kTileSize = 16;
+constexpr int32_t kHorizonY = 188;
+constexpr int32_t kSandRowsY[] = {312, 296, 280, 264};
+constexpr int32_t kBorderRowY = 248;
+constexpr int32_t kCourtLineRowY = 264;
+constexpr int32_t kPostX = 213;
+constexpr int32_t kPostPieces = 13;
+
+constexpr int32_t kCloudSkyHeight = 152;
+constexpr int32_t kCloudReentryX = -68;
+constexpr int32_t kPulsePhases = 11;
+// How many pixels a cloud swells on each side in each pulse phase.
+constexpr int32_t kPulse[kPulsePhases] = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
+
+constexpr int32_t kWaveRestY = 314;
+constexpr int32_t kWaveTop = 32;
+constexpr int32_t kWaveRise = 2;
+constexpr int32_t kWaveSink = -1;
+constexpr int32_t kWaveDepths = 40;
+constexpr int32_t kWaveJitter = 3;
+
+constexpr int32_t kLeftScoreX = 14;
+constexpr int32_t kRightScoreX = 354;
+constexpr int32_t kScoreY = 10;
+
+bool Covers(const Bitmap& bitmap, int32_t width, int32_t height) {
+  const Rect bounds = bitmap.GetBounds();
+  return bounds.width >= width && bounds.height >= height;
+}
+
+}  // namespace
+
+Court::Court()
+    : courtBitmap_(std::make_unique<Bitmap>()), digitBitmap_(std::make_unique<Bitmap>()) {}
+
+Court::~Court() = default;
+
+int32_t Court::Init(Surface* front, Surface* background) {
+  ready_ = false;
+  if (front == nullptr || background == nullptr) {
+    return 0;
+  }
+  front_ = front;
+  background_ = background;
+  if (courtBitmap_->LoadResource(kCourtBitmapId) == 0 ||
+      !Covers(*courtBitmap_, kCourtBitmapWidth, kCourtBitmapHeight)) {
+    return 0;
+  }
+  dirty_.Bind(front, background);
+  cloudFrame_.Set(courtBitmap_.get(), kCloud);
+  waveFrame_.Set(courtBitmap_.get(), kWavePiece);
+  if (digitBitmap_->LoadResource(kDigitBitmapId) == 0 ||
+      !Covers(*digitBitmap_, kDigitBitmapWidth, kDigitSize)) {
+    return 0;
+  }
+  for (int32_t k = 0; k < kDigitCount; ++k) {
+    digitFrames_[k].Set(digitBitmap_.get(), {kDigitSize * k, 0, kDigitSize, kDigitSize});
+  }
+  ready_ = true;
+  return 1;
+}
+
+int32_t Court::Compose() {
+  if (!ready_) {
+    return 0;
+  }
+  ComposeOnto(front_);
+  ComposeOnto(background_);
+  return 1;
+}
+
+void Court::ComposeOnto(Surface* target) {
+  const PixelView& view = target->View();
+  const Bitmap& pieces = *courtBitmap_;
+
+  for (int32_t x = 0; x < kCourtWidth; x += kTileSize) {
+    for (int32_t y = 0; y < kCourtHeight; y += kTileSize) {
+      pieces.CopyTo(view, x, y, kSkyTile);
+    }
+  }
+  pieces.CopyTo(view, 0, kHorizonY, kHorizonStrip);
+
+  // The lowest sand row lies wholly below the picture and the next is cut in half.
+  for (const int32_t y : kSandRowsY) {
+    for (int32_t x = 0; x < kCourtWidth; x += kTileSize) {
+      pieces.CopyTo(view, x, y, kSandTile);
+    }
+  }
+  for (int32_t x = 0; x < kCourtWidth; x += kTileSize) {
+    pieces.CopyTo(view, x, kBorderRowY, kBorderTile);
+  }
+  const int32_t lineTiles = kCourtWidth / kTileSize;
+  for (int32_t i = 0; i < lineTiles; ++i) {
+    const Rect& tile = i == 0 ? kLeftLineEnd : i == lineTiles - 1 ? kRightLineEnd : kLineMiddle;
+    pieces.CopyTo(view, kTileSize * i, kCourtLineRowY, tile);
+  }
+
+  SpriteFrame postPiece;
+  SpriteFrame postCap;
+  postPiece.Set(courtBitmap_.get(), kPostPiece);
+  postCap.Set(courtBitmap_.get(), kPostCap);
+  for (int32_t i = 0; i < kPostPieces; ++i) {
+    const SpriteFrame& piece = i == kPostPieces - 1 ? postCap : postPiece;
+    piece.Draw(view, kPostX, (34 - i) * kPostPiece.height, 0);
+  }
+
+  // Clouds and waves never enter the static picture; both passes scatter the clouds, so the
+  // second one decides where they start.
+  for (int32_t k = 0; k < kCloudCount; ++k) {
+    cloudX_[k] = random() % kCourtWidth;
+    cloudY_[k] = random() % kCloudSkyHeight;
+    cloudSpeed_[k] = random() % 2 + 1;
+    cloudPhase_[k] = random() % kPulsePhases;
+  }
+  waveOffset_ = 0;
+  waveVelocity_ = kWaveRise;
+}
+
+int32_t Court::Animate() {
+  if (!ready_) {
+    return 0;
+  }
+  dirty_.Restore();
+  AnimateClouds();
+  AnimateWaves();
+  return 1;
+}
+
+void Court::AnimateClouds() {
+  const PixelView& view = front_->View();
+  for (int32_t k = 0; k < kCloudCount; ++k) {
+    cloudX_[k] += cloudSpeed_[k];
+    if (cloudX_[k] > kCourtWidth) {
+      cloudX_[k] = kCloudReentryX;
+      cloudY_[k] = random() % kCloudSkyHeight;
+      cloudSpeed_[k] = random() % 2 + 1;
+    }
+    cloudPhase_[k] = (cloudPhase_[k] + 1) % kPulsePhases;
+    const int32_t b = kPulse[cloudPhase_[k]];
+    const Rect rect{cloudX_[k] - b, cloudY_[k] - b, kCloud.width + 2 * b, kCloud.height + 2 * b};
+    AddDirty(rect);
+    cloudFrame_.DrawScaled(view, rect.x, rect.y, rect.width, rect.height);
+  }
+}
+
+void Court::AnimateWaves() {
+  waveOffset_ += waveVelocity_;
+  if (waveOffset_ > kWaveTop) {
+    waveOffset_ = kWaveTop;
+    waveVelocity_ = kWaveSink;
+  } else if (waveOffset_ < 0 && waveVelocity_ < 0) {
+    // Past the rest level the line drops out of sight to a new depth and rises from there.
+    waveVelocity_ = kWaveRise;
+    waveOffset_ = -(random() % kWaveDepths);
+  }
+  const PixelView& view = front_->View();
+  for (int32_t x = 0; x < kCourtWidth; x += kTileSize) {
+    const int32_t y = random() % kWaveJitter - waveOffset_ + kWaveRestY;
+    AddDirty({x, y, kWavePiece.width, kWavePiece.height});
+    waveFrame_.Draw(view, x, y, 0);
+  }
+}
+
+void Court::DrawScores(int32_t leftScore, int32_t rightScore) {
+  DrawNumber(kLeftScoreX, kScoreY, leftScore);
+  DrawNumber(kRightScoreX, kScoreY, rightScore);
+}
+
+void Court::DrawNumber(int32_t x, int32_t y, int32_t value) {
+  if (!ready_ || value < 0) {
+    return;
+  }
+  const PixelView& view = front_->View();
+  if (value / 10 != 0) {
+    AddDirty({x, y, kDigitSize, kDigitSize});
+    digitFrames_[(value / 10) % 10].Draw(view, x, y, 0);
+  }
+  AddDirty({x + kDigitSize, y, kDigitSize, kDigitSize});
+  digitFrames_[value % 10].Draw(view, x + kDigitSize, y, 0);
+}
+
+void Court::SetCloud(int32_t k, int32_t x, int32_t y, int32_t speed, int32_t phase) {
+  if (k < 0 || k >= kCloudCount) {
+    return;
+  }
+  cloudX_[k] = x;
+  cloudY_[k] = y;
+  cloudSpeed_[k] = speed;
+  // Kept inside the pulse table whatever a tool asks for.
+  cloudPhase_[k] = (phase % kPulsePhases + kPulsePhases) % kPulsePhases;
+}
+
+void Court::SetWave(int32_t offset, int32_t velocity) {
+  waveOffset_ = offset;
+  waveVelocity_ = velocity;
+}
+
+void Court::AddDirty(const Rect& rect) {
+  // Restored every frame, the court never holds more than ten clouds, 27 wave pieces and four
+  // digits.
+  assert(dirty_.Count() < DirtyRectList::kCapacity);
+  dirty_.Add(rect);
+}
+
+}  // namespace pv
