@@ -68,8 +68,8 @@ class Ball {
   const DirtyRectList& Dirty() const { return dirty_; }
 
   // Puts the spin into a chosen state, for tests and tools that replay a flight from a known
-  // point; the game itself never calls this. The accumulator is taken as it is (0..49 in play).
-  void SetRotationAccumulator(int32_t accumulator);
+  // point; the game itself never calls this. 0 and no change unless 0 <= accumulator <= 49.
+  int32_t SetRotationAccumulator(int32_t accumulator);
 
  private:
   // Records the rectangle before the picture is drawn there, so the next restore erases it.
