@@ -44,6 +44,16 @@ constexpr int32_t kPulsePhases = 11;
 // How many pixels a cloud swells on each side in each pulse phase.
 constexpr int32_t kPulse[kPulsePhases] = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
 
+constexpr bool PulseFitsTheCloudSizes() {
+  for (const int32_t b : kPulse) {
+    if (b < 0 || b >= Court::kCloudSizes) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(PulseFitsTheCloudSizes());
+
 constexpr int32_t kWaveRestY = 314;
 constexpr int32_t kWaveTop = 32;
 constexpr int32_t kWaveRise = 2;
@@ -63,7 +73,11 @@ bool Covers(const Bitmap& bitmap, int32_t width, int32_t height) {
 }  // namespace
 
 Court::Court()
-    : courtBitmap_(std::make_unique<Bitmap>()), digitBitmap_(std::make_unique<Bitmap>()) {}
+    : courtBitmap_(std::make_unique<Bitmap>()), digitBitmap_(std::make_unique<Bitmap>()) {
+  for (std::unique_ptr<Bitmap>& bitmap : cloudSizeBitmaps_) {
+    bitmap = std::make_unique<Bitmap>();
+  }
+}
 
 Court::~Court() = default;
 
@@ -81,6 +95,9 @@ int32_t Court::Init(Surface* front, Surface* background) {
   dirty_.Bind(front, background);
   cloudFrame_.Set(courtBitmap_.get(), kCloud);
   waveFrame_.Set(courtBitmap_.get(), kWavePiece);
+  if (PrepareCloudSizes() == 0) {
+    return 0;
+  }
   if (digitBitmap_->LoadResource(kDigitBitmapId) == 0 ||
       !Covers(*digitBitmap_, kDigitBitmapWidth, kDigitSize)) {
     return 0;
@@ -89,6 +106,21 @@ int32_t Court::Init(Surface* front, Surface* background) {
     digitFrames_[k].Set(digitBitmap_.get(), {kDigitSize * k, 0, kDigitSize, kDigitSize});
   }
   ready_ = true;
+  return 1;
+}
+
+int32_t Court::PrepareCloudSizes() {
+  for (int32_t b = 0; b < kCloudSizes; ++b) {
+    const int32_t width = kCloud.width + 2 * b;
+    const int32_t height = kCloud.height + 2 * b;
+    Bitmap& bitmap = *cloudSizeBitmaps_[b];
+    // A blank picture is all index 0, so the cloud's transparent pixels stay transparent.
+    if (bitmap.CreateBlank(nullptr, nullptr, width, height) == 0) {
+      return 0;
+    }
+    cloudFrame_.DrawScaled(bitmap.View(), 0, 0, width, height);
+    cloudSizeFrames_[b].Set(&bitmap, {0, 0, width, height});
+  }
   return 1;
 }
 
@@ -171,7 +203,7 @@ void Court::AnimateClouds() {
     const int32_t b = kPulse[cloudPhase_[k]];
     const Rect rect{cloudX_[k] - b, cloudY_[k] - b, kCloud.width + 2 * b, kCloud.height + 2 * b};
     AddDirty(rect);
-    cloudFrame_.DrawScaled(view, rect.x, rect.y, rect.width, rect.height);
+    cloudSizeFrames_[b].Draw(view, rect.x, rect.y, 0);
   }
 }
 

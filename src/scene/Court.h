@@ -16,6 +16,7 @@ class Court {
  public:
   static constexpr int32_t kCloudCount = 10;
   static constexpr int32_t kDigitCount = 10;
+  static constexpr int32_t kCloudSizes = 6;  // a pulsing cloud swells by 0 to 5 pixels a side
 
   Court();
   ~Court();
@@ -51,6 +52,7 @@ class Court {
   void SetWave(int32_t offset, int32_t velocity);
 
  private:
+  int32_t PrepareCloudSizes();
   void ComposeOnto(Surface* target);
   void AnimateClouds();
   void AnimateWaves();
@@ -72,6 +74,10 @@ class Court {
   int32_t waveOffset_ = 0;
   int32_t waveVelocity_ = 2;
   bool ready_ = false;  // Init succeeded: both pictures are loaded and cut
+  // The cloud scaled once to each of its pulse sizes. Drawing these unscaled puts the very pixels
+  // that scaling the cloud every frame would, at a fraction of the cost.
+  std::array<std::unique_ptr<Bitmap>, kCloudSizes> cloudSizeBitmaps_;
+  std::array<SpriteFrame, kCloudSizes> cloudSizeFrames_;
 };
 
 }  // namespace pv

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Point.h"
 #include "core/Random.h"
 #include "gfx/Bitmap.h"
+#include "gfx/SpriteFrame.h"
 #include "gfx/Surface.h"
 #include "platform/resource_table.h"
 #include "scene/Court.h"
@@ -213,6 +215,37 @@ TEST_F(CourtTest, CloudAtItsNaturalSizeIsDrawnOverTheCourtAndErasedNextFrame) {
   ParkScenery();
   court_.Animate();
   ExpectBackgroundIn({100, 50, 48, 24});
+}
+
+// The court keeps the cloud ready at each pulse size; wherever it stands, partly off the picture
+// on any side, it must show exactly what scaling the cloud there shows.
+TEST_F(CourtTest, PulsingCloudShowsWhatScalingTheCloudShowsEvenWhenClipped) {
+  std::vector<platform::RGBQUAD> colours(256);
+  Surface want;
+  ASSERT_EQ(want.Create(nullptr, colours.data(), 432, 304), 1);
+  SpriteFrame cloud;
+  cloud.Set(&pieces_, {0, 16, 48, 24});
+  const size_t bytes = static_cast<size_t>(432) * 304;
+  std::vector<Point> places;
+  for (int32_t x = -60; x <= 440; ++x) {
+    places.push_back({x, 60});
+  }
+  for (int32_t y = -36; y <= 308; ++y) {
+    places.push_back({150, y});
+  }
+  places.push_back({-20, -10});
+  places.push_back({410, 290});
+  for (int32_t phase = 0; phase < 11; ++phase) {
+    const int32_t b = phase <= 5 ? phase : 10 - phase;
+    for (const Point& at : places) {
+      ParkScenery();
+      court_.SetCloud(0, at.x - 1, at.y, 1, phase + 10);  // one pixel on, one phase on
+      court_.Animate();
+      std::memcpy(want.View().pixels, background_.View().pixels, bytes);
+      cloud.DrawScaled(want.View(), at.x - b, at.y - b, 48 + 2 * b, 24 + 2 * b);
+      ASSERT_TRUE(SamePixels(front_, want)) << "phase " << phase << " at " << at.x << ", " << at.y;
+    }
+  }
 }
 
 TEST_F(CourtTest, WaveLineTurnsAtTopAndBottom) {
