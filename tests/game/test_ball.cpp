@@ -99,6 +99,7 @@ TEST(BallStep, BouncesOffWallsCeilingAndNetThenMoves) {
   };
   const Case cases[] = {
       {"left wall", 25, 100, -10, 0, 35, 100, 10, 1},
+      {"the left edge stops at 20", 30, 100, -10, 0, 20, 100, -10, 1},
       {"right wall at 432, not 412", 420, 100, 15, 0, 405, 100, -15, 1},
       {"centre may reach the right edge", 420, 100, 12, 0, 432, 100, 12, 1},
       {"ceiling", 100, 5, 0, -10, 100, 6, 0, 2},
