@@ -1,0 +1,338 @@
+#include "game/Match.h"
+
+#include <cassert>
+#include <initializer_list>
+
+#include "core/CourtConstants.h"
+#include "platform/clock.h"
+
+namespace pv {
+namespace {
+
+constexpr int32_t kShadowId = 114;
+constexpr int32_t kGoId = 122;
+constexpr int32_t kReadyId = 124;
+constexpr int32_t kGameSetId = 131;
+
+constexpr int32_t kLeftServeX = 36;
+constexpr int32_t kRightServeX = 396;
+constexpr int32_t kLeftBallServeX = 56;
+constexpr int32_t kRightBallServeX = 376;
+
+constexpr int32_t kOpeningFrames = 70;
+constexpr int32_t kReadyFrames = 30;
+constexpr int32_t kGameSetFrames = 210;
+constexpr int32_t kGameSetStart = 5;
+constexpr int32_t kGameSetSkippable = 70;  // from here a power press ends the Game Set! banner
+constexpr int32_t kSlowFrames = 6;         // frames after a point that wait and still play
+constexpr int32_t kFadeOutAt = 5;
+constexpr int32_t kServeAgainAfter = 10;
+
+// Loads a picture and makes a frame of all of it; 0 when it is missing or smaller than the
+// size its frame is drawn at.
+int32_t LoadWhole(Bitmap& bitmap, SpriteFrame& frame, int32_t id, int32_t width, int32_t height) {
+  if (bitmap.LoadResource(id) == 0) {
+    return 0;
+  }
+  const Rect bounds = bitmap.GetBounds();
+  if (bounds.width < width || bounds.height < height) {
+    return 0;
+  }
+  frame.Set(&bitmap, bounds);
+  return 1;
+}
+
+bool PowerPressed(const PlayerInput* inputs) {
+  return inputs[0].powerHit == 1 || inputs[1].powerHit == 1;
+}
+
+}  // namespace
+
+Match::Match()
+    : court_(std::make_unique<Court>()),
+      left_(std::make_unique<Player>()),
+      right_(std::make_unique<Player>()),
+      ball_(std::make_unique<Ball>()),
+      shadowBitmap_(std::make_unique<Bitmap>()),
+      goBitmap_(std::make_unique<Bitmap>()),
+      readyBitmap_(std::make_unique<Bitmap>()),
+      gameSetBitmap_(std::make_unique<Bitmap>()) {}
+
+Match::~Match() = default;
+
+int32_t Match::Init(Surface* front, Surface* background) {
+  ready_ = false;
+  front_ = front;
+  background_ = background;
+  if (left_->Init(front, background, 0) == 0 || right_->Init(front, background, 1) == 0 ||
+      ball_->Init(front, background) == 0) {
+    return 0;
+  }
+  if (shadowBitmap_->LoadResource(kShadowId) == 0) {
+    return 0;
+  }
+  const Rect shadowBounds = shadowBitmap_->GetBounds();
+  if (shadowBounds.width < 32 || shadowBounds.height < 8) {
+    return 0;
+  }
+  shadowFrame_.Set(shadowBitmap_.get(), {0, 0, 32, 8});
+  if (LoadWhole(*goBitmap_, goFrame_, kGoId, 96, 24) == 0 ||
+      LoadWhole(*readyBitmap_, readyFrame_, kReadyId, 80, 24) == 0 ||
+      LoadWhole(*gameSetBitmap_, gameSetFrame_, kGameSetId, 96, 24) == 0) {
+    return 0;
+  }
+  dirty_.Bind(front, background);
+  if (court_->Init(front, background) == 0) {
+    return 0;
+  }
+  ready_ = true;
+  return 1;
+}
+
+int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin) {
+  if (!ready_) {
+    return 0;
+  }
+  leftScore_ = 0;
+  rightScore_ = 0;
+  pointsToWin_ = pointsToWin;
+  court_->Compose();
+  left_->SetComputer(leftIsComputer);
+  right_->SetComputer(rightIsComputer);
+  // The left side serves first; the serving side itself changes only with the first point.
+  Serve(0);
+  phaseTimer_ = 0;
+  phase_ = MatchPhase::Opening;
+  demoTimer_ = leftIsComputer == 1 && rightIsComputer == 1 ? kDemoFrames : 0;
+  return 1;
+}
+
+void Match::Serve(int32_t side) {
+  left_->Reset(kLeftServeX, Player::kGroundY);
+  right_->Reset(kRightServeX, Player::kGroundY);
+  ball_->Reset(side == 1 ? kRightBallServeX : kLeftBallServeX, 0, 0, 1);
+}
+
+int32_t Match::Step(PlayerInput* inputs) {
+  if (!ready_) {
+    return 0;
+  }
+  PlayerInput none[2] = {};
+  if (inputs == nullptr) {
+    inputs = none;
+  }
+
+  // Both records still hold what the devices gave: the computer writes into them only later.
+  if (demoTimer_ > 0) {
+    --demoTimer_;
+    if (demoTimer_ <= 0 || PowerPressed(inputs)) {
+      phase_ = MatchPhase::Over;
+    }
+  }
+
+  if (phase_ == MatchPhase::PointPause) {
+    const int32_t t = phaseTimer_;
+    if (t >= 0 && t < kSlowFrames) {
+      WaitAfterPoint();
+      if (t == kFadeOutAt) {
+        StartFades(255, -25);
+      }
+    }
+    if (t > kServeAgainAfter) {
+      phase_ = MatchPhase::Ready;
+      phaseTimer_ = 0;
+      Serve(servingSide_);
+      StartFades(0, 16);
+    }
+    ++phaseTimer_;
+    if (phaseTimer_ > kSlowFrames) {
+      return 0;  // the fade-out goes on over a still picture
+    }
+  }
+
+  left_->Dirty().Restore();
+  right_->Dirty().Restore();
+  ball_->Dirty().Restore();
+  dirty_.Restore();
+
+  court_->Animate();
+
+  switch (phase_) {
+    case MatchPhase::Opening:
+      DrawOpening(phaseTimer_);
+      ++phaseTimer_;
+      if (phaseTimer_ > kOpeningFrames) {
+        phase_ = MatchPhase::Rally;
+      }
+      break;
+    case MatchPhase::Ready:
+      if (phaseTimer_ % 10 >= 5) {
+        DrawReady();
+      }
+      ++phaseTimer_;
+      if (phaseTimer_ > kReadyFrames) {
+        phase_ = MatchPhase::Rally;
+      }
+      break;
+    case MatchPhase::Over:
+      return 1;
+    case MatchPhase::GameSet:
+      DrawGameSet(phaseTimer_);
+      ++phaseTimer_;
+      if (phaseTimer_ > kGameSetFrames) {
+        phase_ = MatchPhase::Over;
+      }
+      if (phaseTimer_ > kGameSetSkippable && PowerPressed(inputs)) {
+        phase_ = MatchPhase::Over;
+      }
+      PlayStep(inputs);
+      break;
+    case MatchPhase::Rally:
+    case MatchPhase::PointPause:
+      if (PlayStep(inputs) == 1 && phase_ == MatchPhase::Rally) {
+        ScorePoint();
+      }
+      break;
+  }
+
+  DrawFrame();
+  return 0;
+}
+
+int32_t Match::PlayStep(PlayerInput* inputs) {
+  const int32_t landed = ball_->Step();
+
+  // The right puffin sees the left one already moved.
+  const BallSnapshot leftView = ball_->Snapshot();
+  left_->Update(&inputs[0], right_->Position(), &leftView);
+  const BallSnapshot rightView = ball_->Snapshot();
+  right_->Update(&inputs[1], left_->Position(), &rightView);
+
+  Contact(*left_, inputs[0]);
+  Contact(*right_, inputs[1]);
+  return landed;
+}
+
+void Match::Contact(Player& player, const PlayerInput& input) {
+  // One hit per touch, however many frames the touch lasts.
+  if (ball_->Touches(player.X(), player.Y()) == 1) {
+    if (player.Latch() == 0) {
+      ball_->Hit(player.X(), player.Y(), input.horizontal, input.vertical, player.State());
+      player.SetLatch(1);
+    }
+  } else {
+    player.SetLatch(0);
+  }
+}
+
+void Match::ScorePoint() {
+  // A ball on the middle line itself counts as in the left half.
+  const BallSnapshot landing = ball_->Snapshot();
+  if (landing.x > kNetX) {
+    servingSide_ = 0;
+    ++leftScore_;
+  } else {
+    servingSide_ = 1;
+    ++rightScore_;
+  }
+  if (leftScore_ < pointsToWin_ && rightScore_ < pointsToWin_) {
+    phase_ = MatchPhase::PointPause;
+    phaseTimer_ = 0;
+    return;
+  }
+  phase_ = MatchPhase::GameSet;
+  phaseTimer_ = kGameSetStart;
+  const int32_t leftWon = leftScore_ >= pointsToWin_ ? 1 : 0;
+  left_->EndMatch(leftWon);
+  right_->EndMatch(1 - leftWon);
+}
+
+void Match::WaitAfterPoint() const {
+  // The slow motion after a point: the frame takes at least 200 ms, counted from here on the
+  // wrapping millisecond clock. No messages are handled meanwhile.
+  const uint32_t start = platform::timeGetTime();
+  for (;;) {
+    const uint32_t elapsed = platform::timeGetTime() - start;
+    if (elapsed >= kPauseWaitMs) {
+      return;
+    }
+    platform::Sleep(kPauseWaitMs - elapsed);
+  }
+}
+
+void Match::StartFades(int32_t level, int32_t step) {
+  if (front_ == nullptr) {
+    return;
+  }
+  front_->StartFade(0, level, step);
+  front_->StartFade(1, level, step);
+}
+
+void Match::DrawOpening(int32_t t) {
+  // GO! grows from nothing around the net line while its top slides down from y = 50.
+  const Rect frame = goFrame_.GetRect();
+  const int32_t a = frame.width * t / 50;
+  const int32_t b = frame.height * t / 50;
+  const Rect rect{kNetX - a, 50 + 2 * b, 2 * a, 2 * b};
+  AddDirty(rect);
+  goFrame_.DrawScaled(front_->View(), rect.x, rect.y, rect.width, rect.height);
+}
+
+void Match::DrawReady() {
+  const Rect frame = readyFrame_.GetRect();
+  const Rect rect{kNetX - frame.width / 2, 50 - frame.height / 2, frame.width, frame.height};
+  AddDirty(rect);
+  readyFrame_.Draw(front_->View(), rect.x, rect.y, 0);
+}
+
+void Match::DrawGameSet(int32_t t) {
+  // Game Set! shrinks from larger than the court to its own size, then stays.
+  const Rect frame = gameSetFrame_.GetRect();
+  const int32_t w = frame.width;
+  const int32_t h = frame.height;
+  if (t < 50) {
+    const int32_t k = 50 - t;
+    const int32_t a = w * k / 50;
+    const int32_t b = h * k / 50;
+    const Rect rect{kNetX - 2 * a - w / 2, 50 - 2 * b, w + 4 * a, h + 4 * b};
+    AddDirty(rect);
+    gameSetFrame_.DrawScaled(front_->View(), rect.x, rect.y, rect.width, rect.height);
+    return;
+  }
+  const Rect rect{kNetX - w / 2, 50, w, h};
+  AddDirty(rect);
+  gameSetFrame_.Draw(front_->View(), rect.x, rect.y, 0);
+}
+
+void Match::DrawFrame() {
+  // Shadows stay on the sand whatever the height; the right puffin lies over the left one, the
+  // ball over both and the scores over everything.
+  for (Player* player : {left_.get(), right_.get()}) {
+    const int32_t x = player->X() - 16;
+    AddDirty({x, kShadowY, 64, 64});
+    shadowFrame_.Draw(front_->View(), x, kShadowY, 0);
+    player->Draw(front_);
+  }
+  const int32_t ballShadowX = ball_->X() - 20;
+  AddDirty({ballShadowX, kShadowY, 40, 40});
+  shadowFrame_.Draw(front_->View(), ballShadowX, kShadowY, 0);
+  ball_->Draw(front_);
+  court_->DrawScores(leftScore_, rightScore_);
+}
+
+void Match::AddDirty(const Rect& rect) {
+  [[maybe_unused]] const int32_t added = dirty_.Add(rect);
+  assert(added == 1 && "the match's dirty list is full");
+}
+
+void Match::SetScoresForTest(int32_t left, int32_t right) {
+  leftScore_ = left;
+  rightScore_ = right;
+}
+
+void Match::SetPhaseForTest(MatchPhase phase, int32_t timer) {
+  phase_ = phase;
+  phaseTimer_ = timer;
+}
+
+}  // namespace pv
