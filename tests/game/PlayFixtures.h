@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "gfx/Bitmap.h"
 #include "gfx/PixelView.h"
@@ -14,6 +16,17 @@ namespace pv::test {
 
 inline uint8_t PixelAt(const PixelView& v, int32_t x, int32_t y) {
   return v.pixels[(v.height - 1 - y) * v.width + x];
+}
+
+// A BITMAP resource of an all-transparent 8-bit picture.
+inline std::vector<unsigned char> BlankBitmap(int32_t width, int32_t height) {
+  const uint32_t stride = (static_cast<uint32_t>(width) + 3) / 4 * 4;
+  std::vector<unsigned char> b(1064 + stride * static_cast<uint32_t>(height), 0);
+  const uint32_t header[] = {40, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+  std::memcpy(b.data(), header, sizeof header);
+  b[12] = 1;  // planes
+  b[14] = 8;  // bits per pixel
+  return b;
 }
 
 class PlayTest : public ::testing::Test {

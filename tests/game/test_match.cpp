@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "game/Match.h"
 #include "platform/clock.h"
+#include "platform/resource_table.h"
 
 namespace pv {
 namespace {
@@ -72,6 +73,37 @@ TEST(MatchBeforeStart, ReportsNothingAndDoesNothing) {
   EXPECT_EQ(match.StartMatch(1, 1, 15), 0) << "nothing to start before Init";
   EXPECT_EQ(match.Step(inputs), 0);
   EXPECT_EQ(match.DemoTimer(), 0);
+}
+
+TEST_F(MatchTest, InitFailsForAMissingOrSmallPicture) {
+  struct Case {
+    const char* what;
+    int32_t id;
+    int32_t width, height;  // 0 x 0: the picture is missing
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"every picture as made", 0, 0, 0, 1}, {"shadow too short", 114, 32, 4, 0},
+      {"shadow missing", 114, 0, 0, 0},      {"GO! too narrow", 122, 92, 24, 0},
+      {"Ready? too short", 124, 80, 20, 0},  {"Game Set! too narrow", 131, 64, 24, 0},
+      {"Game Set! missing", 131, 0, 0, 0},   {"sprite sheet too short", 103, 320, 400, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<unsigned char> small = test::BlankBitmap(c.width, c.height);
+    std::vector<platform::EmbeddedResource> table;
+    for (const platform::EmbeddedResource& r : platform::EmbeddedResources()) {
+      if (std::strcmp(r.type, "BITMAP") != 0 || r.id != c.id) {
+        table.push_back(r);
+      } else if (c.width > 0) {
+        table.push_back({r.type, r.id, r.name, small.data(), static_cast<uint32_t>(small.size())});
+      }
+    }
+    platform::SetResourceTableForTesting(table);
+    Match match;
+    EXPECT_EQ(match.Init(&front_, &background_), c.want);
+    platform::SetResourceTableForTesting({});
+  }
 }
 
 TEST_F(MatchTest, StartServesFromTheLeftAndTimesOnlyADemonstration) {

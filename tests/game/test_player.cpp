@@ -82,17 +82,6 @@ class PlayerTest : public test::PlayTest {
   BallSnapshot ball_{};
 };
 
-// A BITMAP resource of an all-transparent 8-bit picture.
-std::vector<unsigned char> BlankBitmap(int32_t width, int32_t height) {
-  const uint32_t stride = (static_cast<uint32_t>(width) + 3) / 4 * 4;
-  std::vector<unsigned char> b(1064 + stride * static_cast<uint32_t>(height), 0);
-  const uint32_t header[] = {40, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-  std::memcpy(b.data(), header, sizeof header);
-  b[12] = 1;  // planes
-  b[14] = 8;  // bits per pixel
-  return b;
-}
-
 TEST_F(PlayerTest, InitCutsTheSheetAndRefusesASmallOrMissingOne) {
   Player player;
   ASSERT_EQ(player.Init(&front_, &background_, 1), 1);
@@ -130,7 +119,7 @@ TEST_F(PlayerTest, InitCutsTheSheetAndRefusesASmallOrMissingOne) {
   const Sheet sheets[] = {{"too short", 320, 400}, {"too narrow", 256, 464}};
   for (const Sheet& s : sheets) {
     SCOPED_TRACE(s.what);
-    const std::vector<unsigned char> bytes = BlankBitmap(s.width, s.height);
+    const std::vector<unsigned char> bytes = test::BlankBitmap(s.width, s.height);
     const platform::EmbeddedResource table[] = {
         {"BITMAP", 103, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())}};
     platform::SetResourceTableForTesting(table);
@@ -138,7 +127,7 @@ TEST_F(PlayerTest, InitCutsTheSheetAndRefusesASmallOrMissingOne) {
     EXPECT_EQ(small.Init(&front_, &background_, 0), 0);
     platform::SetResourceTableForTesting({});
   }
-  const std::vector<unsigned char> other = BlankBitmap(320, 464);
+  const std::vector<unsigned char> other = test::BlankBitmap(320, 464);
   const platform::EmbeddedResource without103[] = {
       {"BITMAP", 104, nullptr, other.data(), static_cast<uint32_t>(other.size())}};
   platform::SetResourceTableForTesting(without103);
