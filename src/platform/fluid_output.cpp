@@ -1,8 +1,10 @@
 // The FluidSynth synthesizer as the MIDI output's sink.
 #include <fluidsynth.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +20,20 @@ constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
     "/usr/share/soundfonts/default.sf2",
 };
+
+// The synthesizer's gain, by the soundfont file a path leads to. FluidSynth's own (0.2) leaves
+// the tune about 19 dB under the effects, barely heard; these set it about 9 dB under them with
+// its peaks near -5 dBFS, so an effect over the tune keeps clear of full scale. The two
+// soundfonts differ by 2.5 dB; any other gets the quieter gain.
+struct SoundFontGain {
+  const char* file;
+  double gain;
+};
+constexpr SoundFontGain kSoundFontGains[] = {
+    {"TimGM6mb.sf2", 0.62},
+    {"FluidR3_GM.sf2", 0.46},
+};
+constexpr double kOtherSoundFontGain = 0.46;
 
 // The synthesizer renders into these before its frames are added to the output.
 constexpr int32_t kChunkFrames = 512;
@@ -35,6 +51,20 @@ int32_t SynthRateFor(int32_t outputRate) {
 }
 
 void Silent(int, const char*, void*) {}
+
+double GainFor(const char* soundFontPath) {
+  // default-GM.sf2 is a link to whichever soundfont the system chose.
+  char resolved[PATH_MAX];
+  const char* path = realpath(soundFontPath, resolved) != nullptr ? resolved : soundFontPath;
+  const char* slash = std::strrchr(path, '/');
+  const char* file = slash != nullptr ? slash + 1 : path;
+  for (const SoundFontGain& known : kSoundFontGains) {
+    if (std::strcmp(file, known.file) == 0) {
+      return known.gain;
+    }
+  }
+  return kOtherSoundFontGain;
+}
 
 class FluidSink final : public MidiSink, private Upsampler::Source {
  public:
@@ -184,6 +214,7 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
   fluid_settings_setnum(settings, "synth.sample-rate", synthRate);
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  fluid_settings_setnum(settings, "synth.gain", GainFor(soundFontPath));
   // Only the instruments the tune selects are read from the soundfont.
   fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   // The tune rarely needs more than 24 voices; past that, the quietest released tails (drum

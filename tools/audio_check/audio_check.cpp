@@ -1,8 +1,14 @@
 // Plays through the real audio output for a while: the built-in tune, the seven effects, both,
 // or nothing. With SDL's disk driver (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=<file>) it then
-// reads what the device wrote and reports how loud each tenth of a second was.
+// reads what the device wrote and reports how loud each tenth of a second was: the share of
+// tenths heard, the peak, the loudness (RMS) of the heard tenths, and how many samples reached
+// full scale, which only the mixer's clamp makes.
 //
-//   audio_check <music|effects|both|none> <seconds> [<disk audio file> <min heard share>]
+//   audio_check <music|effects|both|none> <seconds> [<disk audio file> <min heard share>
+//               [<ms between effects>]]
+//
+// The effects start 150 ms apart unless told otherwise, so several overlap; a second apart,
+// each plays alone, as most do in a match.
 //
 // Prints the processor time the process used while playing, as a share of one core, for the
 // whole run and for the part after the first two seconds. With a file, the exit code is 1 when
@@ -43,8 +49,19 @@ platform::LRESULT WindowProc(platform::HWND window, platform::UINT message, plat
   return platform::DefWindowProcA(window, message, w, l);
 }
 
-// The share of tenths of a second, after the first half second, whose level is above silence.
-double HeardShare(const char* path, int32_t rate, int32_t channels, double* peak) {
+struct Heard {
+  double share = 0;     // of the tenths of a second after the first half second
+  double peak = 0;      // the largest sample
+  double loudness = 0;  // RMS over the heard tenths
+  size_t fullScale = 0;
+};
+
+double Decibels(double level) {
+  return 20 * std::log10(std::max(level, 1e-9));
+}
+
+// How much of what the device wrote after the first half second was heard, and how loud.
+Heard Listen(const char* path, int32_t rate, int32_t channels) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t samples = raw.size() / sizeof(float);
@@ -52,36 +69,48 @@ double HeardShare(const char* path, int32_t rate, int32_t channels, double* peak
   std::memcpy(s.data(), raw.data(), samples * sizeof(float));
   const size_t window = static_cast<size_t>(rate / 10) * static_cast<size_t>(channels);
   const size_t skip = static_cast<size_t>(rate / 2) * static_cast<size_t>(channels);
+  Heard result;
   size_t heard = 0;
   size_t windows = 0;
-  *peak = 0;
+  double heardSum = 0;
   for (size_t start = skip; start + window <= samples; start += window) {
     double sum = 0;
     for (size_t i = start; i < start + window; ++i) {
-      sum += static_cast<double>(s[i]) * s[i];
-      *peak = std::max(*peak, std::fabs(static_cast<double>(s[i])));
+      const double v = std::fabs(static_cast<double>(s[i]));
+      sum += v * v;
+      result.peak = std::max(result.peak, v);
+      result.fullScale += v >= 1.0 ? 1 : 0;
     }
     ++windows;
     // About -60 dB: far above the float noise of silence, far below any note.
     if (std::sqrt(sum / static_cast<double>(window)) > 0.001) {
       ++heard;
+      heardSum += sum;
     }
   }
-  return windows == 0 ? 0.0 : static_cast<double>(heard) / static_cast<double>(windows);
+  if (windows > 0) {
+    result.share = static_cast<double>(heard) / static_cast<double>(windows);
+  }
+  if (heard > 0) {
+    result.loudness = std::sqrt(heardSum / static_cast<double>(heard * window));
+  }
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
-    std::fprintf(stderr,
-                 "usage: audio_check <music|effects|both|none> <seconds> [<file> <share>]\n");
+  if (argc != 3 && argc != 5 && argc != 6) {
+    std::fprintf(
+        stderr, "usage: audio_check <music|effects|both|none> <seconds> [<file> <share> [<ms>]]\n");
     return 2;
   }
   const std::string mode = argv[1];
   const bool music = mode == "music" || mode == "both";
   const bool effects = mode == "effects" || mode == "both";
   const double seconds = std::atof(argv[2]);
+  const platform::DWORD effectGap =
+      argc == 6 ? static_cast<platform::DWORD>(std::max(1, std::atoi(argv[5]))) : 150;
 
   std::string error;
   std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(&error);
@@ -146,7 +175,7 @@ int main(int argc, char** argv) {
       sound.SetPan(static_cast<platform::LONG>((effect % 5) * 2000) - 4000);
       sound.Play(0);
       ++effect;
-      nextEffect += 150;
+      nextEffect += effectGap;
     }
     platform::Sleep(10);
   }
@@ -166,11 +195,14 @@ int main(int argc, char** argv) {
   platform::DestroyWindow(window);
   platform::InstallBackend(nullptr);
 
-  if (argc == 5) {
-    double peak = 0;
-    const double share = HeardShare(argv[3], format.rate, format.channels, &peak);
-    std::printf("heard %.0f%% of tenths, peak %.3f\n", 100.0 * share, peak);
-    return share >= std::atof(argv[4]) ? 0 : 1;
+  if (argc >= 5) {
+    const Heard heard = Listen(argv[3], format.rate, format.channels);
+    std::printf(
+        "heard %.0f%% of tenths, peak %.3f (%.1f dBFS), loudness %.1f dBFS, %zu samples "
+        "at full scale\n",
+        100.0 * heard.share, heard.peak, Decibels(heard.peak), Decibels(heard.loudness),
+        heard.fullScale);
+    return heard.share >= std::atof(argv[4]) ? 0 : 1;
   }
   return 0;
 }

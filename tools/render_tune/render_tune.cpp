@@ -16,6 +16,7 @@
 
 #include "make_tune/Tune.h"
 #include "platform/midi_sink.h"
+#include "render_tune/RenderTune.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ constexpr int kRate = 48000;  // the game's output
 void Put(std::ofstream& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i)
     out.put(static_cast<char>(v >> (8 * i)));
-}
-
-void Send(platform::MidiSink& sink, uint32_t word) {
-  const uint8_t bytes[3] = {static_cast<uint8_t>(word & 0xFF),
-                            static_cast<uint8_t>((word >> 8) & 0x7F),
-                            static_cast<uint8_t>((word >> 16) & 0x7F)};
-  const int size = (bytes[0] & 0xF0) == 0xC0 || (bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
-  if (bytes[0] >= 0x80 && bytes[0] < 0xF0) {
-    sink.ShortMessage(bytes, size);
-  }
 }
 
 }  // namespace
@@ -64,45 +55,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<float> samples;
-  auto render = [&](uint64_t frames) {
-    const size_t at = samples.size();
-    samples.resize(at + 2 * frames, 0.0f);
-    sink->Render(samples.data() + at, static_cast<int32_t>(frames), 2);
-  };
-  double tempo = 500000;  // microseconds per quarter note until the tune says otherwise
-  double clock = 0;       // in frames
-  uint64_t written = 0;
-  for (int pass = 0; pass < passes; ++pass) {
-    uint32_t previousTick = 0;
-    for (const tools::TuneEvent& event : tune.events) {
-      clock += (event.tick - previousTick) * tempo / tune.timeDivision * kRate / 1e6;
-      previousTick = event.tick;
-      const uint64_t due = static_cast<uint64_t>(clock);
-      if (due > written) {
-        render(due - written);
-        written = due;
-      }
-      switch (event.word >> 24) {
-        case 0x00:
-          Send(*sink, event.word);
-          break;
-        case 0x01:
-          tempo = event.word & 0xFFFFFF;
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  render(2 * kRate);  // let the last notes ring out
-
-  double peak = 0;
-  double sum = 0;
+  // Two seconds for the last notes to ring out.
+  const std::vector<float> samples = tools::RenderTune(tune, *sink, kRate, passes, 2 * kRate);
+  const tools::TuneLevels levels = tools::MeasureLevels(samples);
   std::vector<int16_t> pcm(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) {
-    peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
-    sum += static_cast<double>(samples[i]) * samples[i];
     pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
   }
   std::ofstream out(argv[2], std::ios::binary);
@@ -121,8 +78,6 @@ int main(int argc, char** argv) {
   Put(out, bytes, 4);
   out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
   std::printf("%s: %d passes, %.1f s, soundfont %s, peak %.1f dBFS, loudness %.1f dBFS\n", argv[2],
-              passes, samples.size() / 2.0 / kRate, soundfont,
-              20 * std::log10(std::max(peak, 1e-9)),
-              10 * std::log10(std::max(sum / std::max<size_t>(samples.size(), 1), 1e-18)));
+              passes, samples.size() / 2.0 / kRate, soundfont, levels.peak, levels.loudness);
   return out ? 0 : 1;
 }
