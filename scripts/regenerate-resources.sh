@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs every generator of resources/ and docs/ from a build folder (default build/release).
+# Runs every generator of resources/, docs/ and the desktop icons from a build folder (default
+# build/release).
 # The output is committed; running this again reproduces the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 cmake --build "$build" --target make_palette make_glyphs make_sprites make_scenery make_sounds \
-  make_tune contact_sheet court_render
+  make_tune contact_sheet court_render make_icons
 tools="$build/tools"
 "$tools/make_palette/make_palette" resources/bitmap/133.bmp
 "$tools/make_glyphs/make_glyphs" resources
@@ -15,4 +16,5 @@ tools="$build/tools"
 "$tools/make_tune/make_tune" tools/make_tune/bgm.score resources/music/bgm.mids
 "$tools/contact_sheet/contact_sheet" resources docs/contact-sheet.png
 "$tools/court_render/court_render" resources docs/court.png
-git status --short resources docs
+"$tools/make_icons/make_icons" desktop/icons
+git status --short resources docs desktop

@@ -251,9 +251,14 @@ tools::IndexedImage MakeTitleTile() {
 }
 
 tools::IndexedImage MakeIcon() {
-  tools::IndexedImage icon(64, 64, 0);
-  RenderParts(BuildPuffinHead({0, 0}, -4, Eye::kOpen, 0), &icon, 0, 0, 64, 64, {22.0, 33.0}, 1.85,
-              0, kInk);
+  return MakeIconAt(64);
+}
+
+tools::IndexedImage MakeIconAt(int side) {
+  tools::IndexedImage icon(side, side, 0);
+  const double k = side / 64.0;
+  RenderParts(BuildPuffinHead({0, 0}, -4, Eye::kOpen, 0), &icon, 0, 0, side, side,
+              {22.0 * k, 33.0 * k}, 1.85 * k, 0, kInk);
   return icon;
 }
 

@@ -15,6 +15,8 @@ tools::IndexedImage MakeBallSheet();       // bitmap 104
 tools::IndexedImage MakeShadow();          // bitmap 114
 tools::IndexedImage MakeTitleTile();       // bitmap 120
 tools::IndexedImage MakeIcon();            // icon 102
+// The icon's head drawn again into a `side` x `side` picture; at 64 it is icon 102.
+tools::IndexedImage MakeIconAt(int side);
 
 // The pose drawn in the character sheet's frame at (row, column); rows follow the player
 // states (0 standing, 1 jump, 2 power hit, 3 dive 0-1 and lying 2-3, 4 win, 5 lose).
