@@ -23,8 +23,7 @@ constexpr const char* kSoundFonts[] = {
 
 // The synthesizer's gain, by the soundfont file a path leads to. FluidSynth's own (0.2) leaves
 // the tune about 19 dB under the effects, barely heard; these set it about 9 dB under them with
-// its peaks near -5 dBFS, so an effect over the tune keeps clear of full scale. The two
-// soundfonts differ by 2.5 dB; any other gets the quieter gain.
+// its peaks near -5 dBFS. The two soundfonts differ by 2.5 dB; any other gets the quieter gain.
 struct SoundFontGain {
   const char* file;
   double gain;

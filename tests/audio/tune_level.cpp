@@ -18,9 +18,9 @@ namespace {
 constexpr int32_t kRate = 48000;
 
 // The tune's place in the mix: the effects play at about -14 dBFS, and the tune sits 8 to 10 dB
-// under them, loud enough to be heard under play, with its peaks clear of full scale so an
-// effect over it rarely reaches the mixer's clamp, with either soundfont, however differently
-// loud their instruments are. A link to either (default-GM.sf2 is one) plays as the file does.
+// under them, loud enough to be heard under play, with its peaks 3 dB or more under full scale,
+// with either soundfont, however differently loud their instruments are. A link to either
+// (default-GM.sf2 is one) plays as the file does.
 TEST(TuneLevel, SitsUnderTheEffectsWithEitherSoundFont) {
   const platform::HRSRC found = platform::FindResourceA(nullptr, "BGM", "MIDS");
   ASSERT_NE(found, nullptr);
