@@ -1,0 +1,63 @@
+#pragma once
+// The one object between the window and the game: it owns the two surfaces, the tune, the match
+// and the title, and on every frame tick runs either the title or a match.
+#include <cstdint>
+#include <memory>
+
+#include "audio/MusicPlayer.h"
+#include "core/PlayerInput.h"
+#include "core/Rect.h"
+#include "game/Match.h"
+#include "gfx/Surface.h"
+#include "platform/wintypes.h"
+#include "scene/TitleScene.h"
+
+namespace pv {
+
+enum class ControllerState : int32_t { InTitle = 0, InMatch = 1 };
+
+class GameController {
+ public:
+  static constexpr int32_t kPaletteBitmap = 133;
+  static constexpr int32_t kDefaultPointsToWin = 15;
+
+  GameController();
+  ~GameController();
+  GameController(const GameController&) = delete;
+  GameController& operator=(const GameController&) = delete;
+
+  // 1 once the surfaces, the match and the title are ready; 0 when any of them fails.
+  int32_t Init(platform::HWND window);
+  // Back to the title: the tune stops and the picture fades in. 0 when the title cannot reset.
+  int32_t Restart();
+  // One frame tick; inputs[0] is the left player's. The computer player may rewrite a record.
+  int32_t Step(PlayerInput* inputs);
+  // Stretches the front surface over `rect` of `dc`; 0 without a rectangle.
+  int32_t Present(platform::HDC dc, const Rect* rect);
+  // Read when the next match starts; 0 and no change for a negative value.
+  int32_t SetPointsToWin(int32_t points);
+
+  ControllerState State() const { return state_; }
+  int32_t PointsToWin() const { return pointsToWin_; }
+  const Surface& Front() const { return *front_; }
+  const Surface& Background() const { return *background_; }
+  const Match& GetMatch() const { return *match_; }
+  const TitleScene& GetTitle() const { return *title_; }
+
+ private:
+  void TitleTick(PlayerInput* inputs);
+  void MatchTick(PlayerInput* inputs);
+  void StartFadeIn(int32_t step);
+
+  platform::HWND window_ = nullptr;
+  // Created in this order and destroyed in the same order (see the destructor).
+  std::unique_ptr<Surface> front_;
+  std::unique_ptr<Surface> background_;
+  std::unique_ptr<MusicPlayer> music_;
+  std::unique_ptr<Match> match_;
+  std::unique_ptr<TitleScene> title_;
+  ControllerState state_ = ControllerState::InTitle;
+  int32_t pointsToWin_ = kDefaultPointsToWin;
+};
+
+}  // namespace pv
