@@ -1,12 +1,24 @@
 #include "app/Program.h"
 
+#include <cstdio>
+
+#include "app/GameWindow.h"
 #include "app/MessageLoop.h"
-#include "app/PreviewWindow.h"
 #include "platform/midi.h"
 #include "platform/resources.h"
 #include "platform/user.h"
 
 namespace pv {
+
+namespace {
+
+const GameWindow* running = nullptr;
+
+}  // namespace
+
+const GameWindow* RunningGameWindow() {
+  return running;
+}
 
 int RunProgram() {
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
@@ -14,11 +26,16 @@ int RunProgram() {
   // The soundfont loads while the window opens, so the tune need not wait for it.
   platform::PreloadMidiSynth();
   {
-    PreviewWindow window;
+    GameWindow window;
+    running = &window;
     if (window.Start()) {
       platform::ShowWindow(window.Handle(), platform::SW_SHOW);
       RunMessageLoop();
+    } else {
+      // The one thing the game ever reports: why it could not start.
+      std::fprintf(stderr, "puffin-volley: %s\n", window.StartFailure());
     }
+    running = nullptr;
   }
   SetIdleTarget(nullptr);
   return 0;

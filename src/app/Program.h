@@ -4,7 +4,11 @@
 // headless one and run the same program.
 namespace pv {
 
+class GameWindow;
+
 // Always 0, also when the main window cannot be made.
 int RunProgram();
+// The main window while RunProgram runs, for tests and tools that watch the game; else nullptr.
+const GameWindow* RunningGameWindow();
 
 }  // namespace pv

@@ -17,6 +17,9 @@ using BOOL = int32_t;
 using ATOM = uint16_t;
 using HRESULT = int32_t;
 using MMRESULT = uint32_t;
+// Result codes shared by the joystick and the MIDI services.
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;

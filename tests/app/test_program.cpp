@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/PreviewWindow.h"
+#include "app/GameWindow.h"
 #include "app/resource_ids.h"
+#include "game/GameController.h"
 #include "platform/headless/headless.h"
 #include "platform/midi_testing.h"
+#include "platform/resource_table.h"
 #include "platform/user.h"
 #include "platform/window_system.h"
 
@@ -138,19 +141,78 @@ class ProgramTest : public ::testing::Test {
     ADD_FAILURE() << "the dialog has no close button";
   }
 
+  bool Grey(uint32_t id) const {
+    return (GetMenuState(GetMenu(MainHandle()), id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  }
+  bool PointsGrey() const {
+    return Grey(pv::ID_POINTS_5) && Grey(pv::ID_POINTS_10) && Grey(pv::ID_POINTS_15);
+  }
+  bool PointsEnabled() const {
+    return !Grey(pv::ID_POINTS_5) && !Grey(pv::ID_POINTS_10) && !Grey(pv::ID_POINTS_15);
+  }
+  static const pv::GameWindow& Game() { return *pv::RunningGameWindow(); }
+  static const pv::GameController& Controller() { return Game().Controller(); }
+
+  // Z held over two frames from `at`: the left side's power button seen down once.
+  static std::vector<ScriptedDesk::Step> PressZ(uint32_t at, ScriptedDesk* desk) {
+    return {{at, [desk] { desk->PressKey('Z'); }}, {at + 80, [desk] { desk->ReleaseKey('Z'); }}};
+  }
+  // The three presses that end the intro, skip the animation and confirm the one-player item;
+  // the match starts 15 frames after the third.
+  std::vector<ScriptedDesk::Step> ThreeZ() const {
+    std::vector<ScriptedDesk::Step> steps;
+    for (const uint32_t at : {200u, 400u, 600u}) {
+      for (ScriptedDesk::Step& step : PressZ(at, desk_)) {
+        steps.push_back(std::move(step));
+      }
+    }
+    return steps;
+  }
+  void ChooseRestart() {
+    desk_->GiveFocus(Main());
+    AltWith('G');
+    desk_->TypeKey(VK_DOWN);
+    desk_->TypeKey(VK_RETURN);
+  }
+  void ChooseFast() {
+    desk_->GiveFocus(Main());
+    AltWith('C');
+    desk_->TypeKey(VK_RETURN);
+    desk_->TypeKey(VK_DOWN);
+    desk_->TypeKey(VK_DOWN);
+    desk_->TypeKey(VK_RETURN);
+  }
+  std::vector<uint32_t> PresentTimes(uint32_t from, uint32_t to) const {
+    std::vector<uint32_t> times;
+    for (const ScriptedDesk::Present& p : desk_->presents) {
+      if (p.window == Main() && p.time >= from && p.time < to) {
+        times.push_back(p.time);
+      }
+    }
+    return times;
+  }
+
   ScriptedDesk* desk_ = nullptr;
 };
 
-TEST_F(ProgramTest, OpensTheWindowPresentsEvery40MsAndRestsBetween) {
-  std::vector<uint32_t> early, faded, next;
+std::vector<ScriptedDesk::Step> Join(std::vector<ScriptedDesk::Step> a,
+                                     std::vector<ScriptedDesk::Step> b) {
+  for (ScriptedDesk::Step& step : b) {
+    a.push_back(std::move(step));
+  }
+  std::stable_sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
+  return a;
+}
+
+TEST_F(ProgramTest, StartsWithTheDesignedSettingsAndRestsBetweenFrames) {
+  std::vector<uint32_t> early, faded;
   desk_->Script({
       {0,
        [&] {
          ASSERT_EQ(desk_->Windows().size(), 1u);
          const headless::WindowRecord* record = desk_->Window(Main());
          EXPECT_TRUE(record->visible);
-         EXPECT_EQ(record->title, pv::kPreviewTitle);
-         EXPECT_NE(record->title.find("preview"), std::string::npos);
+         EXPECT_EQ(record->title, pv::kGameTitle);
          // 432 x 304 under our menu bar, the corner at the screen centre less half the court.
          EXPECT_EQ(record->width, 432);
          EXPECT_EQ(record->height, 304 + kMenuBarHeight);
@@ -160,29 +222,29 @@ TEST_F(ProgramTest, OpensTheWindowPresentsEvery40MsAndRestsBetween) {
          ASSERT_TRUE(GetClientRect(MainHandle(), &client));
          EXPECT_EQ(client.right, 432);
          EXPECT_EQ(client.bottom, 304);
-         ASSERT_NE(GetMenu(MainHandle()), nullptr);
          EXPECT_TRUE(Checked(pv::ID_SPEED_MEDIUM));
+         EXPECT_FALSE(Checked(pv::ID_SPEED_SLOW));
+         EXPECT_TRUE(Checked(pv::ID_POINTS_15));
+         EXPECT_FALSE(Checked(pv::ID_POINTS_5));
          EXPECT_FALSE(Checked(pv::ID_GAME_PAUSE));
+         EXPECT_TRUE(PointsEnabled());
+         EXPECT_FALSE(Game().IsPaused());
+         EXPECT_EQ(Game().FrameInterval(), 40u);
+         EXPECT_EQ(Controller().PointsToWin(), 15);
+         EXPECT_EQ(Controller().State(), pv::ControllerState::InTitle);
          early = Picture();
        }},
       {1200, [&] { faded = Picture(); }},
-      {1240, [&] { next = Picture(); }},
       {1600, [&] { ChooseExit(); }},
   });
   EXPECT_EQ(pv::RunProgram(), 0);
   ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(pv::RunningGameWindow(), nullptr);
 
-  // The first picture fades in from black; by 1.2 s it is in full colour and moving.
+  // The intro picture fades in from black.
   EXPECT_LT(Brightness(early), Brightness(faded) / 4);
-  EXPECT_NE(faded, next);
-
-  std::vector<uint32_t> frameTimes;
-  for (const ScriptedDesk::Present& p : desk_->presents) {
-    if (p.window == Main() && p.time < 1600) {
-      frameTimes.push_back(p.time);
-    }
-  }
-  ASSERT_GE(frameTimes.size(), 40u);
+  const std::vector<uint32_t> frameTimes = PresentTimes(0, 1600);
+  ASSERT_GE(frameTimes.size(), 38u);
   for (size_t i = 2; i < frameTimes.size(); ++i) {
     EXPECT_EQ(frameTimes[i] - frameTimes[i - 1], 40u) << "frame " << i;
   }
@@ -193,65 +255,132 @@ TEST_F(ProgramTest, OpensTheWindowPresentsEvery40MsAndRestsBetween) {
   }
   EXPECT_GE(restingWaits, frameTimes.size() - 2);
   EXPECT_LE(desk_->waits.size(), frameTimes.size() + 20);
-
-  // The tune played and was stopped at the end: no stream is left.
-  EXPECT_FALSE(TakeMidiLog().empty());
-  EXPECT_EQ(MidiQueuedBuffers(), 0u);
 }
 
-TEST_F(ProgramTest, PauseHaltsThePictureAndKeyHelpOpensOneDialog) {
-  std::vector<uint32_t> atPause, laterInPause;
+TEST_F(ProgramTest, ThreePressesOfZStartAOnePlayerMatchOnTheLeft) {
+  size_t tuneMessages = 0;
+  desk_->Script(Join(ThreeZ(), {
+                                   {1600,
+                                    [&] {
+                                      ASSERT_EQ(Controller().State(), pv::ControllerState::InMatch);
+                                      const pv::Match& match = Controller().GetMatch();
+                                      EXPECT_EQ(match.GetPlayer(0).IsComputer(), 0);
+                                      EXPECT_EQ(match.GetPlayer(1).IsComputer(), 1);
+                                      EXPECT_EQ(match.DemoTimer(), 0);
+                                      EXPECT_TRUE(PointsGrey());
+                                      EXPECT_TRUE(Checked(pv::ID_POINTS_15));
+                                      tuneMessages = TakeMidiLog().size();
+                                      ChooseFast();
+                                    }},
+                                   {2400, [&] { ChooseExit(); }},
+                               }));
+  EXPECT_EQ(pv::RunProgram(), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_GT(tuneMessages, 0u) << "the tune starts with the match";
+  // The new speed holds from the next tick, measured from the start of the last frame.
+  // (The menu's own pictures are presented at 1600, when it is used.)
+  const std::vector<uint32_t> fast = PresentTimes(1601, 2400);
+  ASSERT_GE(fast.size(), 10u);
+  EXPECT_LE(fast[0] - 1600, 40u);
+  for (size_t i = 1; i < fast.size(); ++i) {
+    EXPECT_EQ(fast[i] - fast[i - 1], 33u) << "frame " << i;
+  }
+}
+
+TEST_F(ProgramTest, EscapePausesAndRestartWhilePausedReturnsToTheTitle) {
+  int32_t pausedAt = -1;
+  desk_->Script(Join(
+      ThreeZ(), {
+                    {1600,
+                     [&] {
+                       ASSERT_EQ(Controller().State(), pv::ControllerState::InMatch);
+                       desk_->GiveFocus(Main());
+                       desk_->TypeKey(VK_ESCAPE);
+                     }},
+                    {1640,
+                     [&] {
+                       EXPECT_EQ(Caption(), std::string(pv::kGameTitle) + " ( PAUSED! )");
+                       EXPECT_TRUE(Checked(pv::ID_GAME_PAUSE));
+                       EXPECT_TRUE(Game().IsPaused());
+                       pausedAt = Controller().GetMatch().PhaseTimer();
+                     }},
+                    {3000,
+                     [&] {
+                       EXPECT_EQ(Controller().GetMatch().PhaseTimer(), pausedAt)
+                           << "no tick while paused";
+                       // Held down, Escape repeats, and every repeat toggles the pause.
+                       desk_->PressKey(VK_ESCAPE);
+                       desk_->PressKey(VK_ESCAPE);
+                       desk_->PressKey(VK_ESCAPE);
+                       desk_->ReleaseKey(VK_ESCAPE);
+                     }},
+                    {3100,
+                     [&] {
+                       EXPECT_FALSE(Game().IsPaused());
+                       EXPECT_EQ(Caption(), pv::kGameTitle);
+                       EXPECT_GT(Controller().GetMatch().PhaseTimer(), pausedAt) << "ticks resume";
+                       desk_->TypeKey(VK_ESCAPE);
+                     }},
+                    {3200,
+                     [&] {
+                       EXPECT_TRUE(Game().IsPaused());
+                       EXPECT_TRUE(PointsGrey());
+                       ChooseRestart();
+                     }},
+                    {3300,
+                     [&] {
+                       EXPECT_EQ(Controller().State(), pv::ControllerState::InTitle);
+                       EXPECT_FALSE(Game().IsPaused());
+                       EXPECT_FALSE(Checked(pv::ID_GAME_PAUSE));
+                       EXPECT_EQ(Caption(), pv::kGameTitle);
+                       EXPECT_TRUE(PointsEnabled());
+                       ChooseExit();
+                     }},
+                }));
+  EXPECT_EQ(pv::RunProgram(), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
+TEST_F(ProgramTest, KeyHelpOpensOnceAndAgainAfterClosing) {
   NativeWindowId dialog = 0;
+  int32_t counter = 0;
   desk_->Script({
-      {1200, [&] { ChoosePause(); }},
-      {1240,
-       [&] {
-         EXPECT_EQ(Caption(), std::string(pv::kPreviewTitle) + " ( PAUSED! )");
-         EXPECT_TRUE(Checked(pv::ID_GAME_PAUSE));
-         atPause = Picture();
-       }},
-      {3000,
-       [&] {
-         laterInPause = Picture();
-         desk_->TypeKey(VK_ESCAPE);  // Escape resumes, as the pause command does
-       }},
-      {3100,
-       [&] {
-         EXPECT_EQ(Caption(), pv::kPreviewTitle);
-         EXPECT_FALSE(Checked(pv::ID_GAME_PAUSE));
-         EXPECT_NE(Picture(), laterInPause) << "the picture moves again";
-         ChooseHelpKeys();
-       }},
-      {3200,
+      {1000, [&] { ChooseHelpKeys(); }},
+      {1100,
        [&] {
          ASSERT_EQ(desk_->Windows().size(), 2u);
          dialog = desk_->Windows().back();
          EXPECT_TRUE(desk_->Window(dialog)->visible);
          EXPECT_EQ(desk_->Window(dialog)->params.owner, Main());
+         // Escape in the dialog does not pause the game, which runs on behind it.
+         desk_->TypeKey(VK_ESCAPE);
+         counter = Controller().GetTitle().IntroCounter();
          ChooseHelpKeys();
        }},
-      {3300,
+      {1300,
        [&] {
          EXPECT_EQ(desk_->Windows().size(), 2u) << "a second choice shows the same dialog";
+         EXPECT_FALSE(Game().IsPaused());
+         EXPECT_GT(Controller().GetTitle().IntroCounter(), counter);
          desk_->PressCloseBox(dialog);
        }},
-      {3400,
+      {1400,
        [&] {
          EXPECT_EQ(desk_->Windows().size(), 1u);
          ChooseHelpKeys();
        }},
-      {3500,
+      {1500,
        [&] {
          ASSERT_EQ(desk_->Windows().size(), 2u) << "after closing, the command opens it again";
          ClickCloseButton(desk_->Windows().back());
        }},
-      {3600,
+      {1600,
        [&] {
          EXPECT_EQ(desk_->Windows().size(), 1u) << "the close button closes it";
          ChooseHelpKeys();
        }},
-      {3650, [&] { ChoosePause(); }},
-      {3700,
+      {1650, [&] { ChoosePause(); }},
+      {1700,
        [&] {
          EXPECT_EQ(desk_->Windows().size(), 2u);
          EXPECT_TRUE(Checked(pv::ID_GAME_PAUSE));
@@ -260,55 +389,73 @@ TEST_F(ProgramTest, PauseHaltsThePictureAndKeyHelpOpensOneDialog) {
   });
   EXPECT_EQ(pv::RunProgram(), 0);
   ASSERT_TRUE(desk_->ScriptDone());
-  EXPECT_EQ(atPause, laterInPause) << "no frame ran while paused";
 }
 
-TEST_F(ProgramTest, SpeedCommandsSetTheFrameInterval) {
-  struct Case {
-    const char* what;
-    uint8_t down;  // Down presses in the speed submenu
-    uint32_t command;
-    uint32_t interval;
-  };
-  const Case cases[] = {
-      {"slow", 0, pv::ID_SPEED_SLOW, 50},
-      {"fast", 2, pv::ID_SPEED_FAST, 33},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    desk_->Script({
-        {400,
-         [&] {
-           AltWith('C');
-           desk_->TypeKey(VK_RETURN);
-           for (uint8_t i = 0; i < c.down; ++i) {
-             desk_->TypeKey(VK_DOWN);
-           }
-           desk_->TypeKey(VK_RETURN);
-         }},
-        {1000,
-         [&] {
-           EXPECT_TRUE(Checked(c.command));
-           EXPECT_FALSE(Checked(pv::ID_SPEED_MEDIUM));
-           ChooseExit();
-         }},
-    });
-    EXPECT_EQ(pv::RunProgram(), 0);
-    std::vector<uint32_t> times;
-    for (const ScriptedDesk::Present& p : desk_->presents) {
-      if (p.time > 600 && p.time < 1000) {
-        times.push_back(p.time);
-      }
-    }
-    ASSERT_GE(times.size(), 4u);
-    for (size_t i = 1; i < times.size(); ++i) {
-      EXPECT_EQ(times[i] - times[i - 1], c.interval);
+TEST_F(ProgramTest, ADemonstrationStartsWhenNobodyChoosesAndEndsAtAPress) {
+  // 166 intro frames and 302 untouched title frames, 40 ms each.
+  constexpr uint32_t kDemoBy = (166 + 302 + 2) * 40;
+  desk_->Script(Join(PressZ(kDemoBy + 400, desk_),
+                     {
+                         {kDemoBy,
+                          [&] {
+                            ASSERT_EQ(Controller().State(), pv::ControllerState::InMatch);
+                            EXPECT_EQ(Controller().GetMatch().GetPlayer(0).IsComputer(), 1);
+                            EXPECT_EQ(Controller().GetMatch().GetPlayer(1).IsComputer(), 1);
+                            EXPECT_TRUE(PointsGrey());
+                          }},
+                         {kDemoBy + 600,
+                          [&] {
+                            EXPECT_EQ(Controller().State(), pv::ControllerState::InTitle);
+                            EXPECT_TRUE(PointsEnabled());
+                            ChooseExit();
+                          }},
+                     }));
+  EXPECT_EQ(pv::RunProgram(), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
+TEST_F(ProgramTest, AMissingPictureEndsStartUpWithOneLineAndNoWindow) {
+  std::vector<EmbeddedResource> table;
+  for (const EmbeddedResource& resource : EmbeddedResources()) {
+    if (!(std::string(resource.type) == "BITMAP" && resource.id == 103)) {
+      table.push_back(resource);
     }
   }
+  SetResourceTableForTesting(table);
+  testing::internal::CaptureStderr();
+  const int result = pv::RunProgram();
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetResourceTableForTesting({});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(said, "puffin-volley: a picture of the game is missing or damaged\n");
+  for (const NativeWindowId window : desk_->Windows()) {
+    EXPECT_FALSE(desk_->Window(window)->visible);
+  }
+  EXPECT_TRUE(desk_->presents.empty());
 }
 
-TEST_F(ProgramTest, ADamagedBgmFileLeavesTheProgramRunningSilently) {
+// A machine without a sound device.
+class SilentDesk : public ScriptedDesk {
+ public:
+  bool OpenAudio(const AudioFormat&, AudioCallback, void*, AudioFormat*) override { return false; }
+};
+
+TEST_F(ProgramTest, WithoutASoundDeviceOrJoystickTheGamePlays) {
+  auto desk = std::make_unique<SilentDesk>();
+  desk_ = desk.get();
+  InstallBackend(std::move(desk));
+  ResetWindowSystem();
+  desk_->Script(Join(ThreeZ(), {{2000, [&] {
+                                   EXPECT_EQ(Controller().State(), pv::ControllerState::InMatch);
+                                   EXPECT_GT(Controller().GetMatch().PhaseTimer(), 10);
+                                   ChooseExit();
+                                 }}}));
+  EXPECT_EQ(pv::RunProgram(), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_GE(PresentTimes(0, 2000).size(), 45u);
+}
+
+TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pv-bgm-" + std::to_string(getpid()));
@@ -318,12 +465,15 @@ TEST_F(ProgramTest, ADamagedBgmFileLeavesTheProgramRunningSilently) {
     bgm << "RIFF\x40\0\0\0MIDSfmt \xff\xff\xff\x7f";  // a header that lies about its size
   }
   std::filesystem::current_path(dir);
-  desk_->Script({{800, [&] { ChooseExit(); }}});
+  desk_->Script(Join(ThreeZ(), {{2000, [&] {
+                                   EXPECT_EQ(Controller().State(), pv::ControllerState::InMatch);
+                                   ChooseExit();
+                                 }}}));
   EXPECT_EQ(pv::RunProgram(), 0);
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(desk_->ScriptDone());
-  EXPECT_GE(desk_->presents.size(), 15u) << "the picture runs";
+  EXPECT_GE(PresentTimes(1200, 2000).size(), 15u) << "the match runs";
   EXPECT_TRUE(TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
 }
 

@@ -1,0 +1,79 @@
+#pragma once
+// The main window and the owner of the game: the sound device, the two input devices, the game
+// controller and the key-help dialog. Its idle call is the frame tick and its commands are the
+// menu.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/KeyHelpDialog.h"
+#include "app/MessageLoop.h"
+#include "audio/SoundDevice.h"
+#include "core/PlayerInput.h"
+#include "core/Rect.h"
+#include "game/GameController.h"
+#include "input/InputDevice.h"
+#include "ui/FrameWindow.h"
+
+namespace pv {
+
+// The caption; the pause adds its suffix to it.
+inline constexpr char kGameTitle[] = "Puffin Volley";
+inline constexpr char kPausedSuffix[] = " ( PAUSED! )";
+
+class GameWindow final : public FrameWindow, public IdleSchedule {
+ public:
+  static constexpr uint32_t kSlowInterval = 50;
+  static constexpr uint32_t kMediumInterval = 40;
+  static constexpr uint32_t kFastInterval = 33;
+
+  GameWindow();
+  ~GameWindow();
+
+  // True once the window exists, the game is ready and the window is shown; otherwise
+  // StartFailure() says why.
+  bool Start();
+  const char* StartFailure() const { return startFailure_; }
+
+  LRESULT HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnClose() override;
+  void OnSize(WPARAM sizeType, UINT width, UINT height) override;
+  void OnKeyDown(WPARAM virtualKey, LPARAM keyData) override;
+  bool OnCommand(UINT notifyCode, WPARAM command, LPARAM control) override;
+  void Draw(HDC dc) override;
+  // The frame tick: one game step once the frame interval has passed since the last one began.
+  bool OnIdle() override;
+  std::optional<uint32_t> NextIdleDue() override;
+
+  void SetPause(bool paused);
+  void CheckSpeedItem(uint32_t id);
+  void CheckPointsItem(uint32_t id);
+  void LockPointsItems(bool lock);
+  void RestoreDefaultGeometry();
+  void InstallKeyLayouts();
+  // The outer rectangle that gives a 432 x 304 client area, its corner at the screen centre
+  // less half the court.
+  static Rect ComputeDefaultGeometry();
+
+  bool IsPaused() const { return paused_; }
+  uint32_t FrameInterval() const { return frameInterval_; }
+  const GameController& Controller() const { return *controller_; }
+  const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
+
+ private:
+  std::unique_ptr<SoundDevice> soundDevice_;
+  std::unique_ptr<GameController> controller_;
+  std::unique_ptr<KeyHelpDialog> keyHelp_;
+  std::unique_ptr<InputDevice> leftDevice_;
+  std::unique_ptr<InputDevice> rightDevice_;
+  std::array<PlayerInput, 2> inputs_{};
+  uint32_t frameInterval_ = kMediumInterval;
+  uint32_t lastTick_ = 0;
+  bool paused_ = false;
+  uint32_t checkedSpeed_ = 0;
+  uint32_t checkedPoints_ = 0;
+  const char* startFailure_ = nullptr;
+};
+
+}  // namespace pv
