@@ -32,6 +32,9 @@ blit::Source SourceOf(const PixelView& v) {
   return {v.pixels, v.width, v.height};
 }
 
+// Named: built in the call, the key went out as byte stores read back as one word, a stall.
+constexpr blit::Key kOpaque{};
+
 }  // namespace
 
 Bitmap::Bitmap() : header_(std::make_unique<platform::BITMAPINFO>()) {
@@ -75,12 +78,12 @@ const PixelView& Bitmap::View() const {
 
 int32_t Bitmap::CopyTo(const PixelView& destination, int32_t x, int32_t y,
                        const Rect& source) const {
-  return blit::Copy(destination, x, y, SourceOf(view_), source, blit::Key{}, false);
+  return blit::Copy(destination, x, y, SourceOf(view_), source, kOpaque, false);
 }
 
 int32_t Bitmap::StretchCopyTo(const PixelView& destination, int32_t x, int32_t y, int32_t width,
                               int32_t height, const Rect& source) const {
-  return blit::Scaled(destination, x, y, width, height, SourceOf(view_), source, blit::Key{});
+  return blit::Scaled(destination, x, y, width, height, SourceOf(view_), source, kOpaque);
 }
 
 Rect Bitmap::GetBounds() const {

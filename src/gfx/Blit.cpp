@@ -86,6 +86,58 @@ inline void CopyRow(uint8_t* __restrict out, const uint8_t* __restrict in, int64
   }
 }
 
+#if defined(__SSE2__)
+// The 16 bytes of a block in reverse order: quads, then words, then the two bytes of each word.
+inline __m128i Reverse16(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// Pick on 16 pixels at once.
+template <bool kKeyed>
+inline void PickBlock(uint8_t* out, __m128i value, __m128i low, __m128i span) {
+  if (kKeyed) {
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    // All ones where value - low <= span, unsigned: the saturated difference is then 0.
+    const __m128i keep =
+        _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(value, low), span), _mm_setzero_si128());
+    value = _mm_or_si128(_mm_andnot_si128(keep, value), _mm_and_si128(keep, under));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), value);
+}
+#endif
+
+// A mirrored row: out[i] shows in[w - 1 - i]. The right-hand puffin is always drawn so, and
+// without a byte shuffle the compiler leaves this loop one byte at a time.
+template <bool kKeyed>
+inline void MirroredRow(uint8_t* __restrict out, const uint8_t* __restrict in, int64_t w,
+                        uint8_t low, uint8_t span) {
+#if defined(__SSE2__)
+  if (w >= 16) {
+    const __m128i vlow = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i vspan = _mm_set1_epi8(static_cast<char>(span));
+    const auto block = [&](int64_t i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + w - 16 - i));
+      PickBlock<kKeyed>(out + i, Reverse16(v), vlow, vspan);
+    };
+    int64_t i = 0;
+    for (; i + 16 <= w; i += 16) {
+      block(i);
+    }
+    // The last block overlaps the one before: drawing a pixel twice leaves the same value.
+    if (i < w) {
+      block(w - 16);
+    }
+    return;
+  }
+#endif
+  for (int64_t i = 0; i < w; ++i) {
+    out[i] = Pick<kKeyed>(in[w - 1 - i], out[i], low, span);
+  }
+}
+
 template <bool kKeyed>
 void CopyRows(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h, const Source& s,
               int64_t sx, int64_t sy, Key key, bool mirror) {
@@ -98,11 +150,7 @@ void CopyRows(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h, co
   const uint8_t* in = s.pixels + Offset(s.width, s.height, sx, sy);
   if (mirror) {
     for (int64_t j = 0; j < h; ++j, out -= outStride, in -= inStride) {
-      uint8_t* __restrict o = out;
-      const uint8_t* __restrict i8 = in;
-      for (int64_t i = 0; i < w; ++i) {
-        o[i] = Pick<kKeyed>(i8[w - 1 - i], o[i], low, span);
-      }
+      MirroredRow<kKeyed>(out, in, w, low, span);
     }
   } else if (!kKeyed) {
     for (int64_t j = 0; j < h; ++j, out -= outStride, in -= inStride) {

@@ -2,10 +2,12 @@
 // scaling with its exact source columns and rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "GfxFixtures.h"
 #include "gfx/Bitmap.h"
+#include "gfx/Blit.h"
 #include "gfx/SpriteFrame.h"
 
 namespace pv {
@@ -312,6 +314,63 @@ TEST(BitmapCopyTo, CopiesTheClippedPartOfARectangle) {
     }
   }
   EXPECT_EQ(PixelAt(f.screen.View(), 0, 299), 0);
+}
+
+// The mirrored rows go in blocks, with a last block overlapping the one before; each result
+// must be what the one-pixel-at-a-time definition gives, beside the rectangle too.
+TEST(BlitCopy, MirroredRowsMatchAPlainReference) {
+  constexpr int kSourceW = 200, kSourceH = 3, kScreenW = 256, kScreenH = 5;
+  std::vector<uint8_t> sourcePixels(kSourceW * kSourceH), start(kScreenW * kScreenH);
+  // Both cycle through all 256 values, so every key range meets pixels inside and outside it.
+  for (size_t i = 0; i < sourcePixels.size(); ++i) {
+    sourcePixels[i] = static_cast<uint8_t>(i * 151 + 7);
+  }
+  for (size_t i = 0; i < start.size(); ++i) {
+    start[i] = static_cast<uint8_t>(i * 29 + 3);
+  }
+  const blit::Source source{sourcePixels.data(), kSourceW, kSourceH};
+  const blit::Key keys[] = {{}, {true, 0, 0}, {true, 3, 5}, {true, 128, 255}, {true, 0, 255}};
+  struct Clip {
+    int left, right;
+  };
+  const Clip clips[] = {{0, kScreenW}, {10, 40}};
+  std::vector<int> widths;
+  for (int w = 1; w <= 70; ++w) {
+    widths.push_back(w);
+  }
+  widths.insert(widths.end(), {127, 128, 129, 197});
+  for (const int w : widths) {
+    for (const int sx : {0, 3}) {
+      for (const blit::Key& key : keys) {
+        for (const Clip& clip : clips) {
+          // Inside, over the left edge, over the right edge (and over both for wide rows).
+          for (const int x : {clip.left + 2, clip.left - 7, clip.right - w + 9}) {
+            std::vector<uint8_t> got = start;
+            const PixelView screen{got.data(), kScreenW,   kScreenH, clip.left,
+                                   0,          clip.right, kScreenH};
+            blit::Copy(screen, x, 1, source, {sx, 0, w, kSourceH}, key, true);
+            std::vector<uint8_t> want = start;
+            const PixelView reference{want.data(), kScreenW,   kScreenH, clip.left,
+                                      0,           clip.right, kScreenH};
+            for (int y = 1; y < 1 + kSourceH; ++y) {
+              for (int dx = std::max(x, clip.left); dx < std::min(x + w, clip.right); ++dx) {
+                const int column = sx + w - 1 - (dx - x);
+                const uint8_t v = sourcePixels[(kSourceH - y) * kSourceW + column];
+                if (!key.transparent || v < key.low || v > key.high) {
+                  test::SetPixel(reference, dx, y, v);
+                }
+              }
+            }
+            const auto wrong = std::mismatch(got.begin(), got.end(), want.begin()).first;
+            ASSERT_TRUE(wrong == got.end())
+                << "w " << w << " sx " << sx << " x " << x << " clip " << clip.left << ".."
+                << clip.right << " key " << key.transparent << " " << int{key.low} << ".."
+                << int{key.high} << ": first wrong byte " << (wrong - got.begin());
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
