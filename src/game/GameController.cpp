@@ -93,9 +93,12 @@ int32_t GameController::SetPointsToWin(int32_t points) {
 
 void GameController::TitleTick(PlayerInput* inputs) {
   const int32_t mode = title_->Step(inputs);
-  if (mode == 0) {
-    return;
+  if (mode != 0) {
+    StartMatchForMode(mode);
   }
+}
+
+void GameController::StartMatchForMode(int32_t mode) {
   state_ = ControllerState::InMatch;
 
   int32_t leftIsComputer = 0;

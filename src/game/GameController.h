@@ -36,6 +36,10 @@ class GameController {
   int32_t Present(platform::HDC dc, const Rect* rect);
   // Read when the next match starts; 0 and no change for a negative value.
   int32_t SetPointsToWin(int32_t points);
+  // What the title tick does once the title has returned mode code `mode` (1, 2, 5, 6 or 8):
+  // the sides the computer plays, the match start, the tune, the fade-in and the notice. The
+  // game gets here only through the title; the headless runner starts a chosen match with it.
+  void StartMatchForMode(int32_t mode);
 
   ControllerState State() const { return state_; }
   int32_t PointsToWin() const { return pointsToWin_; }
