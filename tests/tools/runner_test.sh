@@ -3,8 +3,8 @@
 # match as the input devices would give them, bad scripts are refused, and a long scripted
 # match still gives the committed golden trace.
 #   runner_test.sh CASE RUNNER WORKDIR
-# CASE is determinism, computer-press, press-only, script-errors, golden, or golden-update
-# (rewrites tests/tools/golden/match_trace.txt from the current build; review the diff).
+# CASE is determinism, computer-press, press-only, script-errors, menu-commands, golden, or
+# update (rewrites the golden traces in tests/tools/golden from this build; review the diff).
 set -euo pipefail
 case_name=$1
 runner=$2
@@ -25,9 +25,9 @@ case $case_name in
 determinism)
   # The second run fills fresh memory with another byte: a read of anything not set first
   # shows as a difference.
-  "$runner" --frames 900 --hash >"$work/first.txt"
+  "$runner" --frames 900 --single-match --hash >"$work/first.txt"
   MALLOC_PERTURB_=165 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_fill_byte=165" \
-    "$runner" --frames 900 --hash >"$work/second.txt"
+    "$runner" --frames 900 --single-match --hash >"$work/second.txt"
   [ -s "$work/first.txt" ] || fail "no trace"
   cmp "$work/first.txt" "$work/second.txt" || fail "two demonstrations differ"
   lines=$(wc -l <"$work/first.txt")
@@ -42,9 +42,9 @@ determinism)
 computer-press)
   # Both sides are the computer's, yet a press in the script reaches the right record before
   # the computer player rewrites it, and ends the demonstration in that frame.
-  "$runner" --frames 60 >"$work/plain.txt"
+  "$runner" --frames 60 --single-match >"$work/plain.txt"
   printf '# the right side is the computer\n30-40 R POWER\n' >"$work/press.txt"
-  "$runner" --frames 60 --script "$work/press.txt" >"$work/pressed.txt"
+  "$runner" --frames 60 --single-match --script "$work/press.txt" >"$work/pressed.txt"
   [ "$(wc -l <"$work/pressed.txt")" = 30 ] || fail "the press did not end frame 30"
   [ "$(last_field "$work/pressed.txt" 2)" = 10 ] || fail "frame 30 is not Over"
   cmp <(head -n 29 "$work/plain.txt") <(head -n 29 "$work/pressed.txt") ||
@@ -53,7 +53,7 @@ computer-press)
 
 press-only)
   # A two-player match to one point that nobody plays: it reaches Game Set and runs it out.
-  args=(--left human --right human --points-to-win 1 --frames 5000)
+  args=(--left human --right human --points-to-win 1 --frames 5000 --single-match)
   "$runner" "${args[@]}" >"$work/idle.txt"
   late=$(awk '$2 == 4 && $3 > 70 { print $1; exit }' "$work/idle.txt")
   [ -n "$late" ] || fail "the idle match never got past the first 70 frames of Game Set"
@@ -81,26 +81,53 @@ script-errors)
   status=0
   "$runner" --frames 5 --script "$work/missing.txt" >/dev/null 2>&1 || status=$?
   [ "$status" = 2 ] || fail "a missing script gave exit $status"
-  status=0
-  "$runner" --left robot >/dev/null 2>&1 || status=$?
-  [ "$status" = 2 ] || fail "a bad option gave exit $status"
+  for bad in "--left robot" "--from-start --left human --frames 5" "--hash"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$runner" $bad >/dev/null 2>&1 || status=$?
+    [ "$status" = 2 ] || fail "'$bad' gave exit $status"
+  done
   ;;
 
-golden | golden-update)
-  # A one-player match to seven points: the left puffin scripted, the right the computer's.
-  args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
+menu-commands)
+  # A one-player match from start-up, its points chosen on the title; a points command while
+  # the match runs is ignored.
+  printf '5 points 5\n10 L P\n12 L P\n14 L P\n200 points 10\n' >"$work/first.txt"
+  "$runner" --from-start --single-match --frames 5000 --script "$work/first.txt" >"$work/a.txt"
+  [ "$(awk '$2 == 0' "$work/a.txt" | wc -l)" -gt 0 ] || fail "no match started"
+  best=$(awk '{ if ($4 > m) m = $4; if ($5 > m) m = $5 } END { print m }' "$work/a.txt")
+  [ "$best" = 5 ] || fail "the match ran to $best points, not 5"
+  # A restart in the middle of it goes back to the title at once and gives the points
+  # commands back; the next match then runs to the new points.
+  cp "$work/first.txt" "$work/second.txt"
+  printf '300 restart\n301 points 10\n310 L P\n312 L P\n314 L P\n' >>"$work/second.txt"
+  "$runner" --from-start --single-match --frames 9000 --script "$work/second.txt" >"$work/b.txt"
+  [ "$(sed -n 299p "$work/b.txt" | cut -d' ' -f2)" != -1 ] || fail "no match ran at frame 299"
+  [ "$(sed -n 300p "$work/b.txt" | cut -d' ' -f2)" = -1 ] || fail "frame 300 is no title frame"
+  best=$(awk '$1 > 300 { if ($4 > m) m = $4; if ($5 > m) m = $5 } END { print m }' "$work/b.txt")
+  [ "$best" = 10 ] || fail "the match after the restart ran to $best points, not 10"
+  [ "$(last_field "$work/b.txt" 2)" = 10 ] || fail "the second match did not end"
+  ;;
+
+golden | update)
+  # A one-player match to seven points, the left puffin scripted and the right the computer's;
+  # and a run from start-up through the title, a short match and back to the title.
+  match_args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
     --script "$golden_dir/match_script.txt")
-  "$runner" "${args[@]}" >"$work/trace.txt"
-  if [ "$case_name" = golden-update ]; then
-    cp "$work/trace.txt" "$golden_dir/match_trace.txt"
-    echo "wrote $golden_dir/match_trace.txt ($(wc -l <"$work/trace.txt") frames)"
-    exit 0
-  fi
-  if ! diff -u "$golden_dir/match_trace.txt" "$work/trace.txt" >"$work/diff.txt"; then
-    head -n 40 "$work/diff.txt" >&2
-    fail "the trace differs from the golden one; if the change is meant, run" \
-      "$0 golden-update $runner $work and review the diff"
-  fi
+  start_args=(--from-start --frames 1000 --title-fields --hash
+    --script "$golden_dir/start_script.txt")
+  "$runner" "${match_args[@]}" >"$work/match_trace.txt"
+  "$runner" "${start_args[@]}" >"$work/start_trace.txt"
+  for name in match start; do
+    if [ "$case_name" = update ]; then
+      cp "$work/${name}_trace.txt" "$golden_dir/${name}_trace.txt"
+      echo "wrote $golden_dir/${name}_trace.txt ($(wc -l <"$work/${name}_trace.txt") frames)"
+    elif ! diff -u "$golden_dir/${name}_trace.txt" "$work/${name}_trace.txt" >"$work/diff.txt"; then
+      head -n 40 "$work/diff.txt" >&2
+      fail "the $name trace differs from the golden one; if the change is meant, run" \
+        "$0 update $runner $work and review the diff"
+    fi
+  done
   ;;
 
 *)

@@ -46,12 +46,15 @@ TEST(FrameList, RefusesWhatIsNotAList) {
 TEST(RunnerOptions, DefaultsAreTheFifteenPointDemonstration) {
   RunnerOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({}, &o, &error)) << error;
+  ASSERT_TRUE(Parse({"--single-match"}, &o, &error)) << error;
   EXPECT_EQ(o.frames, -1);
   EXPECT_TRUE(o.leftComputer);
   EXPECT_TRUE(o.rightComputer);
   EXPECT_EQ(o.pointsToWin, 15);
-  EXPECT_FALSE(o.singleMatch || o.hash || o.fromStart || o.titleFields || o.help);
+  EXPECT_FALSE(o.hash || o.fromStart || o.titleFields || o.help);
+  // --help needs nothing else.
+  EXPECT_TRUE(Parse({"--help"}, &o, &error)) << error;
+  EXPECT_TRUE(o.help);
 }
 
 TEST(RunnerOptions, EveryOptionInBothForms) {
@@ -77,24 +80,26 @@ TEST(RunnerOptions, EveryOptionInBothForms) {
 
 TEST(RunnerOptions, RefusesBadCommandLines) {
   const std::vector<std::vector<const char*>> bad = {
+      {},  // the title would run on for ever
+      {"--left", "human"},
       {"--frames"},
       {"--frames", "-1"},
       {"--frames", "ten"},
-      {"--left", "computer"},
-      {"--right=Human"},
-      {"--points-to-win", "-5"},
-      {"--points-to-win", "5x"},
-      {"--png", "out"},
-      {"--png-frames", "1-3"},
-      {"--png", "out", "--png-frames", "3-1"},
-      {"--from-start", "--left", "human"},
-      {"--right", "cpu", "--from-start"},
-      {"--hash=1"},
-      {"--demo"},
-      {"frames"},
+      {"--single-match", "--left", "computer"},
+      {"--single-match", "--right=Human"},
+      {"--single-match", "--points-to-win", "-5"},
+      {"--single-match", "--points-to-win", "5x"},
+      {"--single-match", "--png", "out"},
+      {"--single-match", "--png-frames", "1-3"},
+      {"--single-match", "--png", "out", "--png-frames", "3-1"},
+      {"--single-match", "--from-start", "--left", "human"},
+      {"--single-match", "--right", "cpu", "--from-start"},
+      {"--single-match", "--hash=1"},
+      {"--single-match", "--demo"},
+      {"--single-match", "frames"},
   };
   for (const auto& args : bad) {
-    SCOPED_TRACE(args[0]);
+    SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());
     RunnerOptions o;
     std::string error;
     EXPECT_FALSE(Parse(args, &o, &error));

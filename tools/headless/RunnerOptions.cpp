@@ -95,6 +95,14 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       return false;
     }
   }
+  if (o.help) {
+    *options = std::move(o);
+    return true;
+  }
+  if (o.frames < 0 && !o.singleMatch) {
+    *error = "after a match the title runs on for ever: give --frames N or --single-match";
+    return false;
+  }
   if (o.fromStart && o.sidesGiven) {
     *error = "--left and --right cannot be used with --from-start: the title decides the sides";
     return false;
@@ -113,14 +121,16 @@ std::string RunnerHelp() {
 Plays Puffin Volley without a window and prints one line per frame.
 
 Options:
-  --frames N          play at most N frames (without it the run ends with the match)
+  --frames N          play at most N frames
+  --single-match      stop after the frame in which the match ended; without it the title
+                      runs after the match, and the next match starts when the title says
+                      so (one of --frames and --single-match is needed)
   --left cpu|human    who plays the left side (default cpu)
   --right cpu|human   who plays the right side (default cpu)
                       both cpu: the demonstration, which ends after 900 frames or at a
                       power press; one human: a one-player match on that side; both
                       human: a two-player match
   --points-to-win P   points that win the match (default 15; 0 ends it at the first point)
-  --single-match      stop after the frame in which the match ended
   --script FILE       the input the two sides' devices see (below)
   --hash              append a 64-bit FNV-1a hash of the front surface's pixels
                       (432 x 304 colour indices as stored, bottom row first), 16 hex digits
@@ -133,9 +143,11 @@ Options:
   --title-fields      append the title's fields to every line (below)
   --help              print this
 
-The match is started before frame 1 as the title starts it for those sides. Each frame the
-two input records are built from the script through the input devices' press-only filter,
-the game steps once and the picture is presented once.
+The game's controller is set up as the program sets it up, and the match is started before
+frame 1 as the title starts it for those sides (with its own present). Each frame runs the
+frame's menu commands, then one tick: the two input records from the script through the
+input devices' press-only filter, one controller step and one present. The virtual clock
+moves on by 40 ms a frame, and by the 200 ms waits after a point.
 
 Output, one line per frame, the values after the frame, separated by single spaces:
   frame (from 1), phase, phase timer, left score, right score, ball x, ball y, ball vx,

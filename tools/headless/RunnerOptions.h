@@ -8,7 +8,7 @@
 namespace tools::runner {
 
 struct RunnerOptions {
-  int32_t frames = -1;  // -1: no limit, the run ends with the match
+  int32_t frames = -1;  // -1: no limit; then --single-match ends the run
   bool leftComputer = true;
   bool rightComputer = true;
   bool sidesGiven = false;  // --left or --right was named

@@ -1,4 +1,4 @@
-// puffin-volley-headless: plays a match on the headless backend, without a window, and prints
+// puffin-volley-headless: plays the game on the headless backend, without a window, and prints
 // what every frame left behind (see --help). It is how a match is watched or checked from
 // outside, so every line is exact and the same input always gives the same lines.
 #include <cstdio>
@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "common/ImageFiles.h"
+#include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
 #include "core/Random.h"
 #include "core/RgbImage.h"
+#include "game/GameController.h"
 #include "game/Match.h"
-#include "gfx/Bitmap.h"
 #include "gfx/Surface.h"
 #include "headless/InputScript.h"
 #include "headless/RunnerOptions.h"
@@ -20,6 +21,8 @@
 #include "input/InputDevice.h"
 #include "platform/gdi.h"
 #include "platform/headless/headless.h"
+#include "platform/user.h"
+#include "scene/TitleScene.h"
 
 namespace {
 
@@ -30,10 +33,10 @@ using tools::runner::TraceFields;
 constexpr char kName[] = "puffin-volley-headless";
 constexpr int32_t kWidth = 432;
 constexpr int32_t kHeight = 304;
-constexpr int32_t kPaletteBitmap = 133;
 // The game's default frame interval; the virtual clock moves on by it between ticks.
 constexpr uint32_t kFrameIntervalMs = 40;
-constexpr int32_t kMatchStartFadeStep = 15;
+// What the phase field says in a frame that ran only the title.
+constexpr int32_t kTitlePhase = -1;
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
@@ -59,22 +62,6 @@ class Screen {
   pv::RgbImage image_;
   platform::HDC dc_ = nullptr;
 };
-
-// The two surfaces as the controller makes them: the master palette of bitmap 133, and on the
-// front one the sprite half and the scenery half as palette ranges that fade apart.
-bool CreateSurfaces(const Screen& screen, pv::Surface* front, pv::Surface* background) {
-  pv::Bitmap palette;
-  if (palette.LoadResource(kPaletteBitmap) == 0) {
-    return false;
-  }
-  if (front->Create(screen.Dc(), palette.ColourTable(), kWidth, kHeight) == 0 ||
-      background->Create(screen.Dc(), palette.ColourTable(), kWidth, kHeight) == 0) {
-    return false;
-  }
-  front->DefineRange(0, 0, 127);
-  front->DefineRange(1, 128, 255);
-  return true;
-}
 
 uint64_t PixelHash(const pv::Surface& front) {
   const pv::PixelView& v = front.View();
@@ -142,12 +129,13 @@ class FrameOutput {
     return true;
   }
 
-  bool Write(const TraceFields& fields, const pv::Surface& front) {
+  bool Write(const TraceFields& fields, const std::optional<tools::runner::TitleFields>& title,
+             const pv::Surface& front) {
     std::optional<uint64_t> hash;
     if (options_.hash) {
       hash = PixelHash(front);
     }
-    const std::string line = tools::runner::FormatTraceLine(fields, std::nullopt, hash) + '\n';
+    const std::string line = tools::runner::FormatTraceLine(fields, title, hash) + '\n';
     if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
       error_ = "cannot write the trace";
       return false;
@@ -171,48 +159,141 @@ class FrameOutput {
   std::string error_;
 };
 
-// A match started as the title starts it, then one tick per frame: both records from the
-// script through the press-only filter, one match step, one present.
-int RunMatch(const RunnerOptions& options, const InputScript& script) {
-  platform::headless::HeadlessBackend& backend = platform::headless::Install();
-  Screen screen;
-  pv::Surface front;
-  pv::Surface background;
-  if (!CreateSurfaces(screen, &front, &background)) {
-    return Fail(1, "cannot make the surfaces (is bitmap 133 damaged?)");
+// The game's window as far as the controller needs one: a device context at start-up and the
+// notice of a match starting and ending, which greys the points-to-win commands.
+class GameWindowStandIn {
+ public:
+  GameWindowStandIn() {
+    platform::WNDCLASSA windowClass;
+    windowClass.lpfnWndProc = &GameWindowStandIn::WindowProc;
+    windowClass.lpszClassName = kClassName;
+    platform::RegisterClassA(&windowClass);
+    handle_ = platform::CreateWindowExA(0, kClassName, kName, platform::WS_OVERLAPPEDWINDOW, 0, 0,
+                                        kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
   }
-  pv::Match match;
-  if (match.Init(&front, &background) == 0) {
-    return Fail(1, "cannot set up the match (a picture is missing or damaged)");
+  ~GameWindowStandIn() {
+    if (handle_ != nullptr) {
+      platform::DestroyWindow(handle_);
+    }
+  }
+  GameWindowStandIn(const GameWindowStandIn&) = delete;
+  GameWindowStandIn& operator=(const GameWindowStandIn&) = delete;
+
+  platform::HWND Handle() const { return handle_; }
+  static bool PointsGreyed() { return pointsGreyed_; }
+  // The restart command enables the points commands itself.
+  static void EnablePoints() { pointsGreyed_ = false; }
+
+ private:
+  static constexpr char kClassName[] = "PuffinVolleyHeadless";
+
+  static platform::LRESULT WindowProc(platform::HWND window, platform::UINT message,
+                                      platform::WPARAM wParam, platform::LPARAM lParam) {
+    if (message == pv::WM_MATCH_ACTIVE) {
+      pointsGreyed_ = wParam != 0;
+      return 0;
+    }
+    return platform::DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  static inline bool pointsGreyed_ = false;
+  platform::HWND handle_ = nullptr;
+};
+
+// The mode code the title would return for these sides.
+int32_t ModeForSides(bool leftComputer, bool rightComputer) {
+  if (leftComputer && rightComputer) {
+    return pv::TITLE_DEMO;
+  }
+  if (!leftComputer && !rightComputer) {
+    return pv::TITLE_TWO_PLAYERS | pv::TITLE_LEFT_CONFIRMED;
+  }
+  return leftComputer ? pv::TITLE_RIGHT_CONFIRMED : pv::TITLE_LEFT_CONFIRMED;
+}
+
+tools::runner::TitleFields TitleFieldsOf(const pv::GameController& controller) {
+  const pv::TitleScene& title = controller.GetTitle();
+  tools::runner::TitleFields t;
+  t.phase = title.Phase();
+  t.state = static_cast<int32_t>(title.State());
+  t.introCounter = title.IntroCounter();
+  t.idleCounter = title.IdleCounter();
+  t.cursor = title.Cursor();
+  t.highlightSize = title.HighlightSize();
+  t.logoCounter = title.LogoCounter();
+  t.burstCounter = title.BurstCounter();
+  t.scrollOffset = title.ScrollOffset();
+  t.range0Level = controller.Front().GetLevel(0);
+  t.range1Level = controller.Front().GetLevel(1);
+  return t;
+}
+
+void RunMenuCommands(const InputScript& script, int32_t frame, pv::GameController* controller) {
+  for (const tools::runner::MenuCommand& command : script.CommandsAt(frame)) {
+    if (command.kind == tools::runner::MenuCommandKind::Restart) {
+      controller->Restart();
+      GameWindowStandIn::EnablePoints();
+    } else if (!GameWindowStandIn::PointsGreyed()) {
+      controller->SetPointsToWin(command.points);
+    }
+  }
+}
+
+// The game as the program runs it: the controller set up on a window, then one tick per
+// frame, each after the frame's menu commands: both records from the script through the
+// press-only filter, one controller step, one present. Unless the run starts from start-up,
+// the match for the chosen sides starts before frame 1 as the title tick would start it.
+int RunGame(const RunnerOptions& options, const InputScript& script) {
+  platform::headless::HeadlessBackend& backend = platform::headless::Install();
+  GameWindowStandIn window;
+  if (window.Handle() == nullptr) {
+    return Fail(1, "cannot create the window");
+  }
+  pv::GameController controller;
+  if (controller.Init(window.Handle()) == 0) {
+    return Fail(1, "cannot start the game (a picture is missing or damaged)");
   }
   FrameOutput output(options);
   if (!output.Prepare()) {
     return Fail(1, output.Error());
   }
+  Screen screen;
   const pv::Rect screenRect{0, 0, kWidth, kHeight};
-
-  // The title tick that starts the match, with its present; the music plays no part in what
-  // a frame leaves behind and is left out.
-  match.StartMatch(options.leftComputer ? 1 : 0, options.rightComputer ? 1 : 0,
-                   options.pointsToWin);
-  front.StartFade(0, 0, kMatchStartFadeStep);
-  front.StartFade(1, 0, kMatchStartFadeStep);
-  front.Present(screen.Dc(), screenRect);
+  // As if the menu had chosen it before anything ran.
+  controller.SetPointsToWin(options.pointsToWin);
+  if (!options.fromStart) {
+    controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
+    // That title tick's own present.
+    controller.Present(screen.Dc(), &screenRect);
+  }
 
   uint32_t previousHeld[2] = {0, 0};
   for (int32_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+    RunMenuCommands(script, frame, &controller);
     backend.Advance(kFrameIntervalMs);
     pv::PlayerInput inputs[2];
     for (int32_t side = 0; side < 2; ++side) {
       inputs[side] = pv::InputDevice::FromFlags(script.Held(frame, side), &previousHeld[side]);
     }
-    const int32_t over = match.Step(inputs);
-    front.Present(screen.Dc(), screenRect);
-    if (!output.Write(MatchFields(match, frame), front)) {
+    const bool inMatch = controller.State() == pv::ControllerState::InMatch;
+    controller.Step(inputs);
+    const bool nowInMatch = controller.State() == pv::ControllerState::InMatch;
+    controller.Present(screen.Dc(), &screenRect);
+
+    TraceFields fields = MatchFields(controller.GetMatch(), frame);
+    if (!inMatch && !nowInMatch) {
+      fields.phase = kTitlePhase;
+    }
+    std::optional<tools::runner::TitleFields> title;
+    if (options.titleFields) {
+      title = TitleFieldsOf(controller);
+    }
+    if (!output.Write(fields, title, controller.Front())) {
       return Fail(1, output.Error());
     }
-    // Without the controller there is nothing after the match.
-    if (over == 1) {
+    // Only the end of a match takes the controller from the match back to the title within
+    // a tick; a restart runs before the tick.
+    if (options.singleMatch && inMatch && !nowInMatch) {
       break;
     }
   }
@@ -239,10 +320,5 @@ int main(int argc, char** argv) {
       !tools::runner::LoadInputScript(options.scriptPath, &script, &error)) {
     return Fail(2, "script " + error);
   }
-  if (options.fromStart || options.titleFields || !script.Commands().empty()) {
-    return Fail(2,
-                "--from-start, --title-fields and the script's menu commands need the game "
-                "controller, which this build does not have yet");
-  }
-  return RunMatch(options, script);
+  return RunGame(options, script);
 }
