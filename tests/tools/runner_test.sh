@@ -4,13 +4,13 @@
 # match still gives the committed golden trace.
 #   runner_test.sh CASE RUNNER WORKDIR
 # CASE is determinism, computer-press, press-only, script-errors, menu-commands, golden, or
-# update (rewrites the golden traces in tests/tools/golden from this build; review the diff).
+# update (rewrites the golden traces in tests/golden from this build; review the diff).
 set -euo pipefail
 case_name=$1
 runner=$2
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-golden_dir=$here/golden
+golden_dir=$here/../golden
 mkdir -p "$work"
 
 fail() {
