@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/CourtConstants.h"
 #include "core/Rect.h"
 #include "gfx/Bitmap.h"
 #include "gfx/SpriteFrame.h"
@@ -16,8 +17,8 @@ namespace pv {
 
 class PreviewScene {
  public:
-  static constexpr int32_t kWidth = 432;
-  static constexpr int32_t kHeight = 304;
+  static constexpr int32_t kWidth = kCourtWidth;
+  static constexpr int32_t kHeight = kCourtHeight;
 
   PreviewScene() = default;
 

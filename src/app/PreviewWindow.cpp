@@ -3,16 +3,10 @@
 #include <cstdio>
 
 #include "app/resource_ids.h"
-#include "platform/clock.h"
-#include "platform/user.h"
+#include "core/CourtConstants.h"
+#include "platform/platform.h"
 
 namespace pv {
-namespace {
-
-constexpr int32_t kCourtWidth = 432;
-constexpr int32_t kCourtHeight = 304;
-
-}  // namespace
 
 PreviewWindow::PreviewWindow()
     : soundDevice_(std::make_unique<SoundDevice>()),
@@ -46,7 +40,7 @@ Rect PreviewWindow::ComputeDefaultGeometry() {
 
 bool PreviewWindow::Start() {
   if (!Create(0, "Main", kPreviewTitle, platform::WS_OVERLAPPEDWINDOW, ComputeDefaultGeometry(),
-              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_LUMOICON),
+              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
               platform::MAKEINTRESOURCEA(IDR_MENU1), nullptr, true)) {
     return false;
   }

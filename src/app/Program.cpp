@@ -2,9 +2,9 @@
 
 #include "app/MessageLoop.h"
 #include "app/PreviewWindow.h"
-#include "platform/midi.h"
-#include "platform/resources.h"
-#include "platform/user.h"
+#include "platform/sound/midi.h"
+#include "platform/resources/resources.h"
+#include "platform/platform.h"
 
 namespace pv {
 

@@ -3,8 +3,9 @@
 // finished window image, the millisecond clock and sleeping, joysticks and one audio output
 // stream. Everything else (windows as the game knows them, the message queue, menus, dialogs,
 // device contexts, key states, the mixer, the MIDI sequencer) is backend-independent code in
-// src/platform that calls only this interface. Two backends exist: sdl/ (the real program) and
-// headless/ (tests and tools).
+// src/platform that calls only this interface. Two backends exist: backends/sdl (the real
+// program) and backends/headless (tests and tools), which also keeps a record of the effects and
+// MIDI messages the sound services play.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ struct WindowImage {
 enum class CursorShape { Arrow, SizeNESW, SizeNS, SizeNWSE, SizeWE, SizeAll, Wait, IBeam, No, Hand };
 
 enum class BackendEventType {
-  Quit,         // the program is asked to end (SIGINT, SIGTERM, the session ending)
+  Quit,         // the program is asked to end (SIGINT, SIGTERM, SIGHUP, the session ending)
   Close,        // the window's close box
   Resized,      // x, y: the new content size
   Moved,        // x, y: the new content position
@@ -118,6 +119,21 @@ struct AudioFormat {
 // (the headless backend); fills `frames` frames.
 using AudioCallback = void (*)(void* user, float* out, int32_t frames);
 
+// An effect buffer starting to play, as the sound device tells the backend.
+struct EffectStart {
+  const uint8_t* data = nullptr;  // the buffer's bytes in its own format, valid during the call
+  uint32_t bytes = 0;
+  int32_t pan = 0;
+  int32_t volume = 0;
+  uint32_t frequency = 0;   // the rate in use, in Hz
+  uint32_t position = 0;    // the byte position playing starts from
+  bool looping = false;
+  uint64_t audioFrame = 0;  // frames the device had mixed when it started
+  uint32_t time = 0;        // the millisecond clock when it started
+};
+
+class MidiSink;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -162,6 +178,12 @@ class Backend {
   virtual bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                          AudioFormat* got) = 0;
   virtual void CloseAudio() = 0;
+
+  // Records, for a backend that keeps them. The sound device tells of every effect it starts.
+  virtual void EffectStarted(const EffectStart&) {}
+  // Where the MIDI output sends its messages instead of the synthesizer; nullptr (the real
+  // program) leaves them to the synthesizer. Asked each time a MIDI output opens.
+  virtual MidiSink* MidiRecorder() { return nullptr; }
 };
 
 // The backend in use. The program's entry installs one before anything else runs; tests

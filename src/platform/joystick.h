@@ -9,8 +9,6 @@ inline constexpr UINT JOYSTICKID1 = 0;
 inline constexpr UINT JOYSTICKID2 = 1;
 
 inline constexpr MMRESULT JOYERR_NOERROR = 0;
-inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
-inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 inline constexpr MMRESULT JOYERR_PARMS = 165;
 inline constexpr MMRESULT JOYERR_NOCANDO = 166;
 inline constexpr MMRESULT JOYERR_UNPLUGGED = 167;

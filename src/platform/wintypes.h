@@ -1,6 +1,6 @@
 #pragma once
 // The basic vocabulary of our stand-in for the Windows services: integer types, handles, packing
-// helpers and the structures several services share. Names, values and layouts are those the
+// helpers, the structures and the result codes several services share. Names, values and layouts are those the
 // game's logic was written against; the handles are opaque types of our own.
 #include <cstdint>
 
@@ -23,6 +23,10 @@ using LRESULT = intptr_t;
 using LPCSTR = const char*;
 using LPSTR = char*;
 using LPVOID = void*;
+using INT_PTR = intptr_t;
+using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
+using HANDLE = void*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -118,5 +122,16 @@ struct BITMAPINFO {
 static_assert(sizeof(BITMAPINFO) == 1064);
 
 inline constexpr DWORD BI_RGB = 0;
+
+// Results of the multimedia services (MIDI and joysticks) that are not their own.
+inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
+inline constexpr MMRESULT MMSYSERR_ERROR = 1;
+inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+inline constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
+inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
+inline constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
+inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
 }  // namespace platform

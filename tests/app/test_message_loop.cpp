@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/headless/headless.h"
-#include "platform/user.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "app/PreviewWindow.h"
 #include "app/resource_ids.h"
-#include "platform/headless/headless.h"
-#include "platform/midi_testing.h"
-#include "platform/user.h"
-#include "platform/window_system.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/sound/midi.h"
+#include "platform/platform.h"
+#include "platform/window/window_system.h"
 
 namespace {
 
@@ -78,10 +78,9 @@ class ProgramTest : public ::testing::Test {
     InstallBackend(std::move(desk));
     ResetWindowSystem();
     // The tune's messages go to a log, so no soundfont is needed to hear that it plays.
-    UseMidiRecorder(true);
-    TakeMidiLog();
+    desk_->RecordMidi(true);
+    desk_->TakeMidiLog();
   }
-  void TearDown() override { UseMidiRecorder(false); }
 
   NativeWindowId Main() const { return desk_->Windows().front(); }
   HWND MainHandle() const { return WindowFromNative(Main()); }
@@ -195,7 +194,7 @@ TEST_F(ProgramTest, OpensTheWindowPresentsEvery40MsAndRestsBetween) {
   EXPECT_LE(desk_->waits.size(), frameTimes.size() + 20);
 
   // The tune played and was stopped at the end: no stream is left.
-  EXPECT_FALSE(TakeMidiLog().empty());
+  EXPECT_FALSE(desk_->TakeMidiLog().empty());
   EXPECT_EQ(MidiQueuedBuffers(), 0u);
 }
 
@@ -324,7 +323,7 @@ TEST_F(ProgramTest, ADamagedBgmFileLeavesTheProgramRunningSilently) {
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(desk_->ScriptDone());
   EXPECT_GE(desk_->presents.size(), 15u) << "the picture runs";
-  EXPECT_TRUE(TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
+  EXPECT_TRUE(desk_->TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
 }
 
 TEST_F(ProgramTest, SignalQuitEndsTheProgram) {

@@ -7,7 +7,7 @@
 
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace {
 
