@@ -331,5 +331,55 @@ TEST_F(MenuTest, QuitWhileTheMenuIsOpenClosesItAndEndsTheLoop) {
   EXPECT_TRUE(sawQuit_);
 }
 
+// A title that starts past the end of a narrow window's bar once made the bar's fill write past
+// the bar's pixels. Every menu, opened by keys and by the mouse, at every width up to a little
+// more than the court's, must open and close again without touching memory it does not own
+// (the AddressSanitizer build sees any stray write).
+TEST_F(MenuTest, EveryMenuOpensAndClosesInWindowsOfEveryWidth) {
+  const NativeWindowId native = window_->native;
+  const char mnemonics[] = {'G', 'C', 'H'};
+  const auto closeAll = [&] {
+    for (int i = 0; i < 4; ++i) {
+      desk_->TypeKey(VK_ESCAPE);  // a submenu, the dropdown, the bar; one more to spare
+    }
+  };
+  for (int32_t width = 1; width <= 440; ++width) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(MoveWindow(window_, 10, 20, width, kMenuBarHeight + 50, TRUE));
+    Pump();
+    for (int index = 0; index < 3; ++index) {
+      SCOPED_TRACE(index);
+      // By keys: the title, its first item (a submenu opens on Right), then on along the bar.
+      Log().clear();
+      AltWith(static_cast<uint8_t>(mnemonics[index]));
+      desk_->TypeKey(VK_DOWN);
+      desk_->TypeKey(VK_RIGHT);
+      desk_->TypeKey(VK_RIGHT);
+      closeAll();
+      Pump();
+      ASSERT_EQ(Count(WM_ENTERMENULOOP), 1);
+      ASSERT_FALSE(window_->inMenuLoop);
+      ASSERT_FALSE(sawQuit_) << "the keys closed the menu";
+
+      // By the mouse, where the title shows at all: a click on it, then onto its first item.
+      const auto [x, titleWidth] = BarTitle(index);
+      if (x < width) {
+        const int32_t at = std::min(x + titleWidth / 2, width - 1);
+        Log().clear();
+        desk_->Click(native, at, 5);
+        desk_->MoveMouse(native, at, kMenuBarHeight + 12);
+        closeAll();
+        Pump();
+        ASSERT_EQ(Count(WM_ENTERMENULOOP), 1) << "the click opened the menu";
+        ASSERT_FALSE(window_->inMenuLoop);
+        ASSERT_FALSE(sawQuit_) << "the keys closed the menu the mouse opened";
+      }
+    }
+    EXPECT_EQ(desk_->Window(native)->imageWidth, width);
+    EXPECT_EQ(desk_->PixelAt(native, width - 1, 0), kFaceColour) << "the bar is drawn";
+    EXPECT_TRUE(Commands().empty()) << "nothing was chosen";
+  }
+}
+
 }  // namespace
 }  // namespace platform::testing
