@@ -16,8 +16,8 @@
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/sound/midi.h"
 #include "platform/sound/fluid_sink.h"
+#include "platform/sound/midi.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "app/MessageLoop.h"
 #include "app/PreviewWindow.h"
-#include "platform/sound/midi.h"
-#include "platform/resources/resources.h"
 #include "platform/platform.h"
+#include "platform/resources/resources.h"
+#include "platform/sound/midi.h"
 
 namespace pv {
 

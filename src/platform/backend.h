@@ -54,14 +54,25 @@ struct WindowImage {
   int32_t layerCount = 0;
 };
 
-enum class CursorShape { Arrow, SizeNESW, SizeNS, SizeNWSE, SizeWE, SizeAll, Wait, IBeam, No, Hand };
+enum class CursorShape {
+  Arrow,
+  SizeNESW,
+  SizeNS,
+  SizeNWSE,
+  SizeWE,
+  SizeAll,
+  Wait,
+  IBeam,
+  No,
+  Hand
+};
 
 enum class BackendEventType {
-  Quit,         // the program is asked to end (SIGINT, SIGTERM, SIGHUP, the session ending)
-  Close,        // the window's close box
-  Resized,      // x, y: the new content size
-  Moved,        // x, y: the new content position
-  Exposed,      // part of the window must be drawn again
+  Quit,     // the program is asked to end (SIGINT, SIGTERM, SIGHUP, the session ending)
+  Close,    // the window's close box
+  Resized,  // x, y: the new content size
+  Moved,    // x, y: the new content position
+  Exposed,  // part of the window must be drawn again
   Minimized,
   Maximized,
   Restored,
@@ -69,12 +80,12 @@ enum class BackendEventType {
   Hidden,
   FocusGained,  // keyboard focus came to this window
   FocusLost,
-  KeyDown,      // vk, repeat, extended, scanCode
+  KeyDown,  // vk, repeat, extended, scanCode
   KeyUp,
-  MouseMove,    // x, y in window-content coordinates; buttons
-  MouseDown,    // button, clicks
+  MouseMove,  // x, y in window-content coordinates; buttons
+  MouseDown,  // button, clicks
   MouseUp,
-  MouseWheel,   // wheel: +1 away from the user, -1 towards
+  MouseWheel,  // wheel: +1 away from the user, -1 towards
   MouseLeave,
 };
 
@@ -84,9 +95,9 @@ struct BackendEvent {
   uint32_t time = 0;  // the millisecond clock when the event happened
   int32_t x = 0;
   int32_t y = 0;
-  uint8_t vk = 0;        // Windows virtual-key code
-  bool repeat = false;   // an automatic repeat of a held key
-  bool extended = false; // the key is one of the extended keys (arrows, keypad Enter, right Alt)
+  uint8_t vk = 0;         // Windows virtual-key code
+  bool repeat = false;    // an automatic repeat of a held key
+  bool extended = false;  // the key is one of the extended keys (arrows, keypad Enter, right Alt)
   uint16_t scanCode = 0;
   int32_t button = 0;    // 1 left, 2 middle, 3 right
   int32_t clicks = 0;    // 2 for a double click
@@ -125,8 +136,8 @@ struct EffectStart {
   uint32_t bytes = 0;
   int32_t pan = 0;
   int32_t volume = 0;
-  uint32_t frequency = 0;   // the rate in use, in Hz
-  uint32_t position = 0;    // the byte position playing starts from
+  uint32_t frequency = 0;  // the rate in use, in Hz
+  uint32_t position = 0;   // the byte position playing starts from
   bool looping = false;
   uint64_t audioFrame = 0;  // frames the device had mixed when it started
   uint32_t time = 0;        // the millisecond clock when it started
@@ -148,8 +159,8 @@ class Backend {
   virtual void SetNativeWindowTitle(NativeWindowId window, const std::string& utf8) = 0;
   virtual void SetNativeWindowRect(NativeWindowId window, int32_t x, int32_t y, int32_t width,
                                    int32_t height) = 0;
-  virtual void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y,
-                                   int32_t* width, int32_t* height) = 0;
+  virtual void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
+                                   int32_t* height) = 0;
   virtual bool IsNativeWindowMaximized(NativeWindowId window) = 0;
   virtual bool IsNativeWindowMinimized(NativeWindowId window) = 0;
   // 0x00RRGGBB pixels with 0xFF000000 for opaque ones; alpha 0 is see-through.

@@ -1,7 +1,7 @@
 #pragma once
 // The basic vocabulary of our stand-in for the Windows services: integer types, handles, packing
-// helpers, the structures and the result codes several services share. Names, values and layouts are those the
-// game's logic was written against; the handles are opaque types of our own.
+// helpers, the structures and the result codes several services share. Names, values and layouts
+// are those the game's logic was written against; the handles are opaque types of our own.
 #include <cstdint>
 
 namespace platform {
@@ -56,14 +56,22 @@ using HMODULE = HINSTANCE;
 inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) {
   return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id)));
 }
-inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR name) {
+  return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
+}
 
-inline constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-inline constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+inline constexpr WORD LOWORD(uintptr_t v) {
+  return static_cast<WORD>(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(uintptr_t v) {
+  return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 inline constexpr DWORD MAKELONG(WORD low, WORD high) {
   return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16);
 }
-inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+  return MAKELONG(low, high);
+}
 inline constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
   return static_cast<LPARAM>(MAKELONG(low, high));
 }

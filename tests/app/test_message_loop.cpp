@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 
 namespace {

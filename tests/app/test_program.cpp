@@ -17,8 +17,8 @@
 #include "app/PreviewWindow.h"
 #include "app/resource_ids.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/sound/midi.h"
 #include "platform/platform.h"
+#include "platform/sound/midi.h"
 #include "platform/window/window_system.h"
 
 namespace {

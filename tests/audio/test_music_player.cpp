@@ -12,8 +12,8 @@
 
 #include "midi_fixtures.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/sound/midi.h"
 #include "platform/resources/resources.h"
+#include "platform/sound/midi.h"
 
 namespace {
 

@@ -359,7 +359,8 @@ TEST_F(EffectTest, ByNameReadsAFileOrANamedResourceAndNothingElse) {
   ASSERT_TRUE(e->LoadByName(WriteFile(image).c_str()));
   EXPECT_EQ(e->LoadedFrequency(), 22050);
   ASSERT_TRUE(e->Play(0));
-  EXPECT_EQ(backend_->EffectPlays().back().sound, platform::headless::SoundDataHash(image.data() + 44, 10));
+  EXPECT_EQ(backend_->EffectPlays().back().sound,
+            platform::headless::SoundDataHash(image.data() + 44, 10));
   // A failed reload leaves the effect empty.
   EXPECT_FALSE(e->LoadByName("no such sound"));
   ExpectInert(e, 22050);

@@ -42,11 +42,16 @@ static_assert(WM_MATCH_ACTIVE == WM_USER + 1);
 
 TEST(PlatformHeaders, TheUmbrellaReachesEveryService) {
   const void* services[] = {
-      reinterpret_cast<const void*>(&timeGetTime),        reinterpret_cast<const void*>(&joyGetPosEx),
-      reinterpret_cast<const void*>(&FindResourceA),      reinterpret_cast<const void*>(&DirectSoundCreate),
-      reinterpret_cast<const void*>(&midiStreamOpen),     reinterpret_cast<const void*>(&CreateWindowExA),
-      reinterpret_cast<const void*>(&PeekMessageA),       reinterpret_cast<const void*>(&GetKeyboardState),
-      reinterpret_cast<const void*>(&CheckMenuItem),      reinterpret_cast<const void*>(&CreateDialogParamA),
+      reinterpret_cast<const void*>(&timeGetTime),
+      reinterpret_cast<const void*>(&joyGetPosEx),
+      reinterpret_cast<const void*>(&FindResourceA),
+      reinterpret_cast<const void*>(&DirectSoundCreate),
+      reinterpret_cast<const void*>(&midiStreamOpen),
+      reinterpret_cast<const void*>(&CreateWindowExA),
+      reinterpret_cast<const void*>(&PeekMessageA),
+      reinterpret_cast<const void*>(&GetKeyboardState),
+      reinterpret_cast<const void*>(&CheckMenuItem),
+      reinterpret_cast<const void*>(&CreateDialogParamA),
       reinterpret_cast<const void*>(&StretchDIBits),
   };
   for (const void* service : services) {

@@ -23,12 +23,12 @@
 #include "audio/MusicPlayer.h"
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/sound/audio_output.h"
-#include "platform/clock.h"
-#include "platform/sound/midi.h"
-#include "platform/sound/fluid_sink.h"
 #include "platform/backends/sdl/sdl_backend.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/fluid_sink.h"
+#include "platform/sound/midi.h"
 
 namespace {
 

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     const Entry& e = entries[i];
     const bool numbered = IsNumber(e.idOrName);
     out << "    {\"" << e.type << "\", " << (numbered ? e.idOrName : "-1") << ", "
-        << (numbered ? "nullptr" : "\"" + e.idOrName + "\"") << ", kData" << i << ", " << sizes[i] << "},\n";
+        << (numbered ? "nullptr" : "\"" + e.idOrName + "\"") << ", kData" << i << ", " << sizes[i]
+        << "},\n";
   }
   out << "    {nullptr, -1, nullptr, nullptr, 0}};\n}  // namespace\n\n"
          "namespace platform {\n"

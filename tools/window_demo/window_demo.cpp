@@ -30,11 +30,11 @@
 #include "app/resource_ids.h"
 #include "core/CourtConstants.h"
 #include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/window/paint.h"
-#include "platform/resources/resources.h"
 #include "platform/backends/sdl/sdl_backend.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/resources/resources.h"
+#include "platform/window/paint.h"
 #include "ui/FrameWindow.h"
 
 namespace {

@@ -51,9 +51,13 @@ bool Matches(const EmbeddedResource& r, LPCSTR name, const char* type) {
 
 }  // namespace
 
-void SetResourceTableForTesting(std::span<const EmbeddedResource> table) { gTestTable = table; }
+void SetResourceTableForTesting(std::span<const EmbeddedResource> table) {
+  gTestTable = table;
+}
 
-HMODULE GetModuleHandleA(LPCSTR) { return &gModule; }
+HMODULE GetModuleHandleA(LPCSTR) {
+  return &gModule;
+}
 
 HRSRC FindResourceA(HMODULE, LPCSTR name, LPCSTR type) {
   const char* typeName = TypeName(type);
@@ -88,6 +92,8 @@ DWORD SizeofResource(HMODULE, HRSRC resource) {
   return resource == nullptr ? 0 : reinterpret_cast<const EmbeddedResource*>(resource)->size;
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL) {
+  return FALSE;
+}
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The MIDI stream output and the long-message output the background tune is played through:
 // one stream on the MIDI mapper whose queued buffers of timed events a sequencer plays into the
-// synthesizer (or the backend's recorder), reporting each finished buffer from a notification thread of its own.
+// synthesizer (or the backend's recorder), reporting each finished buffer from a notification
+// thread of its own.
 #include <cstdint>
 
 #include "platform/wintypes.h"

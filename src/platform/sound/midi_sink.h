@@ -1,7 +1,7 @@
 #pragma once
 // Where the sequencer's MIDI messages go: the FluidSynth synthesizer in the program, or the
-// headless backend's recorder in tests and tools. Every call comes from whoever holds the MIDI output's lock, so a
-// sink needs no lock of its own.
+// headless backend's recorder in tests and tools. Every call comes from whoever holds the MIDI
+// output's lock, so a sink needs no lock of its own.
 #include <cstdint>
 
 namespace platform {

@@ -16,7 +16,8 @@ float Sample(const uint8_t* at, int32_t bits) {
 bool PcmToFloat(const uint8_t* in, uint64_t frames, int32_t bits, int32_t channels,
                 int32_t outChannels, float* out) {
   if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2) ||
-      (outChannels != 1 && outChannels != 2) || (frames != 0 && (in == nullptr || out == nullptr))) {
+      (outChannels != 1 && outChannels != 2) ||
+      (frames != 0 && (in == nullptr || out == nullptr))) {
     return false;
   }
   const uint64_t step = static_cast<uint64_t>(bits / 8);

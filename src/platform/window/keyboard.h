@@ -81,12 +81,12 @@ inline constexpr BYTE VK_OEM_PLUS = 0xBB;
 inline constexpr BYTE VK_OEM_COMMA = 0xBC;
 inline constexpr BYTE VK_OEM_MINUS = 0xBD;
 inline constexpr BYTE VK_OEM_PERIOD = 0xBE;
-inline constexpr BYTE VK_OEM_2 = 0xBF;  // /?
-inline constexpr BYTE VK_OEM_3 = 0xC0;  // `~
-inline constexpr BYTE VK_OEM_4 = 0xDB;  // [{
-inline constexpr BYTE VK_OEM_5 = 0xDC;  // \|
-inline constexpr BYTE VK_OEM_6 = 0xDD;  // ]}
-inline constexpr BYTE VK_OEM_7 = 0xDE;  // '"
+inline constexpr BYTE VK_OEM_2 = 0xBF;    // /?
+inline constexpr BYTE VK_OEM_3 = 0xC0;    // `~
+inline constexpr BYTE VK_OEM_4 = 0xDB;    // [{
+inline constexpr BYTE VK_OEM_5 = 0xDC;    // \|
+inline constexpr BYTE VK_OEM_6 = 0xDD;    // ]}
+inline constexpr BYTE VK_OEM_7 = 0xDE;    // '"
 inline constexpr BYTE VK_OEM_102 = 0xE2;  // the extra key beside the left Shift
 
 // The key states as far as the retrieved key messages tell them: bit 7 set while down, bit 0

@@ -22,7 +22,6 @@ bool ValidPicture(const BITMAPINFO* info, const void* bits) {
          h.biWidth % 4 == 0;
 }
 
-
 // The colour table of a picture as 0x00RRGGBB.
 void ColourLookup(const BITMAPINFO* info, uint32_t lookup[256]) {
   for (int i = 0; i < 256; ++i) {
@@ -169,7 +168,6 @@ void PresentWindow(HWND window) {
   CurrentBackend().PresentNativeWindow(window->native, image);
 }
 
-
 HDC CreateImageDC(const pv::RgbImage& image) {
   HDC dc = new HDC__;
   dc->kind = HDC__::Kind::Image;
@@ -185,9 +183,9 @@ BOOL DeleteDC(HDC dc) {
   return TRUE;
 }
 
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, const void* bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
   if (dc == nullptr || usage != DIB_RGB_COLORS || rop != SRCCOPY || !ValidPicture(info, bits)) {
     return 0;
   }

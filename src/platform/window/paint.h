@@ -33,9 +33,9 @@ inline constexpr DWORD SRCCOPY = 0x00CC0020;
 // info->bmiHeader.biWidth bytes (a multiple of 4), stored bottom-up; ySrc counts picture rows
 // from the top. Only DIB_RGB_COLORS and SRCCOPY are supported. Returns the number of source
 // rows copied, 0 when nothing was drawn.
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, const void* bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);
 
 // Our own: a device context that draws into `image` (tests, tools, screenshots). The image
 // must outlive the device context.

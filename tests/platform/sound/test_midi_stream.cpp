@@ -8,7 +8,6 @@
 #include "midi_fixtures.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/sound/midi.h"
-#include "platform/sound/midi.h"
 
 namespace {
 

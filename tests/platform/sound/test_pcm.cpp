@@ -17,9 +17,17 @@ TEST(PcmToFloat, ConvertsEachFormatToTheOutputChannels) {
     std::vector<float> want;
   };
   const Case cases[] = {
-      {"8-bit mono plays on both sides", {0, 128, 255}, 8, 1, 2,
+      {"8-bit mono plays on both sides",
+       {0, 128, 255},
+       8,
+       1,
+       2,
        {-1.0f, -1.0f, 0.0f, 0.0f, 127.0f / 128, 127.0f / 128}},
-      {"16-bit stereo, low byte first", {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF}, 16, 2, 2,
+      {"16-bit stereo, low byte first",
+       {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF},
+       16,
+       2,
+       2,
        {-1.0f, 32767.0f / 32768, 1.0f / 32768, -1.0f / 32768}},
       {"16-bit mono", {0x00, 0x40}, 16, 1, 2, {0.5f, 0.5f}},
       {"8-bit stereo keeps its sides apart", {64, 192}, 8, 2, 2, {-0.5f, 0.5f}},

@@ -47,7 +47,9 @@ class MidiLog final : public MidiSink {
 };
 
 HeadlessBackend::HeadlessBackend(int32_t screenWidth, int32_t screenHeight)
-    : screenWidth_(screenWidth), screenHeight_(screenHeight), midiLog_(std::make_unique<MidiLog>()) {}
+    : screenWidth_(screenWidth),
+      screenHeight_(screenHeight),
+      midiLog_(std::make_unique<MidiLog>()) {}
 
 HeadlessBackend::~HeadlessBackend() {
   ForgetMidiSink(midiLog_.get());
