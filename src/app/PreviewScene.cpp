@@ -25,7 +25,7 @@ constexpr int32_t kFadeInStep = 10;
 // In the court picture: a 16 x 16 sand tile in its top-left corner, and the landscape strip
 // (sky, hills, sea, the edge of the sand) below the pieces.
 constexpr Rect kSandTile{0, 0, 16, 16};
-constexpr Rect kLandscape{0, 40, 432, 72};
+constexpr Rect kLandscape{0, 40, kCourtWidth, 72};
 
 constexpr int32_t kCaptionY = 18;
 constexpr int32_t kLogoY = 52;

@@ -43,7 +43,7 @@ class PreviewWindow final : public FrameWindow, public IdleSchedule {
   void SetPause(bool paused);
   bool IsPaused() const { return paused_; }
   uint32_t FrameInterval() const { return frameInterval_; }
-  // The outer rectangle that gives a 432 x 304 client area, its corner at the screen centre
+  // The outer rectangle that gives a court-sized client area, its corner at the screen centre
   // less half the court.
   static Rect ComputeDefaultGeometry();
 
