@@ -249,14 +249,8 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   dialog->x = UnitsToX(dialogTemplate.x) + (owner != nullptr ? owner->x : 0);
   dialog->y = UnitsToY(dialogTemplate.y) + (owner != nullptr ? owner->y + MenuBarHeight(owner) : 0);
 
-  NativeWindowParams params;
-  params.title = dialog->text;
-  params.x = dialog->x;
-  params.y = dialog->y;
-  params.width = dialog->clientWidth;
-  params.height = dialog->clientHeight;
-  params.owner = owner != nullptr ? owner->native : 0;
-  if (OpenNativeWindow(std::move(owned), params) == nullptr) {
+  // A fixed frame: the dialog keeps its template's size.
+  if (OpenNativeWindow(std::move(owned), NativeFrame{}) == nullptr) {
     return nullptr;
   }
 

@@ -274,17 +274,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window->clientWidth = std::max(0, width);
   window->clientHeight = std::max(0, height - MenuBarHeight(window));
 
-  NativeWindowParams params;
-  params.title = window->text;
-  params.x = x;
-  params.y = y;
-  params.width = window->clientWidth;
-  params.height = window->clientHeight + MenuBarHeight(window);
-  params.resizable = (style & WS_THICKFRAME) != 0;
-  params.minimizable = (style & WS_MINIMIZEBOX) != 0 && (style & WS_SYSMENU) != 0;
-  params.maximizable = (style & WS_MAXIMIZEBOX) != 0 && (style & WS_SYSMENU) != 0;
-  params.owner = parent != nullptr ? parent->native : 0;
-  if (OpenNativeWindow(std::move(owned), params) == nullptr) {
+  NativeFrame frame;
+  frame.resizable = (style & WS_THICKFRAME) != 0;
+  frame.minimizable = (style & WS_MINIMIZEBOX) != 0 && (style & WS_SYSMENU) != 0;
+  frame.maximizable = (style & WS_MAXIMIZEBOX) != 0 && (style & WS_SYSMENU) != 0;
+  if (OpenNativeWindow(std::move(owned), frame) == nullptr) {
     return nullptr;
   }
 

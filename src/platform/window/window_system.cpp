@@ -44,7 +44,17 @@ std::unique_ptr<HWND__> NewWindow() {
   return window;
 }
 
-HWND OpenNativeWindow(std::unique_ptr<HWND__> window, const NativeWindowParams& params) {
+HWND OpenNativeWindow(std::unique_ptr<HWND__> window, const NativeFrame& frame) {
+  NativeWindowParams params;
+  params.title = window->text;
+  params.x = window->x;
+  params.y = window->y;
+  params.width = window->clientWidth;
+  params.height = MenuBarHeight(window.get()) + window->clientHeight;
+  params.resizable = frame.resizable;
+  params.minimizable = frame.minimizable;
+  params.maximizable = frame.maximizable;
+  params.owner = window->owner != nullptr ? window->owner->native : 0;
   Backend& backend = CurrentBackend();
   window->native = backend.CreateNativeWindow(params);
   if (window->native == 0) {

@@ -137,9 +137,15 @@ HWND WindowFromNative(NativeWindowId native);
 int32_t MenuBarHeight(HWND window);
 // A new window of ours with its device contexts wired up, not yet in the list.
 std::unique_ptr<HWND__> NewWindow();
-// Makes the native window for `window` from its place, size and caption and takes the window
-// into the list; nullptr when the backend cannot make one.
-HWND OpenNativeWindow(std::unique_ptr<HWND__> window, const NativeWindowParams& params);
+// What the desktop's frame around a native window offers.
+struct NativeFrame {
+  bool resizable = false;
+  bool minimizable = false;
+  bool maximizable = false;
+};
+// Makes the native window for `window` from its place, size, caption and owner, gives it the
+// window's icon and takes the window into the list; nullptr when the backend cannot make one.
+HWND OpenNativeWindow(std::unique_ptr<HWND__> window, const NativeFrame& frame);
 // Takes a window that has no native window of its own (a dialog control) into the list.
 HWND AdoptWindow(std::unique_ptr<HWND__> window);
 void MarkDestroyed(HWND window);
