@@ -1,6 +1,8 @@
 #include "platform/backends/headless/headless.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/RgbImage.h"
@@ -106,6 +108,16 @@ HeadlessBackend& Install(int32_t screenWidth, int32_t screenHeight) {
   // Windows, menus, timers and queued messages belonged to the previous backend's run.
   ResetWindowSystem();
   return ref;
+}
+
+HeadlessBackend& Current() {
+  auto* backend = dynamic_cast<HeadlessBackend*>(&CurrentBackend());
+  if (backend == nullptr) {
+    // A programming error: only tests and tools ask, and they install the headless backend.
+    std::fputs("puffin-volley: the backend in use is not the headless one\n", stderr);
+    std::abort();
+  }
+  return *backend;
 }
 
 NativeWindowId NativeOf(HWND window) {

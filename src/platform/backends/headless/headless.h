@@ -211,4 +211,7 @@ NativeWindowId NativeOf(HWND window);
 // Installs a new headless backend as the current one and returns it (owned by the platform).
 HeadlessBackend& Install(int32_t screenWidth = 1280, int32_t screenHeight = 720);
 
+// The backend in use, which must be a headless one (tests and tools only install those).
+HeadlessBackend& Current();
+
 }  // namespace platform::headless
