@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test of Puffin Volley, installing what is missing first:
+#   format  - every C++ file under src/, tests/, tools/ and bench/ as clang-format 14 leaves it;
 #   asan    - every unit and whole-program test under AddressSanitizer and UBSan, then each
 #             fuzzer for a bounded time;
 #   release - the game, the tools and the benchmarks, the real-window tests under Xvfb and the
@@ -12,6 +13,9 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 fuzz_seconds=${PV_FUZZ_SECONDS:-30}
 step() { printf '\n=== %s\n' "$*"; }
+
+step "format"
+./scripts/check-format.sh
 
 step "asan: build"
 cmake --preset asan -DPV_FUZZ_SECONDS="$fuzz_seconds" >/dev/null

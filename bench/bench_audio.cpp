@@ -23,9 +23,9 @@
 
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/audio_output.h"
-#include "platform/headless/headless.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/sound/audio_output.h"
 
 namespace {
 

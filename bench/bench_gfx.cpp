@@ -8,7 +8,7 @@
 #include "gfx/DirtyRectList.h"
 #include "gfx/SpriteFrame.h"
 #include "gfx/Surface.h"
-#include "platform/gdi.h"
+#include "platform/window/paint.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "game/Match.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Surface.h"
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "audio/MusicPlayer.h"
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/headless/headless.h"
-#include "platform/midi.h"
-#include "platform/midi_sink.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/sound/fluid_sink.h"
+#include "platform/sound/midi.h"
 
 namespace {
 

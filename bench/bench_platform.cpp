@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {

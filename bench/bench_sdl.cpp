@@ -12,7 +12,7 @@
 
 #include "core/Rect.h"
 #include "core/RgbImage.h"
-#include "platform/stretch.h"
+#include "platform/window/stretch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont)
-test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
+test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
   libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick)
 
 case "${1:-}" in

@@ -5,7 +5,7 @@
 #include "app/resource_ids.h"
 #include "core/CourtConstants.h"
 #include "platform/clock.h"
-#include "platform/user.h"
+#include "platform/platform.h"
 
 namespace pv {
 
@@ -55,7 +55,7 @@ void GameWindow::InstallKeyLayouts() {
 
 bool GameWindow::Start() {
   if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, ComputeDefaultGeometry(),
-              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_LUMOICON),
+              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
               platform::MAKEINTRESOURCEA(IDR_MENU1), nullptr, true)) {
     startFailure_ = "cannot create the main window";
     return false;
@@ -75,7 +75,7 @@ bool GameWindow::Start() {
 }
 
 LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MATCH_ACTIVE) {
+  if (message == platform::WM_MATCH_ACTIVE) {
     LockPointsItems(wParam != 0);
   }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);

@@ -1,7 +1,7 @@
 #include "app/MessageLoop.h"
 
 #include "platform/clock.h"
-#include "platform/user.h"
+#include "platform/platform.h"
 
 namespace pv {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
-#include "platform/midi.h"
-#include "platform/resources.h"
-#include "platform/user.h"
+#include "platform/platform.h"
+#include "platform/resources/resources.h"
+#include "platform/sound/midi.h"
 
 namespace pv {
 

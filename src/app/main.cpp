@@ -5,7 +5,7 @@
 
 #include "app/Program.h"
 #include "platform/backend.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 
 int main() {
   std::string error;

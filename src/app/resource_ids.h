@@ -5,7 +5,7 @@
 namespace pv {
 
 inline constexpr int32_t IDR_MENU1 = 101;
-inline constexpr int32_t IDI_LUMOICON = 102;
+inline constexpr int32_t IDI_GAME_ICON = 102;
 inline constexpr int32_t IDD_KEY_HELP = 117;
 inline constexpr int32_t IDC_KEY_HELP_CLOSE = 1002;
 

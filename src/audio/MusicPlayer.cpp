@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 namespace pv {
 namespace {

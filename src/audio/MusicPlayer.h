@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/midi.h"
+#include "platform/sound/midi.h"
 
 namespace pv {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "audio/SoundDevice.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 namespace pv {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/dsound.h"
+#include "platform/sound/dsound.h"
 
 namespace pv {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one sound device of the program, opened for the main window; every effect reaches it
 // through the shared handle, which stays null when there is no sound output.
-#include "platform/dsound.h"
+#include "platform/sound/dsound.h"
 
 namespace pv {
 

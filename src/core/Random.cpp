@@ -10,8 +10,12 @@ int32_t random() {
   return static_cast<int32_t>((gState >> 16) & 32767u);
 }
 
-uint32_t RandomState() { return gState; }
+uint32_t RandomState() {
+  return gState;
+}
 
-void SetRandomState(uint32_t state) { gState = state; }
+void SetRandomState(uint32_t state) {
+  gState = state;
+}
 
 }  // namespace pv

@@ -2,7 +2,7 @@
 
 #include "core/CourtConstants.h"
 #include "gfx/Bitmap.h"
-#include "platform/user.h"
+#include "platform/platform.h"
 
 namespace pv {
 
@@ -121,13 +121,13 @@ void GameController::StartMatchForMode(int32_t mode) {
     music_->Play();
   }
   StartFadeIn(kMatchFadeStep);
-  platform::SendMessageA(window_, WM_MATCH_ACTIVE, 1, 0);
+  platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, 1, 0);
 }
 
 void GameController::MatchTick(PlayerInput* inputs) {
   if (match_->Step(inputs) == 1) {
     Restart();
-    platform::SendMessageA(window_, WM_MATCH_ACTIVE, 0, 0);
+    platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, 0, 0);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "gfx/Blit.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 namespace pv {
 namespace {

@@ -30,6 +30,31 @@ Fit TestClip(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h) {
   return Fit::Clipped;
 }
 
+// The part of a destination rectangle that the view's clip keeps, and how many destination
+// pixels the clip took off each side. Both blits clip here; each then moves its source reads by
+// the cuts in its own way.
+struct Clip {
+  int64_t x, y, w, h;                // what is drawn
+  int64_t left, right, top, bottom;  // what was cut off
+};
+
+Fit ClipToView(const PixelView& d, int64_t x, int64_t y, int64_t w, int64_t h, Clip* clip) {
+  const Fit fit = TestClip(d, x, y, w, h);
+  *clip = {x, y, w, h, 0, 0, 0, 0};
+  if (fit != Fit::Clipped) {
+    return fit;
+  }
+  clip->left = x < d.clipLeft ? d.clipLeft - x : 0;
+  clip->right = x + w > d.clipRight ? x + w - d.clipRight : 0;
+  clip->top = y < d.clipTop ? d.clipTop - y : 0;
+  clip->bottom = y + h > d.clipBottom ? y + h - d.clipBottom : 0;
+  clip->x = x + clip->left;
+  clip->y = y + clip->top;
+  clip->w = w - clip->left - clip->right;
+  clip->h = h - clip->top - clip->bottom;
+  return fit;
+}
+
 // A view whose clip would let a blit write outside its own pixels is never drawn into.
 bool UsableDestination(const PixelView& d) {
   return d.pixels != nullptr && d.width > 0 && d.height > 0 && d.clipLeft >= 0 && d.clipTop >= 0 &&
@@ -282,43 +307,15 @@ int32_t Copy(const PixelView& destination, int32_t x, int32_t y, const Source& s
     return 0;
   }
   const PixelView& d = destination;
-  int64_t dx = x, dy = y, w = rect.width, h = rect.height, sx = rect.x, sy = rect.y;
-  const Fit fit = TestClip(d, dx, dy, w, h);
-  if (fit == Fit::Outside) {
+  Clip clip;
+  if (ClipToView(d, x, y, rect.width, rect.height, &clip) == Fit::Outside) {
     return 0;
   }
-  if (fit == Fit::Clipped) {
-    if (!mirror) {
-      if (dx < d.clipLeft) {
-        const int64_t cut = d.clipLeft - dx;
-        sx += cut;
-        w -= cut;
-        dx = d.clipLeft;
-      }
-      if (dx + w > d.clipRight) {
-        w = d.clipRight - dx;
-      }
-    } else {
-      // Mirrored, the left edge shows the right end of the source row and loses those columns.
-      if (dx < d.clipLeft) {
-        w -= d.clipLeft - dx;
-        dx = d.clipLeft;
-      }
-      if (dx + w > d.clipRight) {
-        sx += dx + w - d.clipRight;
-        w = d.clipRight - dx;
-      }
-    }
-    if (dy < d.clipTop) {
-      const int64_t cut = d.clipTop - dy;
-      sy += cut;
-      h -= cut;
-      dy = d.clipTop;
-    }
-    if (dy + h > d.clipBottom) {
-      h = d.clipBottom - dy;
-    }
-  }
+  const int64_t dx = clip.x, dy = clip.y, w = clip.w, h = clip.h;
+  // Mirrored, the left edge shows the right end of the source row: a cut on the right moves the
+  // reads on.
+  const int64_t sx = rect.x + (mirror ? clip.right : clip.left);
+  const int64_t sy = rect.y + clip.top;
   if (w <= 0 || h <= 0) {
     return 1;
   }
@@ -350,39 +347,28 @@ int32_t Scaled(const PixelView& destination, int32_t x, int32_t y, int32_t width
   if (e == 0 || f == 0) {
     return 0;
   }
-  int64_t dx = x, dy = y, w = width, h = height, sx = rect.x, sy = rect.y, sw = rect.width;
-  int64_t a = 0, v = 0;
-  const Fit fit = TestClip(d, dx, dy, w, h);
-  if (fit == Fit::Outside) {
+  Clip clip;
+  if (ClipToView(d, x, y, width, height, &clip) == Fit::Outside) {
     return 0;
   }
-  if (fit == Fit::Clipped) {
-    if (dx < d.clipLeft) {
-      const int64_t cut = d.clipLeft - dx;
-      w -= cut;
-      dx = d.clipLeft;
-      const int64_t t = cut * kOne;
-      sx += t / e;
-      sw -= t / e;
-      a = t % e;
-    }
-    if (dx + w > d.clipRight) {
-      w = d.clipRight - dx;
-      // The carry the left clip left in `a` counts too; without it a blit clipped on both
-      // sides returns too little at each row's end and shears to the right.
-      sw = (w * kOne + a) / e;
-    }
-    if (dy < d.clipTop) {
-      const int64_t cut = d.clipTop - dy;
-      h -= cut;
-      dy = d.clipTop;
-      const int64_t t = cut * kOne;
-      sy += t / f;
-      v = t % f;
-    }
-    if (dy + h > d.clipBottom) {
-      h = d.clipBottom - dy;
-    }
+  const int64_t dx = clip.x, dy = clip.y, w = clip.w, h = clip.h;
+  int64_t sx = rect.x, sy = rect.y, sw = rect.width;
+  int64_t a = 0, v = 0;
+  if (clip.left > 0) {
+    const int64_t t = clip.left * kOne;
+    sx += t / e;
+    sw -= t / e;
+    a = t % e;
+  }
+  if (clip.right > 0) {
+    // The carry the left clip left in `a` counts too; without it a blit clipped on both sides
+    // returns too little at each row's end and shears to the right.
+    sw = (w * kOne + a) / e;
+  }
+  if (clip.top > 0) {
+    const int64_t t = clip.top * kOne;
+    sy += t / f;
+    v = t % f;
   }
   if (w <= 0 || h <= 0) {
     return 1;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gdi.h"
+#include "platform/window/paint.h"
 
 namespace pv {
 

@@ -1,6 +1,6 @@
 #include "input/KeyLayouts.h"
 
-#include "platform/user.h"
+#include "platform/platform.h"
 
 namespace pv {
 namespace {

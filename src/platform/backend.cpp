@@ -8,9 +8,13 @@ namespace {
 std::unique_ptr<Backend> gBackend;
 }
 
-void InstallBackend(std::unique_ptr<Backend> backend) { gBackend = std::move(backend); }
+void InstallBackend(std::unique_ptr<Backend> backend) {
+  gBackend = std::move(backend);
+}
 
-bool HasBackend() { return gBackend != nullptr; }
+bool HasBackend() {
+  return gBackend != nullptr;
+}
 
 Backend& CurrentBackend() {
   if (!gBackend) {

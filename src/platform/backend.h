@@ -3,8 +3,9 @@
 // finished window image, the millisecond clock and sleeping, joysticks and one audio output
 // stream. Everything else (windows as the game knows them, the message queue, menus, dialogs,
 // device contexts, key states, the mixer, the MIDI sequencer) is backend-independent code in
-// src/platform that calls only this interface. Two backends exist: sdl/ (the real program) and
-// headless/ (tests and tools).
+// src/platform that calls only this interface. Two backends exist: backends/sdl (the real
+// program) and backends/headless (tests and tools), which also keeps a record of the effects and
+// MIDI messages the sound services play.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,14 +54,25 @@ struct WindowImage {
   int32_t layerCount = 0;
 };
 
-enum class CursorShape { Arrow, SizeNESW, SizeNS, SizeNWSE, SizeWE, SizeAll, Wait, IBeam, No, Hand };
+enum class CursorShape {
+  Arrow,
+  SizeNESW,
+  SizeNS,
+  SizeNWSE,
+  SizeWE,
+  SizeAll,
+  Wait,
+  IBeam,
+  No,
+  Hand
+};
 
 enum class BackendEventType {
-  Quit,         // the program is asked to end (SIGINT, SIGTERM, the session ending)
-  Close,        // the window's close box
-  Resized,      // x, y: the new content size
-  Moved,        // x, y: the new content position
-  Exposed,      // part of the window must be drawn again
+  Quit,     // the program is asked to end (SIGINT, SIGTERM, SIGHUP, the session ending)
+  Close,    // the window's close box
+  Resized,  // x, y: the new content size
+  Moved,    // x, y: the new content position
+  Exposed,  // part of the window must be drawn again
   Minimized,
   Maximized,
   Restored,
@@ -68,12 +80,12 @@ enum class BackendEventType {
   Hidden,
   FocusGained,  // keyboard focus came to this window
   FocusLost,
-  KeyDown,      // vk, repeat, extended, scanCode
+  KeyDown,  // vk, repeat, extended, scanCode
   KeyUp,
-  MouseMove,    // x, y in window-content coordinates; buttons
-  MouseDown,    // button, clicks
+  MouseMove,  // x, y in window-content coordinates; buttons
+  MouseDown,  // button, clicks
   MouseUp,
-  MouseWheel,   // wheel: +1 away from the user, -1 towards
+  MouseWheel,  // wheel: +1 away from the user, -1 towards
   MouseLeave,
 };
 
@@ -83,9 +95,9 @@ struct BackendEvent {
   uint32_t time = 0;  // the millisecond clock when the event happened
   int32_t x = 0;
   int32_t y = 0;
-  uint8_t vk = 0;        // Windows virtual-key code
-  bool repeat = false;   // an automatic repeat of a held key
-  bool extended = false; // the key is one of the extended keys (arrows, keypad Enter, right Alt)
+  uint8_t vk = 0;         // Windows virtual-key code
+  bool repeat = false;    // an automatic repeat of a held key
+  bool extended = false;  // the key is one of the extended keys (arrows, keypad Enter, right Alt)
   uint16_t scanCode = 0;
   int32_t button = 0;    // 1 left, 2 middle, 3 right
   int32_t clicks = 0;    // 2 for a double click
@@ -118,6 +130,21 @@ struct AudioFormat {
 // (the headless backend); fills `frames` frames.
 using AudioCallback = void (*)(void* user, float* out, int32_t frames);
 
+// An effect buffer starting to play, as the sound device tells the backend.
+struct EffectStart {
+  const uint8_t* data = nullptr;  // the buffer's bytes in its own format, valid during the call
+  uint32_t bytes = 0;
+  int32_t pan = 0;
+  int32_t volume = 0;
+  uint32_t frequency = 0;  // the rate in use, in Hz
+  uint32_t position = 0;   // the byte position playing starts from
+  bool looping = false;
+  uint64_t audioFrame = 0;  // frames the device had mixed when it started
+  uint32_t time = 0;        // the millisecond clock when it started
+};
+
+class MidiSink;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -132,8 +159,8 @@ class Backend {
   virtual void SetNativeWindowTitle(NativeWindowId window, const std::string& utf8) = 0;
   virtual void SetNativeWindowRect(NativeWindowId window, int32_t x, int32_t y, int32_t width,
                                    int32_t height) = 0;
-  virtual void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y,
-                                   int32_t* width, int32_t* height) = 0;
+  virtual void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
+                                   int32_t* height) = 0;
   virtual bool IsNativeWindowMaximized(NativeWindowId window) = 0;
   virtual bool IsNativeWindowMinimized(NativeWindowId window) = 0;
   // 0x00RRGGBB pixels with 0xFF000000 for opaque ones; alpha 0 is see-through.
@@ -162,6 +189,12 @@ class Backend {
   virtual bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                          AudioFormat* got) = 0;
   virtual void CloseAudio() = 0;
+
+  // Records, for a backend that keeps them. The sound device tells of every effect it starts.
+  virtual void EffectStarted(const EffectStart&) {}
+  // Where the MIDI output sends its messages instead of the synthesizer; nullptr (the real
+  // program) leaves them to the synthesizer. Asked each time a MIDI output opens.
+  virtual MidiSink* MidiRecorder() { return nullptr; }
 };
 
 // The backend in use. The program's entry installs one before anything else runs; tests

@@ -4,8 +4,12 @@
 
 namespace platform {
 
-DWORD timeGetTime() { return CurrentBackend().Milliseconds(); }
+DWORD timeGetTime() {
+  return CurrentBackend().Milliseconds();
+}
 
-void Sleep(DWORD ms) { CurrentBackend().Sleep(ms); }
+void Sleep(DWORD ms) {
+  CurrentBackend().Sleep(ms);
+}
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // The basic vocabulary of our stand-in for the Windows services: integer types, handles, packing
-// helpers and the structures several services share. Names, values and layouts are those the
-// game's logic was written against; the handles are opaque types of our own.
+// helpers, the structures and the result codes several services share. Names, values and layouts
+// are those the game's logic was written against; the handles are opaque types of our own.
 #include <cstdint>
 
 namespace platform {
@@ -17,15 +17,16 @@ using BOOL = int32_t;
 using ATOM = uint16_t;
 using HRESULT = int32_t;
 using MMRESULT = uint32_t;
-// Result codes shared by the joystick and the MIDI services.
-inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
-inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using LPCSTR = const char*;
 using LPSTR = char*;
 using LPVOID = void*;
+using INT_PTR = intptr_t;
+using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
+using HANDLE = void*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -55,14 +56,22 @@ using HMODULE = HINSTANCE;
 inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) {
   return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id)));
 }
-inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR name) {
+  return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
+}
 
-inline constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-inline constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+inline constexpr WORD LOWORD(uintptr_t v) {
+  return static_cast<WORD>(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(uintptr_t v) {
+  return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 inline constexpr DWORD MAKELONG(WORD low, WORD high) {
   return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16);
 }
-inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+  return MAKELONG(low, high);
+}
 inline constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
   return static_cast<LPARAM>(MAKELONG(low, high));
 }
@@ -121,5 +130,16 @@ struct BITMAPINFO {
 static_assert(sizeof(BITMAPINFO) == 1064);
 
 inline constexpr DWORD BI_RGB = 0;
+
+// Results of the multimedia services (MIDI and joysticks) that are not their own.
+inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
+inline constexpr MMRESULT MMSYSERR_ERROR = 1;
+inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+inline constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
+inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
+inline constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
+inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 // The object a window of the program is: the window system's messages for its handle arrive as
 // calls of the virtual handlers below, decoded by Dispatch. Derived classes create the window
 // (FrameWindow, Dialog) and override the handlers they need.
-#include "platform/gdi.h"
-#include "platform/user.h"
+#include "platform/platform.h"
+#include "platform/window/paint.h"
 #include "platform/wintypes.h"
 
 namespace pv {

@@ -3,7 +3,7 @@
 // and the window and timer procedures that route the window system's calls through it.
 #include <cstdint>
 
-#include "platform/user.h"
+#include "platform/platform.h"
 #include "ui/Window.h"
 
 namespace pv {

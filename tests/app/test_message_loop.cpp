@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backends/headless/headless.h"
 #include "platform/clock.h"
-#include "platform/headless/headless.h"
-#include "platform/user.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "app/GameWindow.h"
 #include "app/resource_ids.h"
 #include "game/GameController.h"
-#include "platform/headless/headless.h"
-#include "platform/midi_testing.h"
-#include "platform/resource_table.h"
-#include "platform/user.h"
-#include "platform/window_system.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/resources/resource_table.h"
+#include "platform/sound/midi.h"
+#include "platform/window/window_system.h"
 
 namespace {
 
@@ -81,10 +81,9 @@ class ProgramTest : public ::testing::Test {
     InstallBackend(std::move(desk));
     ResetWindowSystem();
     // The tune's messages go to a log, so no soundfont is needed to hear that it plays.
-    UseMidiRecorder(true);
-    TakeMidiLog();
+    desk_->RecordMidi(true);
+    desk_->TakeMidiLog();
   }
-  void TearDown() override { UseMidiRecorder(false); }
 
   NativeWindowId Main() const { return desk_->Windows().front(); }
   HWND MainHandle() const { return WindowFromNative(Main()); }
@@ -269,7 +268,7 @@ TEST_F(ProgramTest, ThreePressesOfZStartAOnePlayerMatchOnTheLeft) {
                                       EXPECT_EQ(match.DemoTimer(), 0);
                                       EXPECT_TRUE(PointsGrey());
                                       EXPECT_TRUE(Checked(pv::ID_POINTS_15));
-                                      tuneMessages = TakeMidiLog().size();
+                                      tuneMessages = desk_->TakeMidiLog().size();
                                       ChooseFast();
                                     }},
                                    {2400, [&] { ChooseExit(); }},
@@ -474,7 +473,7 @@ TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(desk_->ScriptDone());
   EXPECT_GE(PresentTimes(1200, 2000).size(), 15u) << "the match runs";
-  EXPECT_TRUE(TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
+  EXPECT_TRUE(desk_->TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
 }
 
 TEST_F(ProgramTest, SignalQuitEndsTheProgram) {

@@ -11,19 +11,19 @@
 #include <fstream>
 
 #include "midi_fixtures.h"
-#include "platform/headless/headless.h"
-#include "platform/midi_testing.h"
-#include "platform/resources.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/resources/resources.h"
+#include "platform/sound/midi.h"
 
 namespace {
 
-using platform::MidiLogEntry;
+using platform::headless::MidiLogEntry;
 using pv::MusicPlayer;
 using pv::test::Bytes;
 using pv::test::Event;
 using pv::test::Long;
 using pv::test::Mids;
-using pv::test::MidsSpec;
+using pv::test::MidsForm;
 using pv::test::NoteOff;
 using pv::test::NoteOn;
 using pv::test::Tempo;
@@ -31,8 +31,8 @@ using pv::test::Tempo;
 constexpr uint64_t kBeat = 19200;  // 48 ticks at 400000 us a quarter note, 48 kHz
 
 // Two buffers of one beat each: C, then E.
-MidsSpec TwoBeatTune(bool withStreamId = false) {
-  MidsSpec form;
+MidsForm TwoBeatTune(bool withStreamId = false) {
+  MidsForm form;
   form.flags = withStreamId ? 0 : 1;
   form.buffers = {
       pv::test::Encode({{0, Tempo(400000)}, {0, NoteOn(60)}, {48, NoteOff(60)}}, withStreamId),
@@ -65,8 +65,8 @@ class MusicPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     backend_ = &platform::headless::Install(640, 480);
-    platform::UseMidiRecorder(true);
-    platform::TakeMidiLog();
+    backend_->RecordMidi(true);
+    backend_->TakeMidiLog();
   }
 
   bool Load(const Bytes& image) { return player_.LoadImage(image.data(), image.size()); }
@@ -93,12 +93,12 @@ TEST_F(MusicPlayerTest, StoredBuffersExpandToTheEventsTheyHold) {
       {0, Tempo(400000)}, Long(0, platform::MEVT_LONGMSG, gmOn), {48, NoteOn(67)}};
   struct Case {
     const char* what;
-    MidsSpec form;
+    MidsForm form;
     std::vector<Note> want;
   };
-  MidsSpec longBlock;
+  MidsForm longBlock;
   longBlock.buffers = {pv::test::Encode(withLong, false)};
-  MidsSpec longBlockAsStored = longBlock;
+  MidsForm longBlockAsStored = longBlock;
   longBlockAsStored.flags = 0;
   longBlockAsStored.buffers = {pv::test::Encode(withLong, true)};
   const std::vector<Note> twoBeats = {{0, {0x90, 60, 100}},
@@ -114,10 +114,10 @@ TEST_F(MusicPlayerTest, StoredBuffersExpandToTheEventsTheyHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(Mids(c.form)));
-    platform::TakeMidiLog();
+    backend_->TakeMidiLog();
     ASSERT_TRUE(player_.Play());
     Run(900, true, static_cast<uint32_t>(c.form.buffers.size()));
-    const std::vector<MidiLogEntry> log = platform::TakeMidiLog();
+    const std::vector<MidiLogEntry> log = backend_->TakeMidiLog();
     std::vector<Note> notes = Notes(log);
     ASSERT_GE(notes.size(), c.want.size());
     notes.resize(c.want.size());
@@ -139,12 +139,12 @@ TEST_F(MusicPlayerTest, DamagedImagesLoadNothing) {
     }
     return b;
   };
-  auto withBuffers = [](MidsSpec form, std::vector<Bytes> buffers) {
+  auto withBuffers = [](MidsForm form, std::vector<Bytes> buffers) {
     form.buffers = std::move(buffers);
     return Mids(form);
   };
   auto withFormat = [](uint32_t maxBufferSize, uint32_t flags) {
-    MidsSpec form = TwoBeatTune(flags == 0);
+    MidsForm form = TwoBeatTune(flags == 0);
     form.maxBufferSize = maxBufferSize;
     form.flags = flags;
     return Mids(form);
@@ -156,7 +156,7 @@ TEST_F(MusicPlayerTest, DamagedImagesLoadNothing) {
   halfEvent.resize(4);
   Bytes longPastBlock = pv::test::Encode({{0, 0x80000010}}, false);
   longPastBlock.insert(longPastBlock.end(), {0xF0, 1, 2, 0xF7});
-  MidsSpec shortFmt = TwoBeatTune();
+  MidsForm shortFmt = TwoBeatTune();
   Bytes shortFmtImage = pv::test::Riff([&] {
     Bytes chunks = pv::test::Chunk("fmt ", Bytes(8, 0));
     const Bytes data = pv::test::Chunk("data", pv::test::MidsData(shortFmt.buffers));
@@ -200,7 +200,7 @@ TEST_F(MusicPlayerTest, DamagedImagesLoadNothing) {
       {"stored as stream form, larger than the maximum", withFormat(12, 0)},
       {"stored as stream form, half an event",
        [] {
-         MidsSpec s = TwoBeatTune(true);
+         MidsForm s = TwoBeatTune(true);
          s.buffers[1].resize(s.buffers[1].size() - 4);
          return Mids(s);
        }()},
@@ -214,7 +214,7 @@ TEST_F(MusicPlayerTest, DamagedImagesLoadNothing) {
 }
 
 TEST_F(MusicPlayerTest, ChunkWalkFollowsPaddingAndTheDeclaredEnd) {
-  const MidsSpec form = TwoBeatTune();
+  const MidsForm form = TwoBeatTune();
   Bytes chunks = pv::test::Chunk("LIST", Bytes{1, 2, 3});  // odd: one pad byte
   for (const Bytes& c : {pv::test::Chunk("fmt ", pv::test::MidsFormat(form)),
                          pv::test::Chunk("data", pv::test::MidsData(form.buffers))}) {
@@ -237,15 +237,15 @@ TEST_F(MusicPlayerTest, PlayStopAndPlayAgainStartsAtTheBeginning) {
   Run(500);
   EXPECT_FALSE(player_.Play()) << "already playing";
   Run(200);
-  EXPECT_EQ(Notes(platform::TakeMidiLog()).size(), 3u) << "the second Play left the tune alone";
+  EXPECT_EQ(Notes(backend_->TakeMidiLog()).size(), 3u) << "the second Play left the tune alone";
   EXPECT_TRUE(player_.Stop());
   EXPECT_EQ(platform::MidiStreamRate(), 0) << "the stream is closed";
   EXPECT_FALSE(player_.Stop());
-  platform::TakeMidiLog();
+  backend_->TakeMidiLog();
 
   ASSERT_TRUE(player_.Play());
   Run(100);
-  const std::vector<Note> notes = Notes(platform::TakeMidiLog());
+  const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 60, 100}));
 }
@@ -254,7 +254,7 @@ TEST_F(MusicPlayerTest, TuneRepeatsWithoutAGapAfterItsLastBuffer) {
   ASSERT_TRUE(Load(Mids(TwoBeatTune())));
   ASSERT_TRUE(player_.Play());
   Run(2900);  // three and a half passes of 0.8 s
-  const std::vector<Note> notes = Notes(platform::TakeMidiLog());
+  const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
   ASSERT_GE(notes.size(), 14u);
   for (size_t i = 0; i < 14; ++i) {
     SCOPED_TRACE(i);
@@ -267,21 +267,21 @@ TEST_F(MusicPlayerTest, TuneRepeatsWithoutAGapAfterItsLastBuffer) {
 }
 
 TEST_F(MusicPlayerTest, TuneWithoutDurationPlaysOnce) {
-  MidsSpec form;
+  MidsForm form;
   form.buffers = {pv::test::Encode({{0, NoteOn(60)}, {0, NoteOff(60)}}, false)};
   ASSERT_TRUE(Load(Mids(form)));
   ASSERT_TRUE(player_.Play());
   Run(300, false);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Run(300, false);
-  EXPECT_EQ(Notes(platform::TakeMidiLog()).size(), 2u);
+  EXPECT_EQ(Notes(backend_->TakeMidiLog()).size(), 2u);
   EXPECT_TRUE(player_.Stop());
 }
 
 TEST_F(MusicPlayerTest, UnplayableTimeDivisionLeavesTheMatchSilent) {
   for (const uint32_t timeDivision : {0u, 0x8000u | 0x1928u}) {
     SCOPED_TRACE(timeDivision);
-    MidsSpec form = TwoBeatTune();
+    MidsForm form = TwoBeatTune();
     form.timeDivision = timeDivision;
     ASSERT_TRUE(Load(Mids(form)));
     EXPECT_FALSE(player_.Play());
@@ -334,14 +334,14 @@ class BgmFile : public MusicPlayerTest {
 };
 
 TEST_F(BgmFile, FileInTheCurrentDirectoryReplacesTheBuiltInTune) {
-  MidsSpec form = TwoBeatTune();
+  MidsForm form = TwoBeatTune();
   form.buffers = {pv::test::Encode({{0, NoteOn(72)}, {48, NoteOff(72)}}, false)};
   Write("bgm", Mids(form));
   ASSERT_TRUE(player_.Load("bgm"));
-  platform::TakeMidiLog();
+  backend_->TakeMidiLog();
   ASSERT_TRUE(player_.Play());
   Run(100);
-  const std::vector<Note> notes = Notes(platform::TakeMidiLog());
+  const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 72, 100}));
 }

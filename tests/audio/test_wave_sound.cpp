@@ -12,7 +12,7 @@
 
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ class EffectTest : public ::testing::Test {
     backend_ = &platform::headless::Install();
     device_ = std::make_unique<pv::SoundDevice>();
     ASSERT_TRUE(device_->Open(AnyWindow(), platform::DSSCL_NORMAL));
-    platform::ClearEffectPlayLog();
+    backend_->ClearEffectPlays();
   }
   void TearDown() override {
     effects_.clear();
@@ -217,7 +217,7 @@ TEST_F(EffectTest, TheGamesEffectsLoadFromTheResources) {
     EXPECT_TRUE(e->Play(0));
   }
   EXPECT_FALSE(Effect()->LoadFromResourceId(139));
-  EXPECT_EQ(platform::EffectPlayLog().size(), 7u);
+  EXPECT_EQ(backend_->EffectPlays().size(), 7u);
 }
 
 TEST_F(EffectTest, PlayingAgainRestartsInsteadOfSoundingTwice) {
@@ -269,7 +269,7 @@ TEST_F(EffectTest, ABalanceOutsideTheRangeKeepsTheOldOne) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(e->SetPan(c.pan), c.accepted);
     ASSERT_TRUE(e->Play(0));
-    EXPECT_EQ(platform::EffectPlayLog().back().pan, c.wantPan);
+    EXPECT_EQ(backend_->EffectPlays().back().pan, c.wantPan);
   }
   // Heard: -10000 leaves the right side 100 dB down.
   const std::vector<float> out = backend_->PullAudio(2);
@@ -293,7 +293,7 @@ TEST_F(EffectTest, ControlsPassToTheDevice) {
   backend_->PullAudio(150);  // past the end and round again
   EXPECT_TRUE(e->IsPlaying());
   EXPECT_EQ(e->GetPlayPosition(), 50u);
-  EXPECT_TRUE(platform::EffectPlayLog().back().looping);
+  EXPECT_TRUE(backend_->EffectPlays().back().looping);
 }
 
 // Every operation on an effect that holds no buffer answers false or 0 and plays nothing.
@@ -338,7 +338,7 @@ TEST_F(EffectTest, WhatTheDeviceCannotPlayIsRefusedAndStaysSilent) {
     EXPECT_FALSE(e->LoadByName(WriteFile(c.image).c_str()));
     ExpectInert(e);
   }
-  EXPECT_TRUE(platform::EffectPlayLog().empty());
+  EXPECT_TRUE(backend_->EffectPlays().empty());
 }
 
 TEST_F(EffectTest, AFourteenByteFormatIsEightBit) {
@@ -359,7 +359,8 @@ TEST_F(EffectTest, ByNameReadsAFileOrANamedResourceAndNothingElse) {
   ASSERT_TRUE(e->LoadByName(WriteFile(image).c_str()));
   EXPECT_EQ(e->LoadedFrequency(), 22050);
   ASSERT_TRUE(e->Play(0));
-  EXPECT_EQ(platform::EffectPlayLog().back().sound, platform::SoundDataHash(image.data() + 44, 10));
+  EXPECT_EQ(backend_->EffectPlays().back().sound,
+            platform::headless::SoundDataHash(image.data() + 44, 10));
   // A failed reload leaves the effect empty.
   EXPECT_FALSE(e->LoadByName("no such sound"));
   ExpectInert(e, 22050);

@@ -7,8 +7,8 @@
 
 #include "audio/MusicPlayer.h"
 #include "midi_fixtures.h"
-#include "platform/headless/headless.h"
-#include "platform/midi_testing.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/sound/midi.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using pv::test::NoteOff;
 using pv::test::NoteOn;
 
 pv::test::Bytes ShortTune() {
-  pv::test::MidsSpec form;
+  pv::test::MidsForm form;
   form.buffers = {Encode({{0, NoteOn(60)}, {4, NoteOff(60)}}, false),
                   Encode({{0, NoteOn(64)}, {4, NoteOff(64)}}, false)};
   return pv::test::Mids(form);
@@ -38,7 +38,7 @@ void RaceTheLastBuffer(platform::headless::HeadlessBackend& backend, int spin, S
 
 TEST(MusicStopRace, StopWhileTheLastBufferComesBackNeverRestartsTheTune) {
   platform::headless::HeadlessBackend& backend = platform::headless::Install(640, 480);
-  platform::UseMidiRecorder(true);
+  backend.RecordMidi(true);
   const pv::test::Bytes tune = ShortTune();
   pv::MusicPlayer player;
   ASSERT_TRUE(player.LoadImage(tune.data(), tune.size()));
@@ -51,13 +51,13 @@ TEST(MusicStopRace, StopWhileTheLastBufferComesBackNeverRestartsTheTune) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     EXPECT_EQ(platform::MidiStreamRate(), 0) << "nothing opened it again";
     EXPECT_FALSE(player.Stop()) << "nothing plays";
-    platform::TakeMidiLog();
+    backend.TakeMidiLog();
   }
 }
 
 TEST(MusicStopRace, DestroyingThePlayerWhileTheLastBufferComesBack) {
   platform::headless::HeadlessBackend& backend = platform::headless::Install(640, 480);
-  platform::UseMidiRecorder(true);
+  backend.RecordMidi(true);
   const pv::test::Bytes tune = ShortTune();
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
@@ -66,7 +66,7 @@ TEST(MusicStopRace, DestroyingThePlayerWhileTheLastBufferComesBack) {
     ASSERT_TRUE(player->Play());
     RaceTheLastBuffer(backend, (round % 8) * 1000, [&] { player.reset(); });
     EXPECT_EQ(platform::MidiStreamRate(), 0);
-    platform::TakeMidiLog();
+    backend.TakeMidiLog();
   }
 }
 

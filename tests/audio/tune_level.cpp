@@ -9,8 +9,9 @@
 #include <string>
 
 #include "make_tune/Tune.h"
-#include "platform/midi_sink.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
+#include "platform/sound/fluid_sink.h"
+#include "platform/sound/midi_sink.h"
 #include "render_tune/RenderTune.h"
 
 namespace {

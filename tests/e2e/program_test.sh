@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program. Without a display it says why on one line of standard error and exits 0.
-# Under a private Xvfb server its window shows the preview caption and a picture, and SIGINT
-# and SIGTERM each end it cleanly with exit code 0.
+# Under a private Xvfb server its window shows the preview caption and a picture, a video driver
+# that cannot start is named in the message, and SIGINT, SIGTERM and SIGHUP (the terminal
+# closing) each end it cleanly with exit code 0.
 #
 # usage: program_test.sh PUFFIN_VOLLEY [ARTIFACT_DIR]
 set -u
@@ -16,9 +17,9 @@ fail() {
 }
 
 # ---- No display: one line on stderr, nothing on stdout, exit code 0.
-check_no_display() {  # label, env arguments...
-  local label=$1
-  shift
+check_no_display() {  # label, expected text of the line, env arguments...
+  local label=$1 expected=$2
+  shift 2
   env "$@" timeout 20 "$program" >"$out/stdout" 2>"$out/stderr"
   local rc=$?
   [ "$rc" -eq 0 ] || fail "$label: exit code $rc"
@@ -27,13 +28,14 @@ check_no_display() {  # label, env arguments...
   lines=$(wc -l <"$out/stderr")
   [ "$lines" -eq 1 ] || fail "$label: $lines lines on stderr: $(head -c 400 "$out/stderr")"
   grep -q '^puffin-volley: ..' "$out/stderr" || fail "$label: no reason given: $(cat "$out/stderr")"
+  grep -qF -- "$expected" "$out/stderr" || fail "$label: the line does not say \"$expected\""
   echo "$label: $(cat "$out/stderr")"
 }
-check_no_display "no DISPLAY" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+check_no_display "no DISPLAY" "DISPLAY is not set" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
 
 # ---- The real window.
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
+  check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
   echo "SKIP: Xvfb or xdotool is not installed; the no-display checks ran"
   [ "$failures" -eq 0 ] || exit 1
   exit 77
@@ -55,14 +57,16 @@ done
 [ -s "$out/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n1 "$out/display")
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-# A display that works, but a video driver that does not exist.
-check_no_display "unknown video driver" SDL_VIDEODRIVER=no-such-driver
+# A display that works, but a video driver that does not exist: the line names the driver, not
+# the display.
+check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
+grep -q "cannot open the display" "$out/stderr" && fail "a display that works is blamed"
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   # A directory without a "bgm" file, so the built-in tune plays. A shell starts background
   # commands with SIGINT ignored, and an ignored signal stays ignored; the player's terminal
   # delivers it.
-  (cd "$out" && exec env --default-signal=INT,TERM "$program") >"$out/stdout" 2>"$out/stderr" &
+  (cd "$out" && exec env --default-signal=INT,TERM,HUP "$program") >"$out/stdout" 2>"$out/stderr" &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --name 'Puffin Volley' 2>/dev/null | head -n1)
   if [ -z "$window" ]; then

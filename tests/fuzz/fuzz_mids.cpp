@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "audio/MusicPlayer.h"
-#include "platform/headless/headless.h"
-#include "platform/midi_testing.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/sound/midi.h"
 
 namespace {
 
 struct Rig {
-  Rig() : backend(platform::headless::Install(640, 480)) { platform::UseMidiRecorder(true); }
+  Rig() : backend(platform::headless::Install(640, 480)) { backend.RecordMidi(true); }
   platform::headless::HeadlessBackend& backend;
   pv::MusicPlayer player;
 };
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.backend.Advance(30);
     rig.player.Stop();
   }
-  platform::TakeMidiLog();
+  rig.backend.TakeMidiLog();
   return 0;
 }

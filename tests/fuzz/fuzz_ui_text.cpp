@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/resource_table.h"
-#include "platform/templates.h"
-#include "platform/text.h"
+#include "platform/resources/resource_table.h"
+#include "platform/window/templates.h"
+#include "platform/window/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (sound.Load(chunks)) {
     sound.Play(0);
     sound.SetPan(static_cast<platform::LONG>(chunks.dataSize % 20001) - 10000);
-    static_cast<platform::headless::HeadlessBackend&>(platform::CurrentBackend()).PullAudio(64);
+    platform::headless::Current().PullAudio(64);
     sound.Stop();
   }
   return 0;

@@ -10,7 +10,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/PixelView.h"
 #include "gfx/Surface.h"
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace pv::test {
 

@@ -9,8 +9,8 @@
 #include "core/Random.h"
 #include "game/Ball.h"
 #include "gfx/Surface.h"
-#include "platform/headless/headless.h"
-#include "platform/resource_table.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/resources/resource_table.h"
 
 namespace pv {
 namespace {

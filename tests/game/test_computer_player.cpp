@@ -9,7 +9,7 @@
 #include "game/ComputerPlayer.h"
 #include "game/Player.h"
 #include "gfx/Surface.h"
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace pv {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/CourtConstants.h"
-#include "platform/headless/headless.h"
-#include "platform/resources.h"
-#include "platform/user.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/resources/resources.h"
 #include "ui/FrameWindow.h"
 #include "ui/Window.h"
 
@@ -32,7 +32,7 @@ class NoticeWindow final : public pv::FrameWindow {
   std::vector<Notice> notices;
 
   LRESULT HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == pv::WM_MATCH_ACTIVE) {
+    if (message == platform::WM_MATCH_ACTIVE) {
       notices.push_back({wParam, controller->State()});
     }
     return FrameWindow::HandleMessage(handle, message, wParam, lParam);

@@ -15,7 +15,7 @@
 #include "core/Random.h"
 #include "game/Match.h"
 #include "platform/clock.h"
-#include "platform/resource_table.h"
+#include "platform/resources/resource_table.h"
 
 namespace pv {
 namespace {

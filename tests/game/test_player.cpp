@@ -12,8 +12,8 @@
 #include "audio/WaveSound.h"
 #include "core/Random.h"
 #include "game/Player.h"
-#include "platform/dsound.h"
-#include "platform/resource_table.h"
+#include "platform/resources/resource_table.h"
+#include "platform/sound/dsound.h"
 
 namespace pv {
 namespace {
@@ -38,7 +38,7 @@ class PlayerTest : public test::PlayTest {
     device_ = std::make_unique<SoundDevice>();
     ASSERT_TRUE(
         device_->Open(reinterpret_cast<platform::HWND>(uintptr_t{1}), platform::DSSCL_NORMAL));
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
   }
   void TearDown() override { device_.reset(); }
 
@@ -62,14 +62,14 @@ class PlayerTest : public test::PlayTest {
     WaveSound sound;
     EXPECT_TRUE(sound.LoadFromResourceId(id));
     sound.Play(0);
-    const uint64_t hash = platform::EffectPlayLog().back().sound;
-    platform::ClearEffectPlayLog();
+    const uint64_t hash = platform::headless::Current().EffectPlays().back().sound;
+    platform::headless::Current().ClearEffectPlays();
     return hash;
   }
 
-  static std::vector<platform::EffectPlay> PlaysOf(uint64_t sound) {
-    std::vector<platform::EffectPlay> plays;
-    for (const platform::EffectPlay& play : platform::EffectPlayLog()) {
+  static std::vector<platform::headless::EffectPlay> PlaysOf(uint64_t sound) {
+    std::vector<platform::headless::EffectPlay> plays;
+    for (const platform::headless::EffectPlay& play : platform::headless::Current().EffectPlays()) {
       if (play.sound == sound) {
         plays.push_back(play);
       }
@@ -221,7 +221,7 @@ TEST_F(PlayerTest, AJumpTakesThirtyThreeFramesAndHoldingUpJumpsAgain) {
   const uint64_t jumpSound = SoundOf(WAVE_JUMP);
   for (const bool holdUp : {false, true}) {
     SCOPED_TRACE(holdUp ? "up held" : "up let go");
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
     auto player = Standing(0, 150);
     std::vector<int32_t> ys;
     std::vector<int32_t> columns;
@@ -251,7 +251,7 @@ TEST_F(PlayerTest, AJumpTakesThirtyThreeFramesAndHoldingUpJumpsAgain) {
       EXPECT_EQ(player->Column(), 0);
     }
 
-    const std::vector<platform::EffectPlay> jumps = PlaysOf(jumpSound);
+    const std::vector<platform::headless::EffectPlay> jumps = PlaysOf(jumpSound);
     ASSERT_EQ(jumps.size(), holdUp ? 2u : 1u);
     EXPECT_EQ(jumps[0].pan, (150 - 216) * 100);
   }
@@ -312,7 +312,7 @@ TEST_F(PlayerTest, APowerHitLastsTenFramesAndChainsWhileTheButtonIsHeld) {
   const uint64_t spikeSound = SoundOf(WAVE_SPIKE);
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "power held" : "power pressed once");
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
     auto player = Standing(0, 160);
     Frame(*player, kUp);
     std::vector<int32_t> columns;
@@ -328,7 +328,7 @@ TEST_F(PlayerTest, APowerHitLastsTenFramesAndChainsWhileTheButtonIsHeld) {
     Frame(*player, held ? kPower : kNone);
     EXPECT_EQ(player->State(), held ? PlayerState::PowerHit : PlayerState::Jump);
 
-    const std::vector<platform::EffectPlay> spikes = PlaysOf(spikeSound);
+    const std::vector<platform::headless::EffectPlay> spikes = PlaysOf(spikeSound);
     ASSERT_EQ(spikes.size(), held ? 2u : 1u);
     EXPECT_EQ(spikes[0].pan, (160 - 216) * 100);
     EXPECT_EQ(PlaysOf(jumpSound).size(), 1u);
@@ -405,7 +405,7 @@ TEST_F(PlayerTest, TheMatchEndTurnsAStandingPuffinIntoItsPose) {
   const uint64_t cheer = SoundOf(WAVE_WINNER);
   for (const int32_t winner : {1, 0}) {
     SCOPED_TRACE(winner == 1 ? "winner" : "loser");
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
     auto player = Standing(0, 150);
     player->SetAnimationForTest(3, 2, -1);
     player->EndMatch(winner);
@@ -421,7 +421,7 @@ TEST_F(PlayerTest, TheMatchEndTurnsAStandingPuffinIntoItsPose) {
     for (int32_t i = 0; i < 30; ++i) {
       EXPECT_EQ(columns[i], std::min((i + 1) / 5, 4)) << "frame " << i + 1;
     }
-    const std::vector<platform::EffectPlay> cheers = PlaysOf(cheer);
+    const std::vector<platform::headless::EffectPlay> cheers = PlaysOf(cheer);
     ASSERT_EQ(cheers.size(), winner == 1 ? 1u : 0u);
     if (winner == 1) {
       EXPECT_EQ(cheers[0].pan, (150 - 216) * 100);

@@ -9,7 +9,7 @@
 #include "GfxFixtures.h"
 #include "gfx/Bitmap.h"
 #include "gfx/SpriteFrame.h"
-#include "platform/resource_table.h"
+#include "platform/resources/resource_table.h"
 
 namespace pv {
 namespace {

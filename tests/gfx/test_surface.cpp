@@ -6,7 +6,7 @@
 
 #include "GfxFixtures.h"
 #include "gfx/Surface.h"
-#include "platform/gdi.h"
+#include "platform/window/paint.h"
 
 namespace pv {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 namespace pv {

@@ -6,7 +6,7 @@
 
 #include "common/Unifont.h"
 #include "make_glyphs/Glyphs.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "make_sounds/Effects.h"
 #include "make_tune/Tune.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "make_sprites/Puffin.h"
 #include "make_sprites/Shapes.h"
 #include "make_sprites/SpriteArt.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 namespace {
 

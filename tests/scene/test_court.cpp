@@ -12,7 +12,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/SpriteFrame.h"
 #include "gfx/Surface.h"
-#include "platform/resource_table.h"
+#include "platform/resources/resource_table.h"
 #include "scene/Court.h"
 
 namespace pv {

@@ -12,9 +12,9 @@
 #include "audio/SoundDevice.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Surface.h"
-#include "platform/dsound.h"
-#include "platform/headless/headless.h"
-#include "platform/resource_table.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/resources/resource_table.h"
+#include "platform/sound/dsound.h"
 #include "scene/TitleScene.h"
 
 namespace pv {
@@ -52,7 +52,7 @@ class Title : public ::testing::Test {
     moveSound_ = SoundHash(WAVE_MENU_MOVE);
     selectSound_ = SoundHash(WAVE_MENU_SELECT);
     ASSERT_NE(moveSound_, selectSound_);
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
 
     Bitmap palette;
     ASSERT_EQ(palette.LoadResource(133), 1);
@@ -73,11 +73,11 @@ class Title : public ::testing::Test {
     WaveSound sound;
     EXPECT_TRUE(sound.LoadFromResourceId(id));
     EXPECT_TRUE(sound.Play(0));
-    return platform::EffectPlayLog().back().sound;
+    return platform::headless::Current().EffectPlays().back().sound;
   }
   static std::vector<uint64_t> Played() {
     std::vector<uint64_t> sounds;
-    for (const platform::EffectPlay& play : platform::EffectPlayLog()) {
+    for (const platform::headless::EffectPlay& play : platform::headless::Current().EffectPlays()) {
       sounds.push_back(play.sound);
     }
     return sounds;
@@ -348,12 +348,12 @@ TEST_F(Title, TheChoiceBecomesTheModeOnTheFifteenthStepAfterConfirming) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(title_.Reset(), 1);
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
     SkipToMenu();
     if (c.twoPlayers) {
       Tick(Vertical(1));
     }
-    platform::ClearEffectPlayLog();
+    platform::headless::Current().ClearEffectPlays();
     ASSERT_EQ(Tick(c.left, c.right), 0);
     ASSERT_EQ(title_.State(), TitleState::Chosen);
     // While the picture fades out, nothing the players do counts any more.

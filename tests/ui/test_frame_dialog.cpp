@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/resource_table.h"
-#include "platform/resources.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/resources/resource_table.h"
+#include "platform/resources/resources.h"
 #include "ui/Dialog.h"
 #include "ui/FrameWindow.h"
 #include "ui/WindowRegistry.h"

@@ -29,12 +29,12 @@
 #include "audio/MusicPlayer.h"
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
-#include "platform/audio_output.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "platform/clock.h"
-#include "platform/midi.h"
-#include "platform/midi_sink.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/user.h"
+#include "platform/platform.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/fluid_sink.h"
+#include "platform/sound/midi.h"
 
 namespace {
 

@@ -61,7 +61,7 @@ std::vector<uint8_t> EncodeBmp8(const IndexedImage& image, const BmpOptions& opt
   for (int y = image.Height() - 1; y >= 0; --y) {
     for (uint32_t x = 0; x < stride; ++x) {
       out.push_back(x < static_cast<uint32_t>(image.Width()) ? image.At(static_cast<int>(x), y)
-                                                              : 0);
+                                                             : 0);
     }
   }
   return out;
@@ -126,8 +126,8 @@ bool WritePng(const std::string& path, const RgbPicture& picture) {
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
   std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
@@ -147,7 +147,8 @@ bool WritePng(const std::string& path, const RgbPicture& picture) {
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

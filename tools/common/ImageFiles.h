@@ -23,8 +23,7 @@ struct BmpOptions {
 // A complete .bmp file (14-byte file header, 40-byte info header, 256 colours, rows bottom-up
 // padded to 4 bytes). Deterministic: the same picture gives the same bytes.
 std::vector<uint8_t> EncodeBmp8(const IndexedImage& image, const BmpOptions& options = {});
-bool WriteBmp8(const std::string& path, const IndexedImage& image,
-               const BmpOptions& options = {});
+bool WriteBmp8(const std::string& path, const IndexedImage& image, const BmpOptions& options = {});
 
 // Reads an 8-bit .bmp written by EncodeBmp8 (or any uncompressed bottom-up 8-bit .bmp).
 bool ReadBmp8(const std::string& path, IndexedImage* image);

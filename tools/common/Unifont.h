@@ -10,8 +10,8 @@
 namespace tools {
 
 struct Glyph {
-  int width = 0;            // 8 or 16
-  uint16_t rows[16] = {};   // bit 15 is the leftmost column (for 8-wide glyphs, bits 15..8)
+  int width = 0;           // 8 or 16
+  uint16_t rows[16] = {};  // bit 15 is the leftmost column (for 8-wide glyphs, bits 15..8)
   bool On(int x, int y) const { return (rows[y] >> (15 - x)) & 1; }
 };
 

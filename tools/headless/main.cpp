@@ -19,9 +19,9 @@
 #include "headless/RunnerOptions.h"
 #include "headless/TraceLine.h"
 #include "input/InputDevice.h"
-#include "platform/gdi.h"
-#include "platform/headless/headless.h"
-#include "platform/user.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/window/paint.h"
 #include "scene/TitleScene.h"
 
 namespace {
@@ -189,7 +189,7 @@ class GameWindowStandIn {
 
   static platform::LRESULT WindowProc(platform::HWND window, platform::UINT message,
                                       platform::WPARAM wParam, platform::LPARAM lParam) {
-    if (message == pv::WM_MATCH_ACTIVE) {
+    if (message == platform::WM_MATCH_ACTIVE) {
       pointsGreyed_ = wParam != 0;
       return 0;
     }

@@ -173,7 +173,8 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 void PutId(std::vector<uint8_t>& out, const char* id) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 std::vector<uint8_t> EncodeWave(const Samples& s) {

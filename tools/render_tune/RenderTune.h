@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "make_tune/Tune.h"
-#include "platform/midi_sink.h"
+#include "platform/sound/midi_sink.h"
 
 namespace tools {
 

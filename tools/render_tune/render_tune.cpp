@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "make_tune/Tune.h"
-#include "platform/midi_sink.h"
+#include "platform/sound/fluid_sink.h"
 #include "render_tune/RenderTune.h"
 
 namespace {

@@ -28,18 +28,19 @@
 #include "app/KeyHelpDialog.h"
 #include "app/MessageLoop.h"
 #include "app/resource_ids.h"
+#include "core/CourtConstants.h"
 #include "platform/backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "platform/clock.h"
-#include "platform/gdi.h"
-#include "platform/resources.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/user.h"
+#include "platform/platform.h"
+#include "platform/resources/resources.h"
+#include "platform/window/paint.h"
 #include "ui/FrameWindow.h"
 
 namespace {
 
-constexpr int32_t kWidth = 432;
-constexpr int32_t kHeight = 304;
+constexpr int32_t kWidth = pv::kCourtWidth;
+constexpr int32_t kHeight = pv::kCourtHeight;
 constexpr uint32_t kFrameInterval = 40;
 constexpr char kTitle[] = "Puffin Volley";
 constexpr pv::UINT_PTR kEndTimer = 1;
@@ -111,7 +112,7 @@ class DemoWindow : public pv::FrameWindow, public pv::IdleSchedule {
                              platform::GetSystemMetrics(platform::SM_CYCAPTION) +
                              platform::GetSystemMetrics(platform::SM_CYMENU)};
     if (!Create(0, "Main", kTitle, platform::WS_OVERLAPPEDWINDOW, outer, nullptr, nullptr,
-                platform::MAKEINTRESOURCEA(pv::IDI_LUMOICON),
+                platform::MAKEINTRESOURCEA(pv::IDI_GAME_ICON),
                 platform::MAKEINTRESOURCEA(pv::IDR_MENU1), nullptr, true)) {
       return false;
     }

@@ -1,0 +1,117 @@
+#pragma once
+// The real backend of the window system: native windows, events, presentation, the clock,
+// joysticks and the audio stream on SDL2. The only code of the game that includes SDL.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+struct _SDL_Joystick;
+union SDL_Event;
+
+namespace platform {
+
+// Starts SDL's video and events. Returns null and a one-line reason in `error` when SDL cannot
+// start (no display, a video driver that does not start); `error` may be null.
+std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
+
+// The name of the SDL renderer the windows of `backend` present with ("software", "opengl",
+// ...), empty before the first window or when `backend` is not the SDL backend.
+std::string SdlRendererName(Backend& backend);
+
+class SdlBackend : public Backend {
+ public:
+  // Call only after SDL's video subsystem has started (CreateSdlBackend).
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void GetScreenSize(int32_t* width, int32_t* height) override;
+
+  NativeWindowId CreateNativeWindow(const NativeWindowParams& params) override;
+  void DestroyNativeWindow(NativeWindowId window) override;
+  void ShowNativeWindow(NativeWindowId window, NativeShow how) override;
+  void SetNativeWindowTitle(NativeWindowId window, const std::string& utf8) override;
+  void SetNativeWindowRect(NativeWindowId window, int32_t x, int32_t y, int32_t width,
+                           int32_t height) override;
+  void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
+                           int32_t* height) override;
+  bool IsNativeWindowMaximized(NativeWindowId window) override;
+  bool IsNativeWindowMinimized(NativeWindowId window) override;
+  void SetNativeWindowIcon(NativeWindowId window, const uint32_t* argb, int32_t width,
+                           int32_t height) override;
+  void FocusNativeWindow(NativeWindowId window) override;
+
+  void PresentNativeWindow(NativeWindowId window, const WindowImage& image) override;
+
+  void SetCursorShape(CursorShape shape) override;
+
+  bool PollEvent(BackendEvent* event) override;
+  void WaitForEvent(uint32_t timeoutMs) override;
+
+  uint32_t Milliseconds() override;
+  void Sleep(uint32_t ms) override;
+
+  bool GetJoystick(int32_t id, JoystickState* state) override;
+
+  bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
+                 AudioFormat* got) override;
+  void CloseAudio() override;
+
+  // The renderer the windows present with; empty before the first window.
+  const std::string& RendererName() const { return rendererName_; }
+
+ private:
+  enum class RendererChoice { Undecided, Software, Accelerated, Default };
+
+  struct LayerTexture {
+    SDL_Texture* texture = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    // What was uploaded last: a layer that differs in any of these shows another picture.
+    const uint32_t* pixels = nullptr;
+    uint64_t version = 0;
+    int32_t dstX = 0;
+    int32_t dstY = 0;
+  };
+
+  struct Window {
+    SDL_Window* sdl = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<LayerTexture> layers;
+  };
+
+  Window* Find(NativeWindowId window);
+  void ChooseRenderer(SDL_Window* window);
+  SDL_Renderer* CreateRenderer(SDL_Window* window);
+  void DestroyTextures(Window& window);
+  bool Translate(const SDL_Event& in, BackendEvent* out);
+  void OpenJoysticks();
+  static void AudioTrampoline(void* self, uint8_t* stream, int len);
+
+  std::map<NativeWindowId, Window> windows_;
+  RendererChoice rendererChoice_ = RendererChoice::Undecided;
+  std::string rendererName_;
+
+  SDL_Cursor* cursors_[10] = {};
+  int32_t currentCursor_ = -1;
+
+  bool joysticksStarted_ = false;
+  _SDL_Joystick* joysticks_[2] = {};
+
+  bool audioStarted_ = false;
+  uint32_t audioDevice_ = 0;
+  AudioCallback audioCallback_ = nullptr;
+  void* audioUser_ = nullptr;
+  int32_t audioChannels_ = 2;
+};
+
+}  // namespace platform

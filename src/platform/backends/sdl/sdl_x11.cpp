@@ -1,0 +1,85 @@
+#include "platform/backends/sdl/sdl_x11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform {
+
+// Mesa drives a GPU on X11 only through direct rendering (DRI2 or DRI3) and NVIDIA's driver
+// announces itself with NV-GLX; a server with none of them (Xvfb, Xvnc, Xephyr) can only give a
+// software rasteriser. One round trip, and no GL library is loaded to find out.
+bool X11ServerMayHaveGpu(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (x11 == nullptr) {
+    return true;
+  }
+  using ListExtensions = char** (*)(Display*, int*);
+  using FreeExtensionList = int (*)(char**);
+  auto list = reinterpret_cast<ListExtensions>(SDL_LoadFunction(x11, "XListExtensions"));
+  auto release = reinterpret_cast<FreeExtensionList>(SDL_LoadFunction(x11, "XFreeExtensionList"));
+  bool mayHaveGpu = true;
+  if (list != nullptr && release != nullptr) {
+    int count = 0;
+    char** names = list(info.info.x11.display, &count);
+    if (names != nullptr) {
+      mayHaveGpu = false;
+      for (int i = 0; i < count; ++i) {
+        if (std::strcmp(names[i], "DRI3") == 0 || std::strcmp(names[i], "DRI2") == 0 ||
+            std::strcmp(names[i], "NV-GLX") == 0) {
+          mayHaveGpu = true;
+        }
+      }
+      release(names);
+    }
+  }
+  SDL_UnloadObject(x11);
+  return mayHaveGpu;
+}
+
+namespace {
+
+int IgnoreFailedRequest(Display*, XErrorEvent*) {
+  return 0;
+}
+
+int EndOnConnectionLoss(Display*) {
+  _exit(0);
+}
+
+}  // namespace
+
+void HandleX11ErrorsQuietly() {
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video == nullptr || std::strcmp(video, "x11") != 0) {
+    return;
+  }
+  // Stays loaded: the handlers are Xlib's for the rest of the run.
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (x11 == nullptr) {
+    return;
+  }
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  using IoErrorHandler = int (*)(Display*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  auto setError = reinterpret_cast<SetErrorHandler>(SDL_LoadFunction(x11, "XSetErrorHandler"));
+  auto setIoError =
+      reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(x11, "XSetIOErrorHandler"));
+  if (setError != nullptr) {
+    setError(&IgnoreFailedRequest);
+  }
+  if (setIoError != nullptr) {
+    setIoError(&EndOnConnectionLoss);
+  }
+}
+
+}  // namespace platform

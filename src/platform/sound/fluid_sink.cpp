@@ -1,0 +1,239 @@
+// The FluidSynth synthesizer as the MIDI output's sink.
+#include "platform/sound/fluid_sink.h"
+
+#include <fluidsynth.h>
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/sound/upsampler.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/soundfonts/default.sf2",
+};
+
+// The synthesizer's gain, by the soundfont file a path leads to. FluidSynth's own (0.2) leaves
+// the tune about 19 dB under the effects, barely heard; these set it about 9 dB under them with
+// its peaks near -5 dBFS. The two soundfonts differ by 2.5 dB; any other gets the quieter gain.
+struct SoundFontGain {
+  const char* file;
+  double gain;
+};
+constexpr SoundFontGain kSoundFontGains[] = {
+    {"TimGM6mb.sf2", 0.62},
+    {"FluidR3_GM.sf2", 0.46},
+};
+constexpr double kOtherSoundFontGain = 0.46;
+
+// The synthesizer renders into these before its frames are added to the output.
+constexpr int32_t kChunkFrames = 512;
+
+// The synthesizer runs at half the output's rate (24 kHz under 48 kHz) and the sink raises its
+// frames to the output's: half the work for every voice and for the reverb, which is most of
+// what the tune costs, while everything up to about 10 kHz sounds as before.
+constexpr int32_t kUp = 2;
+constexpr int32_t kDown = 1;
+// Below this output rate the synthesizer runs at the output's own.
+constexpr int32_t kLowestRaisedRate = 44100;
+
+int32_t SynthRateFor(int32_t outputRate) {
+  return outputRate >= kLowestRaisedRate ? outputRate * kDown / kUp : outputRate;
+}
+
+void Silent(int, const char*, void*) {}
+
+double GainFor(const char* soundFontPath) {
+  // default-GM.sf2 is a link to whichever soundfont the system chose.
+  char resolved[PATH_MAX];
+  const char* path = realpath(soundFontPath, resolved) != nullptr ? resolved : soundFontPath;
+  const char* slash = std::strrchr(path, '/');
+  const char* file = slash != nullptr ? slash + 1 : path;
+  for (const SoundFontGain& known : kSoundFontGains) {
+    if (std::strcmp(file, known.file) == 0) {
+      return known.gain;
+    }
+  }
+  return kOtherSoundFontGain;
+}
+
+class FluidSink final : public MidiSink, private Upsampler::Source {
+ public:
+  FluidSink(fluid_settings_t* settings, fluid_synth_t* synth)
+      : settings_(settings), synth_(synth) {}
+  ~FluidSink() override {
+    delete_fluid_synth(synth_);
+    delete_fluid_settings(settings_);
+  }
+
+  void ShortMessage(const uint8_t* bytes, int32_t size) override {
+    const int status = bytes[0];
+    const int channel = status & 0x0F;
+    const int d1 = size > 1 ? bytes[1] : 0;
+    const int d2 = size > 2 ? bytes[2] : 0;
+    switch (status & 0xF0) {
+      case 0x80:
+        fluid_synth_noteoff(synth_, channel, d1);
+        break;
+      case 0x90:
+        fluid_synth_noteon(synth_, channel, d1, d2);
+        break;
+      case 0xA0:
+        fluid_synth_key_pressure(synth_, channel, d1, d2);
+        break;
+      case 0xB0:
+        fluid_synth_cc(synth_, channel, d1, d2);
+        break;
+      case 0xC0:
+        fluid_synth_program_change(synth_, channel, d1);
+        break;
+      case 0xD0:
+        fluid_synth_channel_pressure(synth_, channel, d1);
+        break;
+      case 0xE0:
+        fluid_synth_pitch_bend(synth_, channel, d1 | (d2 << 7));
+        break;
+      default:
+        if (status == 0xFF) {
+          fluid_synth_system_reset(synth_);
+        }
+        break;
+    }
+  }
+
+  void SystemExclusive(const uint8_t* bytes, int32_t size) override {
+    if (IsGmSystemOn(bytes, size)) {
+      fluid_synth_system_reset(synth_);
+      return;
+    }
+    // FluidSynth takes the message without its F0 and F7.
+    fluid_synth_sysex(synth_, reinterpret_cast<const char*>(bytes + 1), size - 2, nullptr, nullptr,
+                      nullptr, 0);
+  }
+
+  void Render(float* out, int32_t frames, int32_t channels) override {
+    if (upsampler_) {
+      upsampler_->Render(*this, out, frames, channels);
+      return;
+    }
+    while (frames > 0) {
+      const int32_t n = std::min(frames, kChunkFrames);
+      fluid_synth_write_float(synth_, n, left_, 0, 1, right_, 0, 1);
+      for (int32_t i = 0; i < n; ++i) {
+        if (channels == 1) {
+          out[i] += 0.5f * (left_[i] + right_[i]);
+        } else {
+          out[i * channels] += left_[i];
+          out[i * channels + 1] += right_[i];
+        }
+      }
+      out += n * channels;
+      frames -= n;
+    }
+  }
+
+  void SetRate(int32_t rate) override {
+    if (rate == rate_) {
+      return;
+    }
+    rate_ = rate;
+    const int32_t synthRate = SynthRateFor(rate);
+    upsampler_ = synthRate != rate ? std::make_unique<Upsampler>(kUp, kDown) : nullptr;
+    if (synthRate != synthRate_) {
+      synthRate_ = synthRate;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+      fluid_synth_set_sample_rate(synth_, static_cast<float>(synthRate));
+#pragma GCC diagnostic pop
+    }
+  }
+
+  // The rates the synthesizer was made with.
+  void SetInitialRate(int32_t rate, int32_t synthRate) {
+    rate_ = rate;
+    synthRate_ = synthRate;
+    if (synthRate != rate) {
+      upsampler_ = std::make_unique<Upsampler>(kUp, kDown);
+    }
+  }
+
+ private:
+  void Produce(float* left, float* right, int32_t frames) override {
+    fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
+  }
+
+  fluid_settings_t* settings_;
+  fluid_synth_t* synth_;
+  int32_t rate_ = 0;
+  int32_t synthRate_ = 0;
+  std::unique_ptr<Upsampler> upsampler_;
+  float left_[kChunkFrames] = {};
+  float right_[kChunkFrames] = {};
+};
+
+}  // namespace
+
+bool IsGmSystemOn(const uint8_t* bytes, int32_t size) {
+  // The second byte may address one device; 7F is all of them.
+  return size == 6 && bytes[0] == 0xF0 && bytes[1] == 0x7E && bytes[3] == 0x09 &&
+         bytes[4] == 0x01 && bytes[5] == 0xF7;
+}
+
+const char* FindSoundFont() {
+  for (const char* path : kSoundFonts) {
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+      return path;
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rate) {
+  if (soundFontPath == nullptr) {
+    return nullptr;
+  }
+  // The game writes nothing to the terminal; FluidSynth's own warnings included.
+  for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
+    fluid_set_log_function(level, &Silent, nullptr);
+  }
+  fluid_settings_t* settings = new_fluid_settings();
+  if (settings == nullptr) {
+    return nullptr;
+  }
+  const int32_t synthRate = SynthRateFor(rate);
+  fluid_settings_setnum(settings, "synth.sample-rate", synthRate);
+  fluid_settings_setint(settings, "synth.audio-channels", 1);
+  fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  fluid_settings_setnum(settings, "synth.gain", GainFor(soundFontPath));
+  // Only the instruments the tune selects are read from the soundfont.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  // The tune rarely needs more than 24 voices; past that, the quietest released tails (drum
+  // tails among them) make way first, which keeps the synthesizer's share of a core small.
+  fluid_settings_setint(settings, "synth.polyphony", 24);
+  fluid_settings_setnum(settings, "synth.overflow.percussion", 0);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (synth == nullptr) {
+    delete_fluid_settings(settings);
+    return nullptr;
+  }
+  if (fluid_synth_sfload(synth, soundFontPath, 1) == FLUID_FAILED) {
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return nullptr;
+  }
+  auto sink = std::make_unique<FluidSink>(settings, synth);
+  sink->SetInitialRate(rate, synthRate);
+  return sink;
+}
+
+}  // namespace platform

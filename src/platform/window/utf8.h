@@ -1,0 +1,17 @@
+#pragma once
+// The one UTF-8 decoder of the window system: the menu and dialog templates check their texts
+// with it, and the UI text draws with it.
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// Decodes the character at *i into *c and moves past it. A byte that starts no valid sequence
+// (a stray continuation, a truncated, overlong or surrogate form, past U+10FFFF) gives false,
+// sets *c to U+FFFD and moves one byte on. *i must be inside `s`.
+bool DecodeUtf8(std::string_view s, size_t* i, char32_t* c);
+
+// Whether the whole text is valid UTF-8.
+bool IsValidUtf8(std::string_view s);
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+// The real synthesizer behind the MIDI output: what its messages do to the sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/sound/fluid_sink.h"
+
+namespace {
+
+constexpr int32_t kRate = 48000;
+
+double Level(platform::MidiSink& sink, int32_t frames) {
+  std::vector<float> out(static_cast<size_t>(frames) * 2, 0.0f);
+  sink.Render(out.data(), frames, 2);
+  double sum = 0;
+  for (float s : out) {
+    sum += static_cast<double>(s) * s;
+  }
+  return std::sqrt(sum / static_cast<double>(out.size()));
+}
+
+// An organ note holds its level until it is released.
+std::unique_ptr<platform::MidiSink> HoldingANote() {
+  std::unique_ptr<platform::MidiSink> sink =
+      platform::CreateFluidSink(platform::FindSoundFont(), kRate);
+  if (sink) {
+    const uint8_t organ[2] = {0xC0, 19};
+    const uint8_t on[3] = {0x90, 60, 127};
+    sink->ShortMessage(organ, 2);
+    sink->ShortMessage(on, 3);
+    Level(*sink, kRate / 5);
+  }
+  return sink;
+}
+
+TEST(FluidSink, GmSystemOnSilencesWhatPlaysAndNoteOffReleases) {
+  if (platform::FindSoundFont() == nullptr) {
+    GTEST_SKIP() << "no General MIDI soundfont installed";
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> message;  // empty: nothing is sent
+    bool silenced;
+  };
+  const Case cases[] = {
+      {"nothing sent: the note holds", {}, false},
+      {"GM System On", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, true},
+      {"note off", {0x80, 60, 0}, true},
+      {"note on at velocity 0", {0x90, 60, 0}, true},
+      {"another note's off", {0x80, 61, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<platform::MidiSink> sink = HoldingANote();
+    ASSERT_NE(sink, nullptr);
+    const double before = Level(*sink, kRate / 10);
+    ASSERT_GT(before, 0.001);
+    if (c.message.size() == 6) {
+      sink->SystemExclusive(c.message.data(), 6);
+    } else if (!c.message.empty()) {
+      sink->ShortMessage(c.message.data(), static_cast<int32_t>(c.message.size()));
+    }
+    Level(*sink, 3 * kRate);  // the release and the reverb die away
+    const double after = Level(*sink, kRate / 10);
+    if (c.silenced) {
+      EXPECT_LT(after, before / 100);
+    } else {
+      EXPECT_GT(after, before / 10);
+    }
+  }
+}
+
+// The strongest period of the left side between a quarter and twice `hz`'s, as a frequency.
+double Pitch(const std::vector<float>& stereo, int32_t rate, double hz) {
+  const size_t frames = stereo.size() / 2;
+  const int32_t shortest = static_cast<int32_t>(rate / (2 * hz));
+  const int32_t longest = static_cast<int32_t>(rate / (hz / 2));
+  int32_t best = shortest;
+  double bestScore = -1;
+  for (int32_t lag = shortest; lag <= longest; ++lag) {
+    double score = 0;
+    for (size_t i = 0; i + lag < frames; ++i) {
+      score += static_cast<double>(stereo[2 * i]) * stereo[2 * (i + lag)];
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = lag;
+    }
+  }
+  return static_cast<double>(rate) / best;
+}
+
+TEST(FluidSink, NoteSoundsAtItsPitchWhateverTheOutputRate) {
+  // The synthesizer may run below the output's rate; a note must not come out shifted.
+  if (platform::FindSoundFont() == nullptr) {
+    GTEST_SKIP() << "no General MIDI soundfont installed";
+  }
+  struct Case {
+    int32_t madeAt, playedAt;
+  };
+  const Case cases[] = {{48000, 48000}, {44100, 44100}, {22050, 22050},
+                        {48000, 44100}, {44100, 48000}, {48000, 22050}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "made at " << c.madeAt << ", played at " << c.playedAt);
+    std::unique_ptr<platform::MidiSink> sink =
+        platform::CreateFluidSink(platform::FindSoundFont(), c.madeAt);
+    ASSERT_NE(sink, nullptr);
+    sink->SetRate(c.playedAt);
+    const uint8_t flute[2] = {0xC0, 73};
+    const uint8_t a4[3] = {0x90, 69, 100};  // 440 Hz
+    sink->ShortMessage(flute, 2);
+    sink->ShortMessage(a4, 3);
+    Level(*sink, c.playedAt / 5);
+    std::vector<float> out(static_cast<size_t>(c.playedAt / 10) * 2, 0.0f);
+    sink->Render(out.data(), c.playedAt / 10, 2);
+    EXPECT_NEAR(Pitch(out, c.playedAt, 440), 440, 440 * 0.02);
+  }
+}
+
+}  // namespace

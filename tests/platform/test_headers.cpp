@@ -1,0 +1,63 @@
+// Every public header of the platform layer in one file: they compose (no name is defined twice)
+// and the umbrella header reaches every service.
+#include <gtest/gtest.h>
+
+#include "platform/backend.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/backends/sdl/sdl_keys.h"
+#include "platform/clock.h"
+#include "platform/joystick.h"
+#include "platform/platform.h"
+#include "platform/resources/resource_table.h"
+#include "platform/resources/resources.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/fluid_sink.h"
+#include "platform/sound/midi.h"
+#include "platform/sound/midi_sequencer.h"
+#include "platform/sound/midi_sink.h"
+#include "platform/sound/pcm.h"
+#include "platform/sound/upsampler.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/face.h"
+#include "platform/window/keyboard.h"
+#include "platform/window/menus.h"
+#include "platform/window/messages.h"
+#include "platform/window/paint.h"
+#include "platform/window/stretch.h"
+#include "platform/window/templates.h"
+#include "platform/window/text.h"
+#include "platform/window/utf8.h"
+#include "platform/window/window.h"
+#include "platform/wintypes.h"
+
+namespace platform {
+namespace {
+
+// The result codes the MIDI and joystick services share are one set, with the Windows values.
+static_assert(MMSYSERR_NOERROR == 0 && JOYERR_NOERROR == MMSYSERR_NOERROR);
+static_assert(MMSYSERR_NODRIVER == 6 && MMSYSERR_INVALPARAM == 11);
+static_assert(WM_MATCH_ACTIVE == WM_USER + 1);
+
+TEST(PlatformHeaders, TheUmbrellaReachesEveryService) {
+  const void* services[] = {
+      reinterpret_cast<const void*>(&timeGetTime),
+      reinterpret_cast<const void*>(&joyGetPosEx),
+      reinterpret_cast<const void*>(&FindResourceA),
+      reinterpret_cast<const void*>(&DirectSoundCreate),
+      reinterpret_cast<const void*>(&midiStreamOpen),
+      reinterpret_cast<const void*>(&CreateWindowExA),
+      reinterpret_cast<const void*>(&PeekMessageA),
+      reinterpret_cast<const void*>(&GetKeyboardState),
+      reinterpret_cast<const void*>(&CheckMenuItem),
+      reinterpret_cast<const void*>(&CreateDialogParamA),
+      reinterpret_cast<const void*>(&StretchDIBits),
+  };
+  for (const void* service : services) {
+    EXPECT_NE(service, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace platform
