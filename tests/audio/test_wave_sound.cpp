@@ -13,6 +13,7 @@
 #include "audio/SoundDevice.h"
 #include "audio/WaveSound.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/sound/audio_output.h"
 
 namespace {
 
@@ -187,6 +188,15 @@ class EffectTest : public ::testing::Test {
   }
   static int RampValue(float sample) { return static_cast<int>(std::lround(sample * 128)) - 1; }
 
+  // What the effects added up to, as the mixer had them before lowering the whole mix.
+  std::vector<float> Pull(int32_t frames) {
+    std::vector<float> out = backend_->PullAudio(frames);
+    for (float& s : out) {
+      s /= platform::kMixGain;
+    }
+    return out;
+  }
+
   platform::headless::HeadlessBackend* backend_ = nullptr;
   std::unique_ptr<pv::SoundDevice> device_;
   std::vector<std::unique_ptr<pv::WaveSound>> effects_;
@@ -224,10 +234,10 @@ TEST_F(EffectTest, PlayingAgainRestartsInsteadOfSoundingTwice) {
   pv::WaveSound* e = LoadedRamp(4800);
   ASSERT_TRUE(e->Play(0));
   EXPECT_TRUE(e->IsPlaying());
-  std::vector<float> out = backend_->PullAudio(50);
+  std::vector<float> out = Pull(50);
   EXPECT_EQ(RampValue(out[2 * 49]), 49);
   ASSERT_TRUE(e->Play(0));
-  out = backend_->PullAudio(3);
+  out = Pull(3);
   EXPECT_EQ(RampValue(out[0]), 0);  // one copy, from the start, at its own level
   EXPECT_EQ(RampValue(out[4]), 2);
   EXPECT_EQ(e->GetPlayPosition(), 3u);
@@ -272,7 +282,7 @@ TEST_F(EffectTest, ABalanceOutsideTheRangeKeepsTheOldOne) {
     EXPECT_EQ(backend_->EffectPlays().back().pan, c.wantPan);
   }
   // Heard: -10000 leaves the right side 100 dB down.
-  const std::vector<float> out = backend_->PullAudio(2);
+  const std::vector<float> out = Pull(2);
   EXPECT_FLOAT_EQ(out[2], 2.0f / 128);
   EXPECT_NEAR(out[3], 2.0f / 128 * 1e-5f, 1e-9f);
 }
@@ -346,7 +356,7 @@ TEST_F(EffectTest, AFourteenByteFormatIsEightBit) {
   ASSERT_TRUE(e->LoadByName(
       WriteFile(Wave({{"fmt ", Fmt(1, 1, 48000, 1, 16, 14)}, {"data", Bytes(8, 0xC0)}})).c_str()));
   ASSERT_TRUE(e->Play(0));
-  EXPECT_FLOAT_EQ(backend_->PullAudio(1)[0], 0.5f);
+  EXPECT_FLOAT_EQ(Pull(1)[0], 0.5f);
 }
 
 TEST_F(EffectTest, ByNameReadsAFileOrANamedResourceAndNothingElse) {

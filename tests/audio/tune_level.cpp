@@ -20,8 +20,9 @@ constexpr int32_t kRate = 48000;
 
 // The tune's place in the mix: the effects play at about -14 dBFS, and the tune sits 8 to 10 dB
 // under them, loud enough to be heard under play, with its peaks 3 dB or more under full scale,
-// with either soundfont, however differently loud their instruments are. A link to either
-// (default-GM.sf2 is one) plays as the file does.
+// with either soundfont, however differently loud their instruments are. (The output lowers the
+// whole mix alike, so these are the levels before it.) A link to either (default-GM.sf2 is one)
+// plays as the file does.
 TEST(TuneLevel, SitsUnderTheEffectsWithEitherSoundFont) {
   const platform::HRSRC found = platform::FindResourceA(nullptr, "BGM", "MIDS");
   ASSERT_NE(found, nullptr);

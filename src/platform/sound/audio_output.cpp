@@ -62,7 +62,7 @@ void Mix(void* user, float* out, int32_t frames) {
   tMixing = false;
   // Ten effects at full level can add up past full scale; clip rather than wrap in the device.
   for (int32_t i = 0; i < samples; ++i) {
-    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    out[i] = std::clamp(out[i] * kMixGain, -1.0f, 1.0f);
   }
 }
 

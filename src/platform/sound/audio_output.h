@@ -8,6 +8,12 @@
 
 namespace platform {
 
+// The sum of all sources is heard at this share before the clamp. The ball smash peaks just
+// under full scale on its own and the tune's loudest chords near -5 dBFS, so together they can
+// reach +4 dB; lowered by 4.4 dB, no effect started anywhere over the tune reaches full scale,
+// with either soundfont, and the tune keeps its place under the effects.
+inline constexpr float kMixGain = 0.6f;
+
 // Adds `frames` frames of interleaved float samples (format->channels wide) into `out`; never
 // blocks, never allocates.
 using AudioRender = void (*)(void* user, float* out, int32_t frames);

@@ -109,24 +109,26 @@ TEST(AudioOutput, SumsSourcesClipsAndForgetsRemovedOnes) {
   }
 
   ConstantSource a{.left = 0.25f, .right = -0.5f};
-  ConstantSource b{.left = 0.5f, .right = -0.75f};
+  ConstantSource b{.left = 0.5f, .right = -1.5f};
   const int32_t idA = platform::AddAudioSource(&ConstantSource::Render, &a);
   const int32_t idB = platform::AddAudioSource(&ConstantSource::Render, &b);
   ASSERT_NE(idA, 0);
   ASSERT_NE(idB, 0);
   ASSERT_NE(idA, idB);
 
+  // The sum is lowered as a whole, then clipped.
+  const float gain = platform::kMixGain;
   std::vector<float> out = backend->Pull(3);
-  EXPECT_FLOAT_EQ(out[0], 0.75f);
-  EXPECT_FLOAT_EQ(out[1], -1.0f);  // -1.25 clipped
-  EXPECT_FLOAT_EQ(out[4], 0.75f);
+  EXPECT_FLOAT_EQ(out[0], 0.75f * gain);
+  EXPECT_FLOAT_EQ(out[1], -1.0f);  // -2 lowered, still past full scale
+  EXPECT_FLOAT_EQ(out[4], 0.75f * gain);
 
   platform::RemoveAudioSource(idA);
   const int callsOfA = a.calls;
   out = backend->Pull(3);
   EXPECT_EQ(a.calls, callsOfA);
-  EXPECT_FLOAT_EQ(out[0], 0.5f);
-  EXPECT_FLOAT_EQ(out[1], -0.75f);
+  EXPECT_FLOAT_EQ(out[0], 0.5f * gain);
+  EXPECT_FLOAT_EQ(out[1], -1.5f * gain);
 
   platform::RemoveAudioSource(idB);
   platform::ReleaseAudioOutput();

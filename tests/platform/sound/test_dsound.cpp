@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
+#include "platform/sound/audio_output.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ class DirectSoundTest : public ::testing::Test {
 
   static int RampIndex(float sample) { return static_cast<int>(std::lround(sample * 32768 / 8)); }
 
+  // What the buffers added up to, as the mixer had them before lowering the whole mix.
+  std::vector<float> Pull(int32_t frames) {
+    std::vector<float> out = backend_->PullAudio(frames);
+    for (float& s : out) {
+      s /= kMixGain;
+    }
+    return out;
+  }
+
   headless::HeadlessBackend* backend_ = nullptr;
   LPDIRECTSOUND ds_ = nullptr;
   std::vector<LPDIRECTSOUNDBUFFER> buffers_;
@@ -119,7 +129,7 @@ TEST_F(DirectSoundTest, VolumeAndBalanceAttenuateAsDecibels) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
     ASSERT_EQ(b->SetPan(c.pan), DS_OK);
-    const std::vector<float> out = backend_->PullAudio(100);  // through the loop point
+    const std::vector<float> out = Pull(100);  // through the loop point
     for (size_t i = 0; i < out.size(); i += 2) {
       ASSERT_NEAR(out[i], c.left, 1e-6f) << "frame " << i / 2;
       ASSERT_NEAR(out[i + 1], c.right, 1e-6f) << "frame " << i / 2;
@@ -145,7 +155,7 @@ TEST_F(DirectSoundTest, BuffersAreConvertedOnceAndAddedTogether) {
   LPDIRECTSOUNDBUFFER mono16 = MakeConstant(8192, 32);  // +0.25 on both sides
   ASSERT_EQ(stereo8->Play(0, 0, 0), DS_OK);
   ASSERT_EQ(mono16->Play(0, 0, 0), DS_OK);
-  const std::vector<float> out = backend_->PullAudio(70);
+  const std::vector<float> out = Pull(70);
   EXPECT_FLOAT_EQ(out[0], 0.75f);
   EXPECT_FLOAT_EQ(out[1], -0.25f);
   EXPECT_FLOAT_EQ(out[2 * 31], 0.75f);
@@ -163,7 +173,7 @@ TEST_F(DirectSoundTest, TheGamesFormatIsResampledToTheOutput) {
   ASSERT_EQ(b->GetFrequency(&hz), DS_OK);
   EXPECT_EQ(hz, 22050u);
   ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
-  const std::vector<float> out = backend_->PullAudio(4800 + 100);
+  const std::vector<float> out = Pull(4800 + 100);
   for (int frame : {0, 2400, 4799}) {
     EXPECT_FLOAT_EQ(out[2 * frame], 0.25f);
     EXPECT_FLOAT_EQ(out[2 * frame + 1], 0.25f);
@@ -183,7 +193,7 @@ TEST_F(DirectSoundTest, TheGamesFormatIsResampledToTheOutput) {
 TEST_F(DirectSoundTest, PlayingAgainJumpsInsteadOfSoundingTwice) {
   LPDIRECTSOUNDBUFFER b = MakeRamp(1000);
   ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
-  std::vector<float> out = backend_->PullAudio(300);
+  std::vector<float> out = Pull(300);
   EXPECT_EQ(RampIndex(out[2 * 299]), 299);
   DWORD play = 0;
   ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
@@ -193,7 +203,7 @@ TEST_F(DirectSoundTest, PlayingAgainJumpsInsteadOfSoundingTwice) {
   ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
   ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
   EXPECT_EQ(play, 200u);  // reported at once, before the mixer has run
-  out = backend_->PullAudio(10);
+  out = Pull(10);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(RampIndex(out[2 * i]), 100 + i);  // one copy, from the new position
   }
@@ -213,12 +223,12 @@ TEST_F(DirectSoundTest, StopHoldsThePositionAndAOneShotEndsOnItsOwn) {
   ASSERT_EQ(b->Stop(), DS_OK);
   ASSERT_EQ(b->GetStatus(&status), DS_OK);
   EXPECT_EQ(status, 0u);
-  std::vector<float> out = backend_->PullAudio(20);
+  std::vector<float> out = Pull(20);
   for (float s : out) {
     ASSERT_EQ(s, 0.0f);
   }
   ASSERT_EQ(b->Play(0, 0, 0), DS_OK);  // goes on from where it stopped, once
-  out = backend_->PullAudio(60);
+  out = Pull(60);
   EXPECT_EQ(RampIndex(out[0]), 50);
   EXPECT_EQ(RampIndex(out[2 * 49]), 99);
   EXPECT_EQ(out[2 * 50], 0.0f);
@@ -256,10 +266,10 @@ TEST_F(DirectSoundTest, AnotherRatePlaysFasterOrSlower) {
   LPDIRECTSOUNDBUFFER b = MakeRamp(1000);
   ASSERT_EQ(b->SetFrequency(96000), DS_OK);  // twice as fast
   ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
-  std::vector<float> out = backend_->PullAudio(10);
+  std::vector<float> out = Pull(10);
   EXPECT_EQ(RampIndex(out[2 * 9]), 18);
   ASSERT_EQ(b->SetFrequency(24000), DS_OK);  // half speed: halfway between two samples
-  out = backend_->PullAudio(2);
+  out = Pull(2);
   EXPECT_NEAR(out[0] * 32768 / 8, 20.0f, 0.01f);
   EXPECT_NEAR(out[2] * 32768 / 8, 20.5f, 0.01f);
 }
