@@ -21,59 +21,17 @@ for tool in xdotool import convert compare; do
 done
 mkdir -p "$out"
 rm -f "$out"/*.png
+# shellcheck source=xvfb_lib.sh
+. "$(dirname "$0")/xvfb_lib.sh"
 
 xvfb_pid=
 demo_pid=
-# Ends a process of ours: asked first, forced after 5 s.
-stop() {
-  kill "$1" 2>/dev/null || return 0
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
 cleanup() {
-  [ -n "$demo_pid" ] && stop "$demo_pid"
-  [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
+  [ -n "$demo_pid" ] && stop_process "$demo_pid"
+  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
 }
 trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# The window whose title is exactly $1, waiting up to 5 s (xdotool's own name search does not
-# match UTF-8 titles).
-find_window() {
-  for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-        echo "$w"
-        return 0
-      fi
-    done
-    sleep 0.05
-  done
-  return 1
-}
-
-# Xvfb picks a free display itself and writes its number to the file.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$out/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$out/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$out/xvfb.log"
-  exit 1
-fi
-export DISPLAY=:$(head -n1 "$out/display")
+start_xvfb
 
 # The renderer follows the machine: Xvfb has no GPU, so SDL's software renderer; the user's
 # SDL_RENDER_DRIVER still wins.
@@ -102,53 +60,8 @@ bar_height=20
 [ "$HEIGHT" = $((304 + bar_height)) ] || fail "window height $HEIGHT, expected $((304 + bar_height))"
 [ "$(xdotool getwindowname "$wid")" = "Puffin Volley" ] || fail "title is '$(xdotool getwindowname "$wid")'"
 
-shot() { import -window root "$out/$1.png"; }
-
-# Pixels darker than the threshold in a region (WxH+X+Y) of a screenshot.
-dark_pixels() {
-  convert "$out/$1.png" -crop "$2" +repage -colorspace Gray -threshold 40% \
-    -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
-}
-
-# Pixels that differ between two screenshots in a region.
-changed_pixels() {
-  convert "$out/$1.png" -crop "$3" +repage "$out/$1-crop.png"
-  convert "$out/$2.png" -crop "$3" +repage "$out/$2-crop.png"
-  compare -metric AE "$out/$1-crop.png" "$out/$2-crop.png" null: 2>&1 | cut -d' ' -f1
-}
-
-# The menu titles: runs of columns of the bar holding dark pixels, split at gaps of 8 or more.
-# Prints "start end" per title, in window coordinates.
-menu_titles() {
-  convert "$out/$1.png" -crop "${WIDTH}x${bar_height}+$X+$Y" +repage -colorspace Gray \
-    -threshold 40% -negate -scale "${WIDTH}x1!" -depth 8 txt:- |
-    awk -F'[,:() ]+' 'NR > 1 { dark = ($4 + 0) > 0
-        if (dark) { if (start < 0 || $1 - last >= 8) { if (start >= 0) print start, last; start = $1 } last = $1 } }
-      BEGIN { start = -1 } END { if (start >= 0) print start, last }'
-}
-
-# Takes screenshot $1 again until the check (the rest of the arguments) holds, for up to 3 s;
-# a loaded machine may take a moment to draw.
-shot_until() {
-  local name=$1
-  shift
-  for _ in $(seq 15); do
-    shot "$name"
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
 dropdown_differs() { [ "$(changed_pixels closed "$1" "$drop")" "$2" "$3" ]; }
 dialog_has_text() { [ "$(dark_pixels dialog "${D_WIDTH}x${D_HEIGHT}+$D_X+$D_Y")" -gt 200 ]; }
-
-caption_becomes() {
-  for _ in $(seq 40); do
-    [ "$(xdotool getwindowname "$wid")" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 click_at() {  # window-relative
   xdotool mousemove --window "$wid" "$1" "$2" click 1
@@ -250,7 +163,7 @@ for signal in TERM INT; do
   done
   if kill -0 "$signalled" 2>/dev/null; then
     fail "SIG$signal did not end the demo"
-    stop "$signalled"
+    stop_process "$signalled"
   else
     wait "$signalled"
     status=$?
@@ -259,7 +172,7 @@ for signal in TERM INT; do
 done
 
 # The display going away ends the program quietly with code 0.
-stop "$xvfb_pid"
+stop_process "$xvfb_pid"
 xvfb_pid=
 for _ in $(seq 50); do
   kill -0 "$demo_pid" 2>/dev/null || break

@@ -1,0 +1,121 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # shares its variables with the test that sources it
+# Shared by the real-window tests: a private Xvfb server, finding windows, screenshots and
+# counting pixels in them. Sourced, not run; the caller sets $out (the artifact folder) first.
+# Regions are ImageMagick geometries, WxH+X+Y.
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Ends a process of ours: asked first, forced after 5 s.
+stop_process() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# Waits up to $2 tenths of a second for child $1 to end and sets exit_code to its exit code,
+# or to nothing if it is still running.
+wait_for_exit() {
+  exit_code=
+  for _ in $(seq "$2"); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      exit_code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Xvfb on a display it picks itself (so parallel tests never share one) and sets
+# DISPLAY and xvfb_pid; exits the test if no server comes up.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" \
+    2>"$out/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$out/display" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$out/display" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$out/xvfb.log"
+    exit 1
+  fi
+  export DISPLAY=:$(head -n1 "$out/display")
+}
+
+# The window whose title is exactly $1, waiting up to 5 s (xdotool's own name search does not
+# match UTF-8 titles).
+find_window() {
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to 2 s for window $wid's title to become $1.
+caption_becomes() {
+  for _ in $(seq 40); do
+    [ "$(xdotool getwindowname "$wid")" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+shot() { import -window root "$out/$1.png"; }
+
+# Takes screenshot $1 again until the check (the rest of the arguments) holds, for up to 3 s;
+# a loaded machine may take a moment to draw.
+shot_until() {
+  local name=$1
+  shift
+  for _ in $(seq 15); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Pixels darker than the threshold in a region of a screenshot.
+dark_pixels() {
+  convert "$out/$1.png" -crop "$2" +repage -colorspace Gray -threshold 40% \
+    -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
+}
+
+# Pixels of a region for which an fx expression of r, g, b (0 to 1) holds.
+pixels_where() {  # screenshot, region, expression
+  convert "$out/$1.png" -crop "$2" +repage -fx "$3" -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+
+# Pixels that differ between two screenshots in a region.
+changed_pixels() {
+  convert "$out/$1.png" -crop "$3" +repage "$out/$1-crop.png"
+  convert "$out/$2.png" -crop "$3" +repage "$out/$2-crop.png"
+  compare -metric AE "$out/$1-crop.png" "$out/$2-crop.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# The menu titles of window geometry $X $Y $WIDTH: runs of columns of the bar holding dark
+# pixels, split at gaps of 8 or more. Prints "start end" per title, in window coordinates.
+menu_titles() {
+  convert "$out/$1.png" -crop "${WIDTH}x${bar_height}+$X+$Y" +repage -colorspace Gray \
+    -threshold 40% -negate -scale "${WIDTH}x1!" -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 { dark = ($4 + 0) > 0
+        if (dark) { if (start < 0 || $1 - last >= 8) { if (start >= 0) print start, last; start = $1 } last = $1 } }
+      BEGIN { start = -1 } END { if (start >= 0) print start, last }'
+}
