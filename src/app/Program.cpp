@@ -20,7 +20,8 @@ const GameWindow* RunningGameWindow() {
   return running;
 }
 
-int RunProgram() {
+int RunProgram(const ProgramOptions& options) {
+  (void)options;  // the options of replays and comfort are read as they are built
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.

@@ -1,14 +1,28 @@
-// Puffin Volley: opens the real window system and runs the program.
+// Puffin Volley: reads its options, opens the real window system and runs the program.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Program.h"
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+  pv::ProgramOptions options;
   std::string error;
+  if (!pv::ParseCommandLine(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "puffin-volley: %s\n\n%s", error.c_str(), pv::UsageText());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(pv::UsageText(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("puffin-volley %s\n", pv::GameVersion());
+    return 0;
+  }
   std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(&error);
   if (backend == nullptr) {
     // The one thing the game ever reports: why it could not start.
@@ -16,7 +30,7 @@ int main() {
     return 0;
   }
   platform::InstallBackend(std::move(backend));
-  const int result = pv::RunProgram();
+  const int result = pv::RunProgram(options);
   platform::InstallBackend(nullptr);
   return result;
 }

@@ -1,0 +1,90 @@
+#include "app/CommandLine.h"
+
+#include <cstring>
+
+#include "core/Version.h"
+
+namespace pv {
+
+namespace {
+
+// "--name value" or "--name=value"; true when argv[*i] is option `name`, with its value taken.
+bool TakeValue(int argc, const char* const* argv, int* i, const char* name, std::string* value,
+               bool* missing) {
+  const char* arg = argv[*i];
+  const size_t length = std::strlen(name);
+  if (std::strncmp(arg, name, length) != 0) {
+    return false;
+  }
+  if (arg[length] == '=') {
+    *value = arg + length + 1;
+  } else if (arg[length] != '\0') {
+    return false;
+  } else if (*i + 1 < argc) {
+    *value = argv[++*i];
+  } else {
+    *missing = true;
+    return true;
+  }
+  *missing = value->empty();
+  return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options,
+                      std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    bool missing = false;
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
+    } else if (arg == "--fullscreen") {
+      options->fullscreen = true;
+    } else if (TakeValue(argc, argv, &i, "--record", &options->record, &missing) ||
+               TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
+               TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
+               TakeValue(argc, argv, &i, "--lang", &options->language, &missing)) {
+      if (missing) {
+        *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
+        return false;
+      }
+    } else {
+      *error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (options->language != "zh" && options->language != "en") {
+    *error = "--lang takes zh or en, not " + options->language;
+    return false;
+  }
+  if (!options->record.empty() && !options->replay.empty()) {
+    *error = "--record and --replay cannot be used together";
+    return false;
+  }
+  return true;
+}
+
+const char* UsageText() {
+  return "Usage: puffin-volley [options]\n"
+         "\n"
+         "Puffin Volley, a beach-volleyball game for two puffins.\n"
+         "\n"
+         "Options:\n"
+         "  --record FILE   write a replay of this game to FILE when it ends\n"
+         "  --replay FILE   watch the replay in FILE (Space or Escape pauses, Right and Left\n"
+         "                  make it faster or slower)\n"
+         "  --fullscreen    start in fullscreen (F11 switches)\n"
+         "  --lang zh|en    the language of the menu and the key help (default zh)\n"
+         "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --help          print this\n"
+         "  --version       print the game's version\n";
+}
+
+const char* GameVersion() {
+  return kGameVersion;
+}
+
+}  // namespace pv

@@ -1,0 +1,26 @@
+#pragma once
+// The program's options. Started without any, the game behaves exactly as designed: it reads no
+// file but "bgm" and writes none.
+#include <string>
+
+namespace pv {
+
+struct ProgramOptions {
+  std::string record;  // --record FILE: write a replay of this game to FILE when it ends
+  std::string replay;  // --replay FILE: play a replay in the window
+  bool fullscreen = false;
+  std::string language = "zh";  // --lang zh|en
+  std::string keys;             // --keys FILE: the players' own keys
+  bool help = false;
+  bool version = false;
+};
+
+// False with `error` set (one line, no newline) for an unknown option or a missing or bad value.
+bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options,
+                      std::string* error);
+// The text --help prints, and the usage shown after a bad option.
+const char* UsageText();
+// The game's version, as --version prints it and replays record it.
+const char* GameVersion();
+
+}  // namespace pv

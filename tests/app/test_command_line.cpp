@@ -1,0 +1,67 @@
+// The program's options: what each takes, and the refusals that make the program print its
+// usage.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<const char*> args, pv::ProgramOptions* options, std::string* error) {
+  args.insert(args.begin(), "puffin-volley");
+  return pv::ParseCommandLine(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(CommandLine, NoOptionsIsTheDesignedGame) {
+  pv::ProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({}, &options, &error));
+  EXPECT_TRUE(options.record.empty());
+  EXPECT_TRUE(options.replay.empty());
+  EXPECT_TRUE(options.keys.empty());
+  EXPECT_FALSE(options.fullscreen);
+  EXPECT_EQ(options.language, "zh");
+  EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.version);
+}
+
+TEST(CommandLine, ValuesComeSeparateOrAfterAnEqualsSign) {
+  pv::ProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse(
+      {"--record", "a.pvr", "--keys=k.txt", "--lang", "en", "--fullscreen", "--help", "--version"},
+      &options, &error))
+      << error;
+  EXPECT_EQ(options.record, "a.pvr");
+  EXPECT_EQ(options.keys, "k.txt");
+  EXPECT_EQ(options.language, "en");
+  EXPECT_TRUE(options.fullscreen);
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.version);
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--record"}, "option --record needs a value"},
+      {{"--replay="}, "option --replay needs a value"},
+      {{"--recordx", "f"}, "unknown option --recordx"},
+      {{"--lang", "fr"}, "--lang takes zh or en, not fr"},
+      {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
+      {{"game.pvr"}, "unknown option game.pvr"},
+  };
+  for (const Case& c : cases) {
+    pv::ProgramOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &options, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
