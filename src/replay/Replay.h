@@ -1,0 +1,79 @@
+#pragma once
+// A recorded game: the two raw input flag words of every tick and each menu command that changed
+// the game. The game is deterministic from start-up, so these alone play it again exactly.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Version.h"
+
+namespace pv {
+
+inline constexpr uint32_t kReplayFormatVersion = 1;
+// The six flags of the game (up, down, left, right, power hit, second button); joystick buttons
+// beyond the second change nothing and are not kept.
+inline constexpr uint32_t kReplayFlagMask = 0x3f;
+// Every tick costs eight bytes once decoded, so this holds about 155 hours at the fast speed and
+// still fits in memory.
+inline constexpr uint32_t kReplayMaxTicks = 1u << 24;
+inline constexpr uint32_t kReplayMaxCommands = 1u << 20;
+inline constexpr size_t kReplayMaxGameVersion = 32;
+// Larger than any replay kReplayMaxTicks can give; a bigger file is refused unread.
+inline constexpr size_t kReplayMaxFileSize = 64u << 20;
+
+// The menu commands that change the game, by their menu ids.
+inline constexpr uint32_t kReplayRestart = 40003;      // ID_GAME_RESTART
+inline constexpr uint32_t kReplaySpeedSlow = 40004;    // ID_SPEED_SLOW
+inline constexpr uint32_t kReplaySpeedMedium = 40005;  // ID_SPEED_MEDIUM
+inline constexpr uint32_t kReplaySpeedFast = 40006;    // ID_SPEED_FAST
+inline constexpr uint32_t kReplayPoints5 = 40009;      // ID_POINTS_5
+inline constexpr uint32_t kReplayPoints10 = 40010;     // ID_POINTS_10
+inline constexpr uint32_t kReplayPoints15 = 40011;     // ID_POINTS_15
+
+// True for the menu commands a replay keeps: restart, points to win and speed.
+bool IsReplayCommand(uint32_t command);
+
+struct ReplayHeader {
+  uint32_t formatVersion = kReplayFormatVersion;
+  std::string gameVersion = kGameVersion;
+  uint32_t frameInterval = 0;  // milliseconds per tick at start-up
+  int32_t pointsToWin = 0;     // at start-up
+  friend bool operator==(const ReplayHeader&, const ReplayHeader&) = default;
+};
+
+struct ReplayCommand {
+  uint32_t tick = 0;     // ran before this tick: the count of ticks already run
+  uint32_t command = 0;  // the menu id
+  friend bool operator==(const ReplayCommand&, const ReplayCommand&) = default;
+};
+
+class Replay {
+ public:
+  ReplayHeader header;
+  std::vector<std::array<uint32_t, 2>> ticks;  // left and right raw flag words, masked
+  std::vector<ReplayCommand> commands;         // in the order they ran; ticks never decrease
+  friend bool operator==(const Replay&, const Replay&) = default;
+};
+
+// The file image of `replay`, unchanged inputs run-length coded. False (and `out` untouched) for a
+// replay no file can hold: a flag word beyond the mask, a command out of order, beyond the last
+// tick or not a replay command, too many ticks or commands, a game version too long or not
+// printable.
+bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* out);
+
+// Checks the whole image before anything plays. False with `error` set to one line (no newline)
+// for a version mismatch (naming both versions), a truncated or damaged file, a tick out of order,
+// a flag word out of range or an unknown command; `out` is written only on success.
+bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* out, std::string* error);
+
+// Reads and decodes the replay file `path`; false with one line in `error` (naming the file when
+// it cannot be read).
+bool ReadReplayFile(const std::string& path, Replay* out, std::string* error);
+
+// Writes `replay` to a temporary name beside `path` and renames it to `path`, so a failure never
+// leaves a half file under `path`; false with one line in `error`, and the temporary file gone.
+bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error);
+
+}  // namespace pv
