@@ -21,6 +21,7 @@
 #include "platform/sound/upsampler.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/face.h"
+#include "platform/window/key_names.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/menus.h"
 #include "platform/window/messages.h"

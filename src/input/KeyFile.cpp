@@ -1,0 +1,244 @@
+#include "input/KeyFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "input/InputDevice.h"
+#include "platform/window/key_names.h"
+#include "platform/window/keyboard.h"
+
+namespace pv {
+namespace {
+
+// A key file is a few lines; anything larger is not one.
+constexpr size_t kMaxKeyFileSize = 64 * 1024;
+constexpr int32_t kActionCount = 6;
+
+// The actions in the order of a layout's entries: entry i sets flag bit i.
+constexpr const char* kActionNames[kActionCount] = {"jump",  "down",  "left",
+                                                    "right", "power", "second"};
+static_assert(INPUT_UP == 1u << 0 && INPUT_DOWN == 1u << 1 && INPUT_LEFT == 1u << 2 &&
+              INPUT_RIGHT == 1u << 3 && INPUT_POWER == 1u << 4 && INPUT_BUTTON2 == 1u << 5);
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view text) {
+  const char* const kBlank = " \t\r\v\f";
+  const size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
+// A word from the file, quoted for the error line: bytes that would upset a terminal become
+// '?', and a long word is cut.
+std::string Quoted(std::string_view word) {
+  constexpr size_t kShown = 40;
+  std::string shown = "\"";
+  for (size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  if (word.size() > kShown) {
+    shown += "...";
+  }
+  return shown + "\"";
+}
+
+int32_t SideIndex(std::string_view word) {
+  if (SameWord(word, "left")) {
+    return 0;
+  }
+  if (SameWord(word, "right")) {
+    return 1;
+  }
+  return -1;
+}
+
+int32_t ActionIndex(std::string_view word) {
+  for (int32_t i = 0; i < kActionCount; ++i) {
+    if (SameWord(word, kActionNames[i])) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// The keys the window keeps for itself: a player holding one would pause the game or open the
+// menu.
+const char* WindowKeyUse(uint8_t vk) {
+  switch (vk) {
+    case platform::VK_ESCAPE:
+      return "pauses the game";
+    case platform::VK_MENU:
+    case platform::VK_F10:
+      return "opens the menu";
+    case platform::VK_F11:
+      return "switches fullscreen";
+    default:
+      return nullptr;
+  }
+}
+
+class KeyFileParser {
+ public:
+  explicit KeyFileParser(const KeyAssignment& start) : keys_(start) {}
+
+  // False with `error_` set for a bad line.
+  bool Line(std::string_view line) {
+    const size_t comment = line.find('#');
+    if (comment != std::string_view::npos) {
+      line = line.substr(0, comment);
+    }
+    line = Trim(line);
+    if (line.empty()) {
+      return true;
+    }
+    const size_t equals = line.find('=');
+    const std::string_view target = Trim(line.substr(0, equals));
+    const size_t dot = target.find('.');
+    if (equals == std::string_view::npos || dot == std::string_view::npos) {
+      return Fail("expected side.action = key, as in \"left.jump = R\"");
+    }
+    const std::string_view sideWord = Trim(target.substr(0, dot));
+    const std::string_view actionWord = Trim(target.substr(dot + 1));
+    const int32_t side = SideIndex(sideWord);
+    if (side < 0) {
+      return Fail("unknown side " + Quoted(sideWord) + " (left or right)");
+    }
+    const int32_t action = ActionIndex(actionWord);
+    if (action < 0) {
+      return Fail("unknown action " + Quoted(actionWord) +
+                  " (left, right, jump, down, power or second)");
+    }
+    const std::string_view keyWord = Trim(line.substr(equals + 1));
+    if (keyWord.empty()) {
+      return Fail("no key after \"=\"");
+    }
+    uint8_t vk = 0;
+    if (!SameWord(keyWord, "none")) {
+      vk = platform::VirtualKeyFromName(keyWord);
+      if (vk == 0) {
+        return Fail("unknown key " + Quoted(keyWord));
+      }
+      if (const char* use = WindowKeyUse(vk)) {
+        return Fail(Quoted(keyWord) + " " + use + " and cannot be a player's key");
+      }
+    }
+    return Give(side, action, vk);
+  }
+
+  const KeyAssignment& Keys() const { return keys_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Give(int32_t side, int32_t action, uint8_t vk) {
+    int32_t& given = given_[side][action];
+    if (given < 0) {
+      // The first line for an action replaces its designed keys.
+      for (KeyLayout& layout : keys_[side]) {
+        layout[action] = 0;
+      }
+      given = 0;
+    }
+    if (vk == 0) {
+      return true;
+    }
+    if (given == KeyLayouts::kLayoutCount) {
+      return Fail(std::string(side == 0 ? "left." : "right.") + kActionNames[action] +
+                  " has more than 8 keys");
+    }
+    keys_[side][given++][action] = vk;
+    return true;
+  }
+
+  bool Fail(const std::string& why) {
+    error_ = why;
+    return false;
+  }
+
+  KeyAssignment keys_;
+  std::array<std::array<int32_t, kActionCount>, 2> given_{
+      {{-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}}};
+  std::string error_;
+};
+
+}  // namespace
+
+KeyAssignment DesignedKeyAssignment() {
+  KeyAssignment keys{};
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t layout = 0; layout < 2; ++layout) {
+      keys[side][layout] = KeyLayouts::GameLayout(side, layout);
+    }
+  }
+  return keys;
+}
+
+bool ParseKeyFile(std::string_view text, KeyAssignment* keys, std::string* error) {
+  KeyFileParser parser(*keys);
+  // An editor's byte-order mark is no part of the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
+  int32_t number = 1;
+  while (true) {
+    const size_t end = text.find('\n');
+    if (!parser.Line(text.substr(0, end))) {
+      *error = "line " + std::to_string(number) + ": " + parser.Error();
+      return false;
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(end + 1);
+    ++number;
+  }
+  *keys = parser.Keys();
+  return true;
+}
+
+bool ReadKeyFile(const std::string& path, KeyAssignment* keys, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text(kMaxKeyFileSize + 1, '\0');
+  const size_t size = std::fread(text.data(), 1, text.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = "cannot read " + path + ": " + std::strerror(readError);
+    return false;
+  }
+  if (size > kMaxKeyFileSize) {
+    *error = path + " is too large for a key file";
+    return false;
+  }
+  text.resize(size);
+  if (!ParseKeyFile(text, keys, error)) {
+    *error = path + " " + *error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pv

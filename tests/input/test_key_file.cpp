@@ -1,0 +1,169 @@
+// The players' own keys from a text file: what a line gives, what it leaves as designed, and
+// the line number and reason of every refusal.
+#include "input/KeyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/window/keyboard.h"
+
+namespace pv {
+namespace {
+
+using platform::VK_NUMPAD8;
+using platform::VK_RETURN;
+using platform::VK_SPACE;
+using platform::VK_UP;
+
+// Layout entries, as the flag bits number them.
+constexpr int kJump = 0, kDown = 1, kLeft = 2, kRight = 3, kPower = 4, kSecond = 5;
+
+TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDesignedOnes) {
+  KeyAssignment keys = DesignedKeyAssignment();
+  std::string error;
+  ASSERT_TRUE(
+      ParseKeyFile("# the left puffin moves on W, A and D\n"
+                   "left.jump = W\n"
+                   "  left . left=a   # names match without regard to case\n"
+                   "LEFT.Right = keypad 6\r\n"
+                   "\n"
+                   "right.power = Keypad Enter\n"
+                   "right.power = space\n"
+                   "right.second = none\n",
+                   &keys, &error))
+      << error;
+  const auto& left = keys[0];
+  const auto& right = keys[1];
+  // Named: the designed keys of both layouts are gone, the file's keys fill layouts 0, 1, ...
+  EXPECT_EQ(left[0][kJump], 'W');
+  EXPECT_EQ(left[1][kJump], 0) << "R of the second layout";
+  EXPECT_EQ(left[0][kLeft], 'A');
+  EXPECT_EQ(left[0][kRight], platform::VK_NUMPAD6);
+  EXPECT_EQ(left[1][kRight], 0) << "F of the second layout";
+  EXPECT_EQ(right[0][kPower], VK_RETURN);
+  EXPECT_EQ(right[1][kPower], VK_SPACE);
+  for (const KeyLayout& layout : right) {
+    EXPECT_EQ(layout[kSecond], 0);
+  }
+  // Not named: as designed, F still down in the first layout.
+  EXPECT_EQ(left[0][kDown], 'F');
+  EXPECT_EQ(left[1][kDown], 'V');
+  EXPECT_EQ(left[0][kPower], 'Z');
+  EXPECT_EQ(right[0][kJump], VK_UP);
+  EXPECT_EQ(right[1][kJump], VK_NUMPAD8);
+  EXPECT_EQ(right[0][kLeft], platform::VK_LEFT);
+}
+
+TEST(KeyFile, AFileThatNamesNothingKeepsTheDesignedLayouts) {
+  for (const char* text : {"", "\n\n", "# only a comment\n   \t\n", "\xEF\xBB\xBF# marked\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    KeyAssignment keys = DesignedKeyAssignment();
+    std::string error;
+    ASSERT_TRUE(ParseKeyFile(text, &keys, &error)) << error;
+    EXPECT_EQ(keys, DesignedKeyAssignment());
+  }
+  // The designed layouts are the game's own, and the six layouts it does not use stay empty.
+  const KeyAssignment designed = DesignedKeyAssignment();
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(designed[side][0], KeyLayouts::GameLayout(side, 0));
+    EXPECT_EQ(designed[side][1], KeyLayouts::GameLayout(side, 1));
+    for (int layout = 2; layout < KeyLayouts::kLayoutCount; ++layout) {
+      EXPECT_EQ(designed[side][layout], KeyLayout{});
+    }
+  }
+}
+
+TEST(KeyFile, RefusesABadLineByItsNumber) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"left.jump R", "line 3: expected side.action = key, as in \"left.jump = R\""},
+      {"jump = R", "line 3: expected side.action = key, as in \"left.jump = R\""},
+      {"middle.jump = R", "line 3: unknown side \"middle\" (left or right)"},
+      {".jump = R", "line 3: unknown side \"\" (left or right)"},
+      {"left.kick = R",
+       "line 3: unknown action \"kick\" (left, right, jump, down, power or second)"},
+      {"left.jump.high = R",
+       "line 3: unknown action \"jump.high\" (left, right, jump, down, power or second)"},
+      {"left.jump =", "line 3: no key after \"=\""},
+      {"left.jump =   # nothing", "line 3: no key after \"=\""},
+      {"left.jump = Keypad8", "line 3: unknown key \"Keypad8\""},
+      {"left.jump = Enter", "line 3: unknown key \"Enter\""},
+      {"left.jump = R, T", "line 3: unknown key \"R, T\""},
+      {"left.jump = \x1b[2J\xff", "line 3: unknown key \"?[2J?\""},
+      {"left.jump = 0123456789012345678901234567890123456789xyz",
+       "line 3: unknown key \"0123456789012345678901234567890123456789...\""},
+      {"left.jump = Escape", "line 3: \"Escape\" pauses the game and cannot be a player's key"},
+      {"right.power = F10", "line 3: \"F10\" opens the menu and cannot be a player's key"},
+      {"right.power = right alt",
+       "line 3: \"right alt\" opens the menu and cannot be a player's key"},
+      {"right.power = F11", "line 3: \"F11\" switches fullscreen and cannot be a player's key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    KeyAssignment keys = DesignedKeyAssignment();
+    std::string error;
+    EXPECT_FALSE(ParseKeyFile(
+        std::string("right.jump = W\n# fine so far\n") + c.line + "\nleft.power = Space\n", &keys,
+        &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(keys, DesignedKeyAssignment()) << "a refused file changes nothing";
+  }
+}
+
+TEST(KeyFile, AnActionTakesAtMostEightKeys) {
+  std::string text;
+  for (const char* key : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+    text += std::string("left.power = ") + key + "\n";
+  }
+  KeyAssignment keys = DesignedKeyAssignment();
+  std::string error;
+  ASSERT_TRUE(ParseKeyFile(text, &keys, &error)) << error;
+  EXPECT_EQ(keys[0][7][kPower], 'H');
+  EXPECT_FALSE(ParseKeyFile(text + "left.power = I\n", &keys, &error));
+  EXPECT_EQ(error, "line 9: left.power has more than 8 keys");
+}
+
+TEST(KeyFile, ReadingNamesTheFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pv-keys-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string good = (dir / "good.txt").string();
+  const std::string bad = (dir / "bad.txt").string();
+  const std::string big = (dir / "big.txt").string();
+  std::ofstream(good) << "left.power = Space\n";
+  std::ofstream(bad) << "left.power = Space\nleft.power = Spacebar\n";
+  std::ofstream(big) << std::string(70000, '\n');
+
+  KeyAssignment keys = DesignedKeyAssignment();
+  std::string error;
+  EXPECT_TRUE(ReadKeyFile(good, &keys, &error)) << error;
+  EXPECT_EQ(keys[0][0][kPower], VK_SPACE);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {bad, bad + " line 2: unknown key \"Spacebar\""},
+      {(dir / "missing.txt").string(),
+       "cannot read " + (dir / "missing.txt").string() + ": No such file or directory"},
+      {dir.string(), "cannot read " + dir.string() + ": Is a directory"},
+      {big, big + " is too large for a key file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(ReadKeyFile(c.path, &keys, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pv
