@@ -22,9 +22,12 @@ void InputDevice::SetPressOnly(uint32_t flags) {
 }
 
 uint32_t InputDevice::Read() {
-  const uint32_t flags = ReadFlags();
-  const uint32_t result = FilterPressOnly(flags, previousFlags_, pressOnly_);
-  previousFlags_ = flags;
+  return Filter(ReadFlags());
+}
+
+uint32_t InputDevice::Filter(uint32_t raw) {
+  const uint32_t result = FilterPressOnly(raw, previousFlags_, pressOnly_);
+  previousFlags_ = raw;
   return result;
 }
 

@@ -37,6 +37,9 @@ class InputDevice {
   // The flag word of this frame, press-only flags filtered against the previous read. Call it
   // once per frame.
   uint32_t Read();
+  // The same filter for a flag word read elsewhere (a replay's raw word): press-only flags
+  // filtered against the previous word, which `raw` becomes. Read() is Filter(ReadFlags()).
+  uint32_t Filter(uint32_t raw);
   // The joystick and every layout combined, unfiltered; remembers nothing.
   uint32_t ReadFlags();
 

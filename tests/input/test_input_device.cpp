@@ -179,6 +179,34 @@ TEST_F(InputDeviceTest, PressOnlyButtonsCountOnceUntilSeenUp) {
   EXPECT_EQ(plain.Read(), INPUT_UP | INPUT_POWER);
 }
 
+// A replay keeps the raw words and plays them through Filter on a device of its own: it must
+// see exactly what Read gave while the keys were down, held buttons included.
+TEST_F(InputDeviceTest, RawWordsThroughFilterReadAsTheKeysDid) {
+  std::unique_ptr<InputDevice> keys = GameDevice(0);
+  std::unique_ptr<InputDevice> replayed = GameDevice(0);
+  const std::vector<std::vector<uint8_t>> frames = {
+      {'Z'}, {'Z'}, {'Z', 'D'}, {'D'}, {}, {'Z', 'X'}, {'X'}, {'X'}, {'Z', 'X', 'R'}, {}};
+  for (size_t frame = 0; frame < frames.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    for (const uint8_t vk : frames[frame]) {
+      Press(vk);
+    }
+    const uint32_t raw = keys->ReadFlags();
+    EXPECT_EQ(replayed->Filter(raw), keys->Read());
+    EXPECT_EQ(replayed->PreviousFlags(), keys->PreviousFlags());
+    for (const uint8_t vk : frames[frame]) {
+      Release(vk);
+    }
+  }
+  // Held across two words, the power hit counts on the first only.
+  InputDevice device(0);
+  device.SetPressOnly(kGamePressOnly);
+  EXPECT_EQ(device.Filter(INPUT_POWER | INPUT_LEFT), INPUT_POWER | INPUT_LEFT);
+  EXPECT_EQ(device.Filter(INPUT_POWER | INPUT_LEFT), INPUT_LEFT);
+  EXPECT_EQ(device.Filter(INPUT_LEFT), INPUT_LEFT);
+  EXPECT_EQ(device.Filter(INPUT_POWER), INPUT_POWER);
+}
+
 TEST_F(InputDeviceTest, EveryLayoutIsReadAndSetsItsEntryBits) {
   InputDevice device(0);
   KeyLayout last{};
