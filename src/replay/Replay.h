@@ -20,8 +20,11 @@ inline constexpr uint32_t kReplayFlagMask = 0x3f;
 inline constexpr uint32_t kReplayMaxTicks = 1u << 24;
 inline constexpr uint32_t kReplayMaxCommands = 1u << 20;
 inline constexpr size_t kReplayMaxGameVersion = 32;
-// Larger than any replay kReplayMaxTicks can give; a bigger file is refused unread.
-inline constexpr size_t kReplayMaxFileSize = 64u << 20;
+// Room for every tick changing and every command kept; a bigger file is refused unread.
+inline constexpr size_t kReplayMaxFileSize = 80u << 20;
+// The header values a game can start with.
+inline constexpr uint32_t kReplayMaxFrameInterval = 1000;
+inline constexpr int32_t kReplayMaxPointsToWin = 99;
 
 // The menu commands that change the game, by their menu ids.
 inline constexpr uint32_t kReplayRestart = 40003;      // ID_GAME_RESTART
@@ -38,8 +41,8 @@ bool IsReplayCommand(uint32_t command);
 struct ReplayHeader {
   uint32_t formatVersion = kReplayFormatVersion;
   std::string gameVersion = kGameVersion;
-  uint32_t frameInterval = 0;  // milliseconds per tick at start-up
-  int32_t pointsToWin = 0;     // at start-up
+  uint32_t frameInterval = 0;  // milliseconds per tick at start-up, 1 to kReplayMaxFrameInterval
+  int32_t pointsToWin = 0;     // at start-up, 1 to kReplayMaxPointsToWin
   friend bool operator==(const ReplayHeader&, const ReplayHeader&) = default;
 };
 
@@ -59,8 +62,8 @@ class Replay {
 
 // The file image of `replay`, unchanged inputs run-length coded. False (and `out` untouched) for a
 // replay no file can hold: a flag word beyond the mask, a command out of order, beyond the last
-// tick or not a replay command, too many ticks or commands, a game version too long or not
-// printable.
+// tick or not a replay command, too many ticks or commands, a header value out of range, a game
+// version empty, too long or not printable.
 bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* out);
 
 // Checks the whole image before anything plays. False with `error` set to one line (no newline)
