@@ -1,6 +1,7 @@
 #include "app/GameWindow.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/resource_ids.h"
 #include "core/CourtConstants.h"
@@ -9,7 +10,8 @@
 
 namespace pv {
 
-GameWindow::GameWindow() {
+GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlayback> replay)
+    : options_(options), playback_(std::move(replay)) {
   soundDevice_ = std::make_unique<SoundDevice>();
   controller_ = std::make_unique<GameController>();
   keyHelp_ = std::make_unique<KeyHelpDialog>();
@@ -62,6 +64,11 @@ bool GameWindow::Start() {
   }
   CheckSpeedItem(ID_SPEED_MEDIUM);
   CheckPointsItem(ID_POINTS_15);
+  if (playback_ != nullptr) {
+    ApplyReplayHeader();
+  } else if (!options_.record.empty()) {
+    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_, controller_->PointsToWin());
+  }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
   if (controller_->Init(Handle()) == 0) {
@@ -71,11 +78,92 @@ bool GameWindow::Start() {
   SetIdleTarget(this);
   platform::ShowWindow(Handle(), platform::SW_SHOW);
   SetPause(false);
+  if (playback_ != nullptr) {
+    RunReplayCommands();
+  }
   return true;
 }
 
+bool GameWindow::FinishRecording(std::string* error) const {
+  return recorder_ == nullptr || recorder_->Finish(options_.record, error);
+}
+
+void GameWindow::ApplyReplayHeader() {
+  const ReplayHeader& header = playback_->Header();
+  frameInterval_ = header.frameInterval;
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  const uint32_t speed = header.frameInterval == kSlowInterval     ? ID_SPEED_SLOW
+                         : header.frameInterval == kMediumInterval ? ID_SPEED_MEDIUM
+                         : header.frameInterval == kFastInterval   ? ID_SPEED_FAST
+                                                                   : 0;
+  if (speed != 0) {
+    CheckSpeedItem(speed);
+  } else {
+    platform::CheckMenuItem(menu, checkedSpeed_, platform::MF_UNCHECKED);
+    checkedSpeed_ = 0;
+  }
+  const uint32_t points = header.pointsToWin == 5    ? ID_POINTS_5
+                          : header.pointsToWin == 10 ? ID_POINTS_10
+                          : header.pointsToWin == 15 ? ID_POINTS_15
+                                                     : 0;
+  if (points != 0) {
+    CheckPointsItem(points);
+  } else {
+    platform::CheckMenuItem(menu, checkedPoints_, platform::MF_UNCHECKED);
+    checkedPoints_ = 0;
+    controller_->SetPointsToWin(header.pointsToWin);
+  }
+  GreyReplayItems();
+}
+
+// The replay decides what the game does; the player only watches.
+void GameWindow::GreyReplayItems() {
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  for (const uint32_t id : {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
+                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+    platform::EnableMenuItem(menu, id, platform::MF_GRAYED);
+  }
+}
+
+// The commands that ran before the next tick run now, right after the tick before it, as the
+// menu ran them then: a new speed counts from the start of that tick.
+void GameWindow::RunReplayCommands() {
+  for (const uint32_t id : playback_->TakeDueCommands()) {
+    RunGameCommand(id);
+  }
+  if (playback_->Ended()) {
+    EndReplay();
+  }
+}
+
+// The last picture stays and the ticks stop; commands after the last tick changed no picture
+// and are left out.
+void GameWindow::EndReplay() {
+  replayEnded_ = true;
+  paused_ = false;
+  SetIdleTarget(nullptr);
+  UpdateCaption();
+}
+
+void GameWindow::OnReplayKey(WPARAM virtualKey) {
+  if (replayEnded_) {
+    return;
+  }
+  if (virtualKey == platform::VK_ESCAPE || virtualKey == platform::VK_SPACE) {
+    SetPause(!paused_);
+  } else if (virtualKey == platform::VK_RIGHT) {
+    if (playback_->Faster()) {
+      UpdateCaption();
+    }
+  } else if (virtualKey == platform::VK_LEFT) {
+    if (playback_->Slower()) {
+      UpdateCaption();
+    }
+  }
+}
+
 LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == platform::WM_MATCH_ACTIVE) {
+  if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr) {
     LockPointsItems(wParam != 0);
   }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
@@ -89,7 +177,9 @@ void GameWindow::OnClose() {
 void GameWindow::OnSize(WPARAM, UINT, UINT) {}
 
 void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM) {
-  if (virtualKey == platform::VK_ESCAPE) {
+  if (playback_ != nullptr) {
+    OnReplayKey(virtualKey);
+  } else if (virtualKey == platform::VK_ESCAPE) {
     SetPause(!paused_);
   }
 }
@@ -107,28 +197,19 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       keyHelp_->Open(IDD_KEY_HELP, Handle(), true);
       return true;
     case ID_GAME_RESTART:
-      controller_->Restart();
-      if (paused_) {
-        SetPause(false);
-      }
-      LockPointsItems(false);
-      return true;
     case ID_SPEED_SLOW:
-      frameInterval_ = kSlowInterval;
-      CheckSpeedItem(id);
-      return true;
     case ID_SPEED_MEDIUM:
-      frameInterval_ = kMediumInterval;
-      CheckSpeedItem(id);
-      return true;
     case ID_SPEED_FAST:
-      frameInterval_ = kFastInterval;
-      CheckSpeedItem(id);
-      return true;
     case ID_POINTS_5:
     case ID_POINTS_10:
     case ID_POINTS_15:
-      CheckPointsItem(id);
+      // While a replay plays, only its own commands change the game.
+      if (playback_ == nullptr) {
+        RunGameCommand(id);
+        if (recorder_ != nullptr) {
+          recorder_->RecordCommand(id);
+        }
+      }
       return true;
     case ID_HELP_DEFAULT_SIZE:
       RestoreDefaultGeometry();
@@ -138,6 +219,37 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       return true;
     default:
       return false;
+  }
+}
+
+void GameWindow::RunGameCommand(uint32_t id) {
+  switch (id) {
+    case ID_GAME_RESTART:
+      controller_->Restart();
+      if (paused_) {
+        SetPause(false);
+      }
+      LockPointsItems(false);
+      break;
+    case ID_SPEED_SLOW:
+      frameInterval_ = kSlowInterval;
+      CheckSpeedItem(id);
+      break;
+    case ID_SPEED_MEDIUM:
+      frameInterval_ = kMediumInterval;
+      CheckSpeedItem(id);
+      break;
+    case ID_SPEED_FAST:
+      frameInterval_ = kFastInterval;
+      CheckSpeedItem(id);
+      break;
+    case ID_POINTS_5:
+    case ID_POINTS_10:
+    case ID_POINTS_15:
+      CheckPointsItem(id);
+      break;
+    default:
+      break;
   }
 }
 
@@ -157,32 +269,68 @@ bool GameWindow::OnIdle() {
   if (controller_ == nullptr || leftDevice_ == nullptr || rightDevice_ == nullptr) {
     return false;
   }
-  if (platform::timeGetTime() - lastTick_ < frameInterval_) {
+  if (replayEnded_ || platform::timeGetTime() - lastTick_ < TickInterval()) {
     return false;
   }
   lastTick_ = platform::timeGetTime();
+  // The raw words as the devices read them, or as a replay kept them; either way through the
+  // same press-only filter.
+  std::array<uint32_t, 2> raw{};
+  if (playback_ != nullptr) {
+    if (!playback_->NextTick(&raw)) {
+      EndReplay();
+      return false;
+    }
+  } else {
+    raw = {leftDevice_->ReadFlags(), rightDevice_->ReadFlags()};
+    if (recorder_ != nullptr) {
+      recorder_->RecordTick(raw[0], raw[1]);
+    }
+  }
   // Left wins over right and up over down when both are held.
-  inputs_[0] = InputDevice::ToPlayerInput(leftDevice_->Read());
-  inputs_[1] = InputDevice::ToPlayerInput(rightDevice_->Read());
+  inputs_[0] = InputDevice::ToPlayerInput(leftDevice_->Filter(raw[0]));
+  inputs_[1] = InputDevice::ToPlayerInput(rightDevice_->Filter(raw[1]));
   controller_->Step(inputs_.data());
+  ++ticksRun_;
   const HDC dc = GetDrawContext();
   Draw(dc);
   ReleaseDrawContext(dc);
+  if (playback_ != nullptr) {
+    RunReplayCommands();
+  }
   return true;
 }
 
 std::optional<uint32_t> GameWindow::NextIdleDue() {
-  return lastTick_ + frameInterval_;
+  return lastTick_ + TickInterval();
+}
+
+uint32_t GameWindow::TickInterval() const {
+  return playback_ != nullptr ? playback_->Interval(frameInterval_) : frameInterval_;
 }
 
 void GameWindow::SetPause(bool paused) {
+  if (replayEnded_) {
+    return;
+  }
   paused_ = paused;
   SetIdleTarget(paused ? nullptr : this);
-  char caption[256];
-  std::snprintf(caption, sizeof(caption), "%s%s", kGameTitle, paused ? kPausedSuffix : "");
-  SetCaption(caption);
+  UpdateCaption();
   platform::CheckMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE,
                           paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
+}
+
+void GameWindow::UpdateCaption() {
+  std::string caption = kGameTitle;
+  if (replayEnded_) {
+    caption += kReplayEndedSuffix;
+  } else if (playback_ != nullptr) {
+    caption += kReplaySuffix + playback_->SpeedLabel();
+  }
+  if (paused_) {
+    caption += kPausedSuffix;
+  }
+  SetCaption(caption.c_str());
 }
 
 void GameWindow::CheckSpeedItem(uint32_t id) {
@@ -210,6 +358,8 @@ void GameWindow::CheckPointsItem(uint32_t id) {
 
 void GameWindow::LockPointsItems(bool lock) {
   const platform::HMENU menu = platform::GetMenu(Handle());
+  // A replay keeps them grey throughout.
+  lock = lock || playback_ != nullptr;
   for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
     platform::EnableMenuItem(menu, id, lock ? platform::MF_GRAYED : platform::MF_ENABLED);
   }

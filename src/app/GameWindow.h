@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "app/CommandLine.h"
 #include "app/KeyHelpDialog.h"
 #include "app/MessageLoop.h"
+#include "app/ReplayPlayback.h"
 #include "audio/SoundDevice.h"
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
 #include "game/GameController.h"
 #include "input/InputDevice.h"
+#include "replay/ReplayRecorder.h"
 #include "ui/FrameWindow.h"
 
 namespace pv {
@@ -21,6 +25,9 @@ namespace pv {
 // The caption; the pause adds its suffix to it.
 inline constexpr char kGameTitle[] = "Puffin Volley";
 inline constexpr char kPausedSuffix[] = " ( PAUSED! )";
+// A replay being watched says so in the caption, and says when it is over.
+inline constexpr char kReplaySuffix[] = " \u2014 replay";
+inline constexpr char kReplayEndedSuffix[] = " \u2014 replay ended";
 
 class GameWindow final : public FrameWindow, public IdleSchedule {
  public:
@@ -28,13 +35,19 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   static constexpr uint32_t kMediumInterval = 40;
   static constexpr uint32_t kFastInterval = 33;
 
-  GameWindow();
+  // With `replay`, the window plays it instead of reading the players' keys; with
+  // options.record, it records the game for FinishRecording.
+  explicit GameWindow(const ProgramOptions& options = {},
+                      std::unique_ptr<ReplayPlayback> replay = nullptr);
   ~GameWindow();
 
   // True once the window exists, the game is ready and the window is shown; otherwise
   // StartFailure() says why.
   bool Start();
   const char* StartFailure() const { return startFailure_; }
+  // Writes the game recorded since start-up to options.record; true when it is written or
+  // nothing was recorded, else false with one line in `error`.
+  bool FinishRecording(std::string* error) const;
 
   LRESULT HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnClose() override;
@@ -57,11 +70,30 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   static Rect ComputeDefaultGeometry();
 
   bool IsPaused() const { return paused_; }
+  // The interval the game runs at (a replay's as recorded at this moment).
   uint32_t FrameInterval() const { return frameInterval_; }
+  // The time between two ticks: the frame interval, or a replay's at its chosen speed.
+  uint32_t TickInterval() const;
+  uint32_t TicksRun() const { return ticksRun_; }
+  bool IsReplay() const { return playback_ != nullptr; }
+  bool ReplayEnded() const { return replayEnded_; }
+  const ReplayPlayback* Playback() const { return playback_.get(); }
   const GameController& Controller() const { return *controller_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
 
  private:
+  // Restart, points to win and speed: what the menu and a replay's commands do.
+  void RunGameCommand(uint32_t id);
+  void ApplyReplayHeader();
+  void GreyReplayItems();
+  void RunReplayCommands();
+  void EndReplay();
+  void OnReplayKey(WPARAM virtualKey);
+  void UpdateCaption();
+
+  ProgramOptions options_;
+  std::unique_ptr<ReplayPlayback> playback_;
+  std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<GameController> controller_;
   std::unique_ptr<KeyHelpDialog> keyHelp_;
@@ -70,7 +102,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::array<PlayerInput, 2> inputs_{};
   uint32_t frameInterval_ = kMediumInterval;
   uint32_t lastTick_ = 0;
+  uint32_t ticksRun_ = 0;
   bool paused_ = false;
+  bool replayEnded_ = false;
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
   const char* startFailure_ = nullptr;

@@ -1,12 +1,17 @@
 #include "app/Program.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
+#include "app/ReplayPlayback.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
 #include "platform/sound/midi.h"
+#include "replay/Replay.h"
 
 namespace pv {
 
@@ -21,17 +26,32 @@ const GameWindow* RunningGameWindow() {
 }
 
 int RunProgram(const ProgramOptions& options) {
-  (void)options;  // the options of replays and comfort are read as they are built
+  // A replay is checked whole before anything opens.
+  std::unique_ptr<ReplayPlayback> playback;
+  if (!options.replay.empty()) {
+    Replay replay;
+    std::string error;
+    if (!ReadReplayFile(options.replay, &replay, &error)) {
+      std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+      return 2;
+    }
+    playback = std::make_unique<ReplayPlayback>(std::move(replay));
+  }
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
   platform::PreloadMidiSynth();
   {
-    GameWindow window;
+    GameWindow window(options, std::move(playback));
     running = &window;
     if (window.Start()) {
       platform::ShowWindow(window.Handle(), platform::SW_SHOW);
       RunMessageLoop();
+      // The game is over; a replay that cannot be written changes nothing of it.
+      std::string error;
+      if (!window.FinishRecording(&error)) {
+        std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+      }
     } else {
       // The one thing the game ever reports: why it could not start.
       std::fprintf(stderr, "puffin-volley: %s\n", window.StartFailure());

@@ -8,7 +8,8 @@ namespace pv {
 
 class GameWindow;
 
-// Always 0, also when the main window cannot be made.
+// 0, also when the main window cannot be made; 2 (with one line on standard error) for a
+// replay file that is refused.
 int RunProgram(const ProgramOptions& options = {});
 // The main window while RunProgram runs, for tests and tools that watch the game; else nullptr.
 const GameWindow* RunningGameWindow();
