@@ -8,6 +8,7 @@
 #include "platform/sound/dsound.h"
 #include "platform/sound/midi.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/fullscreen.h"
 #include "platform/window/key_names.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/menus.h"

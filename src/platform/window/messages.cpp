@@ -133,8 +133,11 @@ void TranslateMouse(HWND window, const BackendEvent& event) {
   }
   gMouseX = window->x + event.x;
   gMouseY = window->y + event.y;
+  if (event.type == BackendEventType::MouseMove) {
+    TrackFullscreenBar(window, event.y);
+  }
   const int32_t bar = MenuBarHeight(window);
-  const bool onBar = event.y < bar;
+  const bool onBar = MenuBarShown(window) && event.y < kMenuBarHeight;
   const LPARAM screen = MAKELPARAM(static_cast<WORD>(gMouseX), static_cast<WORD>(gMouseY));
   const LPARAM client = MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y - bar));
   WPARAM keys = MouseKeys(event);

@@ -138,12 +138,12 @@ void PresentWindow(HWND window) {
     client.version = window->layerVersion;
     layers.push_back(client);
   }
-  if (bar > 0) {
+  if (MenuBarShown(window)) {
     RenderMenuBar(window);
     PixelLayer menuBar;
     menuBar.pixels = window->barPixels.data();
     menuBar.width = menuBar.stride = menuBar.dstWidth = window->clientWidth;
-    menuBar.height = menuBar.dstHeight = bar;
+    menuBar.height = menuBar.dstHeight = kMenuBarHeight;
     menuBar.version = window->barVersion;
     if (menuBar.width > 0) {
       layers.push_back(menuBar);
@@ -162,7 +162,8 @@ void PresentWindow(HWND window) {
   WindowImage image;
   image.width = window->clientWidth;
   image.height = bar + window->clientHeight;
-  image.background = window->background;
+  // Around a fullscreen picture the screen is black, whatever the window's own brush.
+  image.background = window->fullscreen ? 0x00000000 : window->background;
   image.layers = layers.data();
   image.layerCount = static_cast<int32_t>(layers.size());
   CurrentBackend().PresentNativeWindow(window->native, image);

@@ -145,6 +145,19 @@ bool Activates(int command) {
 
 void SetGeometry(HWND window, int x, int y, int width, int height, bool move, bool size,
                  bool repaint) {
+  if (window->fullscreen) {
+    // The screen stays the window's; the place and size are the ones it goes back to.
+    if (move) {
+      window->windowedRect.x = x;
+      window->windowedRect.y = y;
+    }
+    if (size) {
+      window->windowedRect.width = std::max(0, width);
+      window->windowedRect.height = std::max(0, height);
+      window->windowedMaximized = false;
+    }
+    return;
+  }
   int32_t contentWidth = window->clientWidth;
   int32_t contentHeight = window->clientHeight + MenuBarHeight(window);
   if (move) {

@@ -31,7 +31,12 @@ HWND WindowFromNative(NativeWindowId native) {
 }
 
 int32_t MenuBarHeight(HWND window) {
-  return window != nullptr && window->menu != nullptr ? kMenuBarHeight : 0;
+  return window != nullptr && window->menu != nullptr && !window->fullscreen ? kMenuBarHeight : 0;
+}
+
+bool MenuBarShown(HWND window) {
+  return window != nullptr && window->menu != nullptr &&
+         (!window->fullscreen || window->inMenuLoop || window->barRevealed);
 }
 
 std::unique_ptr<HWND__> NewWindow() {

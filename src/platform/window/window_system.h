@@ -91,6 +91,12 @@ struct platform::HWND__ {
   uint32_t shownAt = 0;
   bool minimized = false;
   bool maximized = false;
+  // Desktop fullscreen, and the place, outer size and state the window goes back to.
+  bool fullscreen = false;
+  pv::Rect windowedRect;
+  bool windowedMaximized = false;
+  // In fullscreen: the mouse at the top edge has brought the menu bar out.
+  bool barRevealed = false;
   bool destroying = false;
   bool destroyed = false;
 
@@ -134,7 +140,12 @@ namespace platform {
 // window_system.cpp: the list of windows, the keyboard focus and the set-up every window shares.
 bool IsLiveWindow(HWND window);
 HWND WindowFromNative(NativeWindowId native);
+// The room our menu bar takes above the client area: none for a window without a menu, and
+// none in fullscreen, where the bar is drawn over the client area while it is shown.
 int32_t MenuBarHeight(HWND window);
+// Whether the menu bar is drawn and answers the mouse: always for a window with a menu, and in
+// fullscreen only while the menu is in use or the mouse has brought it out.
+bool MenuBarShown(HWND window);
 // A new window of ours with its device contexts wired up, not yet in the list.
 std::unique_ptr<HWND__> NewWindow();
 // What the desktop's frame around a native window offers.
@@ -185,6 +196,11 @@ void ResetKeyboard();
 
 // paint.cpp
 void PresentWindow(HWND window);
+
+// fullscreen.cpp
+// A mouse move at content row `y`: in fullscreen, the top edge brings the menu bar out and
+// leaving the bar puts it away again.
+void TrackFullscreenBar(HWND window, int32_t y);
 
 // menus.cpp
 void RenderMenuBar(HWND window);

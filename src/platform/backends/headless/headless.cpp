@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/RgbImage.h"
+#include "platform/net/posix_network.h"
 #include "platform/sound/midi.h"
 #include "platform/sound/midi_sink.h"
 #include "platform/window/stretch.h"
@@ -51,7 +52,8 @@ class MidiLog final : public MidiSink {
 HeadlessBackend::HeadlessBackend(int32_t screenWidth, int32_t screenHeight)
     : screenWidth_(screenWidth),
       screenHeight_(screenHeight),
-      midiLog_(std::make_unique<MidiLog>()) {}
+      midiLog_(std::make_unique<MidiLog>()),
+      fakeNetwork_(std::make_unique<FakeNetwork>([this] { return clock_.load(); })) {}
 
 HeadlessBackend::~HeadlessBackend() {
   ForgetMidiSink(midiLog_.get());
@@ -431,6 +433,13 @@ std::vector<float> HeadlessBackend::PullAudio(int32_t frames) {
   return out;
 }
 
+net::Network& HeadlessBackend::Network() {
+  if (systemNetwork_) {
+    return net::SystemNetwork();
+  }
+  return *fakeNetwork_;
+}
+
 uint32_t HeadlessBackend::Milliseconds() {
   return clock_.load();
 }
@@ -583,6 +592,31 @@ void HeadlessBackend::GetNativeWindowRect(NativeWindowId window, int32_t* x, int
 bool HeadlessBackend::IsNativeWindowMaximized(NativeWindowId window) {
   const WindowRecord* record = Find(window);
   return record != nullptr && record->maximized;
+}
+
+// The headless desktop answers at once: the window covers the screen, and leaving puts it back
+// where and as large as it was.
+void HeadlessBackend::SetNativeWindowFullscreen(NativeWindowId window, bool fullscreen) {
+  WindowRecord* record = Find(window);
+  if (record == nullptr || record->fullscreen == fullscreen) {
+    return;
+  }
+  record->fullscreen = fullscreen;
+  if (fullscreen) {
+    record->windowedX = record->x;
+    record->windowedY = record->y;
+    record->windowedWidth = record->width;
+    record->windowedHeight = record->height;
+    record->x = 0;
+    record->y = 0;
+    record->width = screenWidth_;
+    record->height = screenHeight_;
+  } else {
+    record->x = record->windowedX;
+    record->y = record->windowedY;
+    record->width = record->windowedWidth;
+    record->height = record->windowedHeight;
+  }
 }
 
 bool HeadlessBackend::IsNativeWindowMinimized(NativeWindowId window) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backends/headless/fake_network.h"
 #include "platform/wintypes.h"
 
 namespace platform::headless {
@@ -25,6 +26,8 @@ struct WindowRecord {
   bool visible = false;
   bool minimized = false;
   bool maximized = false;
+  bool fullscreen = false;
+  int32_t windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // to go back to
   std::string title;
   std::vector<uint32_t> icon;  // ARGB, empty when none was given
   int32_t iconWidth = 0, iconHeight = 0;
@@ -138,6 +141,12 @@ class HeadlessBackend : public Backend {
   // The messages logged since the last call, oldest first.
   std::vector<MidiLogEntry> TakeMidiLog();
 
+  // ---- The network
+  // Online play runs on the in-memory network on the virtual clock, unless the system's real
+  // UDP is chosen (a runner that plays another copy over loopback or a real link).
+  FakeNetwork& FakeNet() { return *fakeNetwork_; }
+  void UseSystemNetwork(bool on) { systemNetwork_ = on; }
+
   // ---- Backend
   void GetScreenSize(int32_t* width, int32_t* height) override;
   NativeWindowId CreateNativeWindow(const NativeWindowParams& params) override;
@@ -149,6 +158,7 @@ class HeadlessBackend : public Backend {
   void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
                            int32_t* height) override;
   bool IsNativeWindowMaximized(NativeWindowId window) override;
+  void SetNativeWindowFullscreen(NativeWindowId window, bool fullscreen) override;
   bool IsNativeWindowMinimized(NativeWindowId window) override;
   void SetNativeWindowIcon(NativeWindowId window, const uint32_t* argb, int32_t width,
                            int32_t height) override;
@@ -165,6 +175,7 @@ class HeadlessBackend : public Backend {
   void CloseAudio() override;
   void EffectStarted(const EffectStart& start) override;
   MidiSink* MidiRecorder() override;
+  net::Network& Network() override;
 
  private:
   WindowRecord* Find(NativeWindowId window);
@@ -203,6 +214,9 @@ class HeadlessBackend : public Backend {
   std::deque<EffectPlay> plays_;
   std::atomic<bool> recordMidi_{false};
   std::unique_ptr<MidiLog> midiLog_;
+
+  std::unique_ptr<FakeNetwork> fakeNetwork_;
+  bool systemNetwork_ = false;
 };
 
 // The native window behind a window of ours (0 when it has none), for scripting input into it.

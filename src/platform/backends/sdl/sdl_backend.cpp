@@ -367,6 +367,13 @@ bool SdlBackend::IsNativeWindowMaximized(NativeWindowId id) {
   return window != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+void SdlBackend::SetNativeWindowFullscreen(NativeWindowId id, bool fullscreen) {
+  if (Window* window = Find(id)) {
+    // The desktop's own resolution: no mode change, and the scaling stays ours.
+    SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+}
+
 bool SdlBackend::IsNativeWindowMinimized(NativeWindowId id) {
   Window* window = Find(id);
   return window != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0;

@@ -45,6 +45,7 @@ class SdlBackend : public Backend {
   void GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
                            int32_t* height) override;
   bool IsNativeWindowMaximized(NativeWindowId window) override;
+  void SetNativeWindowFullscreen(NativeWindowId window, bool fullscreen) override;
   bool IsNativeWindowMinimized(NativeWindowId window) override;
   void SetNativeWindowIcon(NativeWindowId window, const uint32_t* argb, int32_t width,
                            int32_t height) override;
