@@ -78,6 +78,9 @@ bool GameWindow::Start() {
   SetIdleTarget(this);
   platform::ShowWindow(Handle(), platform::SW_SHOW);
   SetPause(false);
+  if (options_.fullscreen) {
+    SetFullscreen(true);
+  }
   if (playback_ != nullptr) {
     RunReplayCommands();
   }
@@ -176,8 +179,13 @@ void GameWindow::OnClose() {
 // The main window keeps whatever size the player gives it; the picture is stretched over it.
 void GameWindow::OnSize(WPARAM, UINT, UINT) {}
 
-void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM) {
-  if (playback_ != nullptr) {
+void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
+  if (virtualKey == platform::VK_F11) {
+    // Held down, F11 switches once.
+    if ((keyData & platform::kKeyPreviousBit) == 0) {
+      SetFullscreen(!IsFullscreen());
+    }
+  } else if (playback_ != nullptr) {
     OnReplayKey(virtualKey);
   } else if (virtualKey == platform::VK_ESCAPE) {
     SetPause(!paused_);
@@ -194,7 +202,7 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       platform::PostQuitMessage(0);
       return true;
     case ID_HELP_KEYS:
-      keyHelp_->Open(IDD_KEY_HELP, Handle(), true);
+      keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
       return true;
     case ID_GAME_RESTART:
     case ID_SPEED_SLOW:
@@ -261,8 +269,21 @@ void GameWindow::Draw(HDC dc) {
   if (!GetClientArea(&client)) {
     return;
   }
-  const Rect rect{0, 0, client.right - client.left, client.bottom - client.top};
+  const int32_t width = client.right - client.left;
+  const int32_t height = client.bottom - client.top;
+  // In fullscreen the picture keeps its shape: the largest whole multiple, centred.
+  const Rect rect = IsFullscreen()
+                        ? platform::FitWholeMultiple(width, height, kCourtWidth, kCourtHeight)
+                        : Rect{0, 0, width, height};
   controller_->Present(dc, &rect);
+}
+
+void GameWindow::SetFullscreen(bool fullscreen) {
+  platform::SetWindowFullscreen(Handle(), fullscreen ? platform::TRUE : platform::FALSE);
+}
+
+bool GameWindow::IsFullscreen() const {
+  return platform::IsWindowFullscreen(Handle()) != platform::FALSE;
 }
 
 bool GameWindow::OnIdle() {

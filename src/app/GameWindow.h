@@ -64,6 +64,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void CheckPointsItem(uint32_t id);
   void LockPointsItems(bool lock);
   void RestoreDefaultGeometry();
+  // Desktop fullscreen (F11, --fullscreen) and back to the window as it was.
+  void SetFullscreen(bool fullscreen);
+  bool IsFullscreen() const;
   void InstallKeyLayouts();
   // The outer rectangle that gives a 432 x 304 client area, its corner at the screen centre
   // less half the court.
@@ -90,6 +93,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
   void UpdateCaption();
+  // --lang en: the menu bar and the key help from their English resources.
+  bool IsEnglish() const { return options_.language == "en"; }
 
   ProgramOptions options_;
   std::unique_ptr<ReplayPlayback> playback_;

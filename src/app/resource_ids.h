@@ -8,6 +8,9 @@ inline constexpr int32_t IDR_MENU1 = 101;
 inline constexpr int32_t IDI_GAME_ICON = 102;
 inline constexpr int32_t IDD_KEY_HELP = 117;
 inline constexpr int32_t IDC_KEY_HELP_CLOSE = 1002;
+// The English menu and key help (--lang en): the same layout, commands and controls.
+inline constexpr int32_t IDR_MENU_ENGLISH = 1101;
+inline constexpr int32_t IDD_KEY_HELP_ENGLISH = 1117;
 
 // Menu commands, as WM_COMMAND carries them in the low word of wParam.
 inline constexpr uint32_t ID_GAME_EXIT = 40001;

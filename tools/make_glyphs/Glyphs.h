@@ -13,8 +13,9 @@
 
 namespace tools {
 
-// Reads RESOURCE_DIR/menu/101.txt and RESOURCE_DIR/dialog/117.txt and the font; the same inputs
-// always give the same bytes. False, with a reason, when a file cannot be read or the font has
+// Reads the menu and dialog templates of both languages (RESOURCE_DIR/menu/101.txt,
+// dialog/117.txt, menu/101-en.txt, dialog/117-en.txt) and the font; the same inputs always give
+// the same bytes. False, with a reason, when a file cannot be read or the font has
 // no glyph for a character.
 bool MakeGlyphResource(const std::string& resourceDir, const std::string& fontPath,
                        std::vector<unsigned char>* out, std::string* error);
