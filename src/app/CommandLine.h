@@ -1,7 +1,10 @@
 #pragma once
 // The program's options. Started without any, the game behaves exactly as designed: it reads no
 // file but "bgm" and writes none.
+#include <optional>
 #include <string>
+
+#include "input/KeyFile.h"
 
 namespace pv {
 
@@ -11,6 +14,8 @@ struct ProgramOptions {
   bool fullscreen = false;
   std::string language = "zh";  // --lang zh|en
   std::string keys;             // --keys FILE: the players' own keys
+  // The keys read from `keys`, filled in by RunProgram before anything opens.
+  std::optional<KeyAssignment> ownKeys;
   bool help = false;
   bool version = false;
 };

@@ -83,6 +83,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   const ReplayPlayback* Playback() const { return playback_.get(); }
   const GameController& Controller() const { return *controller_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
+  // The input device of side 0 (left) or 1 (right).
+  const InputDevice& Device(int32_t side) const { return side == 0 ? *leftDevice_ : *rightDevice_; }
 
  private:
   // Restart, points to win and speed: what the menu and a replay's commands do.

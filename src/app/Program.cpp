@@ -8,6 +8,7 @@
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
 #include "app/ReplayPlayback.h"
+#include "input/KeyFile.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
 #include "platform/sound/midi.h"
@@ -37,12 +38,23 @@ int RunProgram(const ProgramOptions& options) {
     }
     playback = std::make_unique<ReplayPlayback>(std::move(replay));
   }
+  // So are the players' own keys: a bad line and the game does not start.
+  ProgramOptions withKeys = options;
+  if (!options.keys.empty()) {
+    KeyAssignment keys = DesignedKeyAssignment();
+    std::string error;
+    if (!ReadKeyFile(options.keys, &keys, &error)) {
+      std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+      return 2;
+    }
+    withKeys.ownKeys = keys;
+  }
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
   platform::PreloadMidiSynth();
   {
-    GameWindow window(options, std::move(playback));
+    GameWindow window(withKeys, std::move(playback));
     running = &window;
     if (window.Start()) {
       platform::ShowWindow(window.Handle(), platform::SW_SHOW);
