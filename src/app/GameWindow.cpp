@@ -10,8 +10,7 @@
 
 namespace pv {
 
-GameWindow::GameWindow(const ProgramOptions &options,
-                       std::unique_ptr<ReplayPlayback> replay)
+GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlayback> replay)
     : options_(options), playback_(std::move(replay)) {
   soundDevice_ = std::make_unique<SoundDevice>();
   controller_ = std::make_unique<GameController>();
@@ -28,9 +27,8 @@ GameWindow::~GameWindow() {
   if (IdleTarget() == this) {
     SetIdleTarget(nullptr);
   }
-  // The controller's tune and effects go before the device they play on. Each
-  // member is cleared as it goes, so a message that arrives while the dialog is
-  // torn down finds it gone.
+  // The controller's tune and effects go before the device they play on. Each member is
+  // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
   controller_.reset();
   soundDevice_.reset();
   keyHelp_.reset();
@@ -44,12 +42,11 @@ Rect GameWindow::ComputeDefaultGeometry() {
               GetSystemMetrics(platform::SM_CYSCREEN) / 2 - kCourtHeight / 2,
               kCourtWidth + 2 * GetSystemMetrics(platform::SM_CXFRAME),
               kCourtHeight + 2 * GetSystemMetrics(platform::SM_CYFRAME) +
-                  GetSystemMetrics(platform::SM_CYCAPTION) +
-                  GetSystemMetrics(platform::SM_CYMENU)};
+                  GetSystemMetrics(platform::SM_CYCAPTION) + GetSystemMetrics(platform::SM_CYMENU)};
 }
 
 void GameWindow::InstallKeyLayouts() {
-  InputDevice *devices[2] = {leftDevice_.get(), rightDevice_.get()};
+  InputDevice* devices[2] = {leftDevice_.get(), rightDevice_.get()};
   for (int32_t device = 0; device < 2; ++device) {
     if (options_.ownKeys.has_value()) {
       // The players' own keys fill all eight layouts of a side.
@@ -58,8 +55,7 @@ void GameWindow::InstallKeyLayouts() {
       }
     } else {
       for (int32_t layout = 0; layout < 2; ++layout) {
-        devices[device]->SetLayout(layout,
-                                   KeyLayouts::GameLayout(device, layout));
+        devices[device]->SetLayout(layout, KeyLayouts::GameLayout(device, layout));
       }
     }
     devices[device]->SetPressOnly(kGamePressOnly);
@@ -67,9 +63,8 @@ void GameWindow::InstallKeyLayouts() {
 }
 
 bool GameWindow::Start() {
-  if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW,
-              ComputeDefaultGeometry(), nullptr, nullptr,
-              platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
+  if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, ComputeDefaultGeometry(),
+              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
               platform::MAKEINTRESOURCEA(IDR_MENU1), nullptr, true)) {
     startFailure_ = "cannot create the main window";
     return false;
@@ -79,8 +74,7 @@ bool GameWindow::Start() {
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
-    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_,
-                                                 controller_->PointsToWin());
+    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_, controller_->PointsToWin());
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
@@ -100,19 +94,18 @@ bool GameWindow::Start() {
   return true;
 }
 
-bool GameWindow::FinishRecording(std::string *error) const {
+bool GameWindow::FinishRecording(std::string* error) const {
   return recorder_ == nullptr || recorder_->Finish(options_.record, error);
 }
 
 void GameWindow::ApplyReplayHeader() {
-  const ReplayHeader &header = playback_->Header();
+  const ReplayHeader& header = playback_->Header();
   frameInterval_ = header.frameInterval;
   const platform::HMENU menu = platform::GetMenu(Handle());
-  const uint32_t speed = header.frameInterval == kSlowInterval ? ID_SPEED_SLOW
-                         : header.frameInterval == kMediumInterval
-                             ? ID_SPEED_MEDIUM
-                         : header.frameInterval == kFastInterval ? ID_SPEED_FAST
-                                                                 : 0;
+  const uint32_t speed = header.frameInterval == kSlowInterval     ? ID_SPEED_SLOW
+                         : header.frameInterval == kMediumInterval ? ID_SPEED_MEDIUM
+                         : header.frameInterval == kFastInterval   ? ID_SPEED_FAST
+                                                                   : 0;
   if (speed != 0) {
     CheckSpeedItem(speed);
   } else {
@@ -136,16 +129,14 @@ void GameWindow::ApplyReplayHeader() {
 // The replay decides what the game does; the player only watches.
 void GameWindow::GreyReplayItems() {
   const platform::HMENU menu = platform::GetMenu(Handle());
-  for (const uint32_t id :
-       {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
-        ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+  for (const uint32_t id : {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
+                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
     platform::EnableMenuItem(menu, id, platform::MF_GRAYED);
   }
 }
 
-// The commands that ran before the next tick run now, right after the tick
-// before it, as the menu ran them then: a new speed counts from the start of
-// that tick.
+// The commands that ran before the next tick run now, right after the tick before it, as the
+// menu ran them then: a new speed counts from the start of that tick.
 void GameWindow::RunReplayCommands() {
   for (const uint32_t id : playback_->TakeDueCommands()) {
     RunGameCommand(id);
@@ -155,8 +146,8 @@ void GameWindow::RunReplayCommands() {
   }
 }
 
-// The last picture stays and the ticks stop; commands after the last tick
-// changed no picture and are left out.
+// The last picture stays and the ticks stop; commands after the last tick changed no picture
+// and are left out.
 void GameWindow::EndReplay() {
   replayEnded_ = true;
   paused_ = false;
@@ -181,18 +172,18 @@ void GameWindow::OnReplayKey(WPARAM virtualKey) {
   }
 }
 
-LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam,
-                                  LPARAM lParam) {
+LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr) {
     LockPointsItems(wParam != 0);
   }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
 }
 
-void GameWindow::OnClose() { platform::PostQuitMessage(0); }
+void GameWindow::OnClose() {
+  platform::PostQuitMessage(0);
+}
 
-// The main window keeps whatever size the player gives it; the picture is
-// stretched over it.
+// The main window keeps whatever size the player gives it; the picture is stretched over it.
 void GameWindow::OnSize(WPARAM, UINT, UINT) {}
 
 void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
@@ -214,67 +205,66 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
   }
   const uint32_t id = platform::LOWORD(command);
   switch (id) {
-  case ID_GAME_EXIT:
-    platform::PostQuitMessage(0);
-    return true;
-  case ID_HELP_KEYS:
-    keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(),
-                   true);
-    return true;
-  case ID_GAME_RESTART:
-  case ID_SPEED_SLOW:
-  case ID_SPEED_MEDIUM:
-  case ID_SPEED_FAST:
-  case ID_POINTS_5:
-  case ID_POINTS_10:
-  case ID_POINTS_15:
-    // While a replay plays, only its own commands change the game.
-    if (playback_ == nullptr) {
-      RunGameCommand(id);
-      if (recorder_ != nullptr) {
-        recorder_->RecordCommand(id);
+    case ID_GAME_EXIT:
+      platform::PostQuitMessage(0);
+      return true;
+    case ID_HELP_KEYS:
+      keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
+      return true;
+    case ID_GAME_RESTART:
+    case ID_SPEED_SLOW:
+    case ID_SPEED_MEDIUM:
+    case ID_SPEED_FAST:
+    case ID_POINTS_5:
+    case ID_POINTS_10:
+    case ID_POINTS_15:
+      // While a replay plays, only its own commands change the game.
+      if (playback_ == nullptr) {
+        RunGameCommand(id);
+        if (recorder_ != nullptr) {
+          recorder_->RecordCommand(id);
+        }
       }
-    }
-    return true;
-  case ID_HELP_DEFAULT_SIZE:
-    RestoreDefaultGeometry();
-    return true;
-  case ID_GAME_PAUSE:
-    SetPause(!paused_);
-    return true;
-  default:
-    return false;
+      return true;
+    case ID_HELP_DEFAULT_SIZE:
+      RestoreDefaultGeometry();
+      return true;
+    case ID_GAME_PAUSE:
+      SetPause(!paused_);
+      return true;
+    default:
+      return false;
   }
 }
 
 void GameWindow::RunGameCommand(uint32_t id) {
   switch (id) {
-  case ID_GAME_RESTART:
-    controller_->Restart();
-    if (paused_) {
-      SetPause(false);
-    }
-    LockPointsItems(false);
-    break;
-  case ID_SPEED_SLOW:
-    frameInterval_ = kSlowInterval;
-    CheckSpeedItem(id);
-    break;
-  case ID_SPEED_MEDIUM:
-    frameInterval_ = kMediumInterval;
-    CheckSpeedItem(id);
-    break;
-  case ID_SPEED_FAST:
-    frameInterval_ = kFastInterval;
-    CheckSpeedItem(id);
-    break;
-  case ID_POINTS_5:
-  case ID_POINTS_10:
-  case ID_POINTS_15:
-    CheckPointsItem(id);
-    break;
-  default:
-    break;
+    case ID_GAME_RESTART:
+      controller_->Restart();
+      if (paused_) {
+        SetPause(false);
+      }
+      LockPointsItems(false);
+      break;
+    case ID_SPEED_SLOW:
+      frameInterval_ = kSlowInterval;
+      CheckSpeedItem(id);
+      break;
+    case ID_SPEED_MEDIUM:
+      frameInterval_ = kMediumInterval;
+      CheckSpeedItem(id);
+      break;
+    case ID_SPEED_FAST:
+      frameInterval_ = kFastInterval;
+      CheckSpeedItem(id);
+      break;
+    case ID_POINTS_5:
+    case ID_POINTS_10:
+    case ID_POINTS_15:
+      CheckPointsItem(id);
+      break;
+    default:
+      break;
   }
 }
 
@@ -288,18 +278,15 @@ void GameWindow::Draw(HDC dc) {
   }
   const int32_t width = client.right - client.left;
   const int32_t height = client.bottom - client.top;
-  // In fullscreen the picture keeps its shape: the largest whole multiple,
-  // centred.
-  const Rect rect =
-      IsFullscreen()
-          ? platform::FitWholeMultiple(width, height, kCourtWidth, kCourtHeight)
-          : Rect{0, 0, width, height};
+  // In fullscreen the picture keeps its shape: the largest whole multiple, centred.
+  const Rect rect = IsFullscreen()
+                        ? platform::FitWholeMultiple(width, height, kCourtWidth, kCourtHeight)
+                        : Rect{0, 0, width, height};
   controller_->Present(dc, &rect);
 }
 
 void GameWindow::SetFullscreen(bool fullscreen) {
-  platform::SetWindowFullscreen(Handle(),
-                                fullscreen ? platform::TRUE : platform::FALSE);
+  platform::SetWindowFullscreen(Handle(), fullscreen ? platform::TRUE : platform::FALSE);
 }
 
 bool GameWindow::IsFullscreen() const {
@@ -307,16 +294,15 @@ bool GameWindow::IsFullscreen() const {
 }
 
 bool GameWindow::OnIdle() {
-  if (controller_ == nullptr || leftDevice_ == nullptr ||
-      rightDevice_ == nullptr) {
+  if (controller_ == nullptr || leftDevice_ == nullptr || rightDevice_ == nullptr) {
     return false;
   }
   if (replayEnded_ || platform::timeGetTime() - lastTick_ < TickInterval()) {
     return false;
   }
   lastTick_ = platform::timeGetTime();
-  // The raw words as the devices read them, or as a replay kept them; either
-  // way through the same press-only filter.
+  // The raw words as the devices read them, or as a replay kept them; either way through the
+  // same press-only filter.
   std::array<uint32_t, 2> raw{};
   if (playback_ != nullptr) {
     if (!playback_->NextTick(&raw)) {
@@ -348,8 +334,7 @@ std::optional<uint32_t> GameWindow::NextIdleDue() {
 }
 
 uint32_t GameWindow::TickInterval() const {
-  return playback_ != nullptr ? playback_->Interval(frameInterval_)
-                              : frameInterval_;
+  return playback_ != nullptr ? playback_->Interval(frameInterval_) : frameInterval_;
 }
 
 void GameWindow::SetPause(bool paused) {
@@ -360,8 +345,7 @@ void GameWindow::SetPause(bool paused) {
   SetIdleTarget(paused ? nullptr : this);
   UpdateCaption();
   platform::CheckMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE,
-                          paused ? platform::MF_CHECKED
-                                 : platform::MF_UNCHECKED);
+                          paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
 }
 
 void GameWindow::UpdateCaption() {
@@ -405,8 +389,7 @@ void GameWindow::LockPointsItems(bool lock) {
   // A replay keeps them grey throughout.
   lock = lock || playback_ != nullptr;
   for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
-    platform::EnableMenuItem(menu, id,
-                             lock ? platform::MF_GRAYED : platform::MF_ENABLED);
+    platform::EnableMenuItem(menu, id, lock ? platform::MF_GRAYED : platform::MF_ENABLED);
   }
 }
 
@@ -418,4 +401,4 @@ void GameWindow::RestoreDefaultGeometry() {
   MoveTo(geometry.x, geometry.y, geometry.width, geometry.height, true);
 }
 
-} // namespace pv
+}  // namespace pv
