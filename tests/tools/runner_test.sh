@@ -3,8 +3,8 @@
 # match as the input devices would give them, bad scripts are refused, and a long scripted
 # match still gives the committed golden trace.
 #   runner_test.sh CASE RUNNER WORKDIR
-# CASE is determinism, computer-press, press-only, script-errors, menu-commands, golden, or
-# update (rewrites the golden traces in tests/golden from this build; review the diff).
+# CASE is determinism, computer-press, press-only, script-errors, menu-commands, replay, golden,
+# or update (rewrites the golden traces in tests/golden from this build; review the diff).
 set -euo pipefail
 case_name=$1
 runner=$2
@@ -107,6 +107,35 @@ menu-commands)
   best=$(awk '$1 > 300 { if ($4 > m) m = $4; if ($5 > m) m = $5 } END { print m }' "$work/b.txt")
   [ "$best" = 10 ] || fail "the match after the restart ran to $best points, not 10"
   [ "$(last_field "$work/b.txt" 2)" = 10 ] || fail "the second match did not end"
+  ;;
+
+replay)
+  # A run recorded as a replay plays back to the same trace, pictures included, and stops after
+  # its last tick; --frames cuts it shorter.
+  args=(--from-start --title-fields --hash)
+  "$runner" "${args[@]}" --frames 700 --script "$golden_dir/start_script.txt" \
+    --record "$work/run.pvr" >"$work/recorded.txt"
+  [ -s "$work/run.pvr" ] || fail "no replay written"
+  ls "$work" | grep -q tmp && fail "a temporary file was left beside the replay"
+  "$runner" --replay "$work/run.pvr" --title-fields --hash >"$work/replayed.txt"
+  cmp "$work/recorded.txt" "$work/replayed.txt" || fail "the replay plays another game"
+  "$runner" --replay "$work/run.pvr" --title-fields --hash --frames 50 >"$work/short.txt"
+  cmp "$work/short.txt" <(head -n 50 "$work/recorded.txt") || fail "--frames 50 of a replay"
+  # Refused files: one line naming the trouble, exit 2, no frame played.
+  size=$(stat -c %s "$work/run.pvr")
+  head -c $((size - 3)) "$work/run.pvr" >"$work/truncated.pvr"
+  # The format version is the word after the eight-byte magic.
+  { head -c 8 "$work/run.pvr"; printf '\x07\x00\x00\x00'; tail -c +13 "$work/run.pvr"; } \
+    >"$work/version.pvr"
+  for bad in truncated:truncated version:version missing:"cannot read"; do
+    name=${bad%%:*}
+    status=0
+    "$runner" --replay "$work/$name.pvr" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+    [ "$status" = 2 ] || fail "the $name replay gave exit $status"
+    [ ! -s "$work/out.txt" ] || fail "the $name replay still played frames"
+    [ "$(wc -l <"$work/err.txt")" = 1 ] || fail "the $name replay: $(cat "$work/err.txt")"
+    grep -q "${bad#*:}" "$work/err.txt" || fail "the $name replay: $(cat "$work/err.txt")"
+  done
   ;;
 
 golden | update)

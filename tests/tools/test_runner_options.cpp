@@ -78,6 +78,17 @@ TEST(RunnerOptions, EveryOptionInBothForms) {
   EXPECT_TRUE(o.titleFields);
 }
 
+TEST(RunnerOptions, AReplayRunsFromStartUpToItsLastTick) {
+  RunnerOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--replay=r.pvr", "--hash"}, &o, &error)) << error;
+  EXPECT_EQ(o.replayPath, "r.pvr");
+  EXPECT_TRUE(o.fromStart);
+  EXPECT_EQ(o.frames, -1);
+  ASSERT_TRUE(Parse({"--from-start", "--frames", "5", "--record", "r.pvr"}, &o, &error)) << error;
+  EXPECT_EQ(o.recordPath, "r.pvr");
+}
+
 TEST(RunnerOptions, RefusesBadCommandLines) {
   const std::vector<std::vector<const char*>> bad = {
       {},  // the title would run on for ever
@@ -97,6 +108,13 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {"--single-match", "--hash=1"},
       {"--single-match", "--demo"},
       {"--single-match", "frames"},
+      // A replay brings its own input, points and start; a recording starts at start-up.
+      {"--replay", "r.pvr", "--script", "s.txt"},
+      {"--replay", "r.pvr", "--left", "human"},
+      {"--replay", "r.pvr", "--points-to-win", "5"},
+      {"--replay", "r.pvr", "--record", "again.pvr"},
+      {"--replay"},
+      {"--frames", "9", "--record", "r.pvr"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());

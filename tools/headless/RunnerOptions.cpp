@@ -41,7 +41,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     }
     const bool wantsValue = arg == "--frames" || arg == "--left" || arg == "--right" ||
                             arg == "--points-to-win" || arg == "--script" || arg == "--png" ||
-                            arg == "--png-frames";
+                            arg == "--png-frames" || arg == "--replay" || arg == "--record";
     if (wantsValue && !hasValue) {
       if (i + 1 >= argc) {
         *error = std::string(arg) + " needs a value";
@@ -69,8 +69,13 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         *error = bad + " (0 or more)";
         return false;
       }
+      o.pointsGiven = true;
     } else if (arg == "--script") {
       o.scriptPath = value;
+    } else if (arg == "--replay") {
+      o.replayPath = value;
+    } else if (arg == "--record") {
+      o.recordPath = value;
     } else if (arg == "--png") {
       o.pngDir = value;
     } else if (arg == "--png-frames") {
@@ -99,7 +104,20 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     *options = std::move(o);
     return true;
   }
-  if (o.frames < 0 && !o.singleMatch) {
+  if (!o.replayPath.empty()) {
+    if (!o.scriptPath.empty() || o.sidesGiven || o.pointsGiven || !o.recordPath.empty()) {
+      *error =
+          "--replay plays the replay's own input from start-up: not with --script, --left, "
+          "--right, --points-to-win or --record";
+      return false;
+    }
+    // It ends with the replay's last tick.
+    o.fromStart = true;
+  } else if (!o.recordPath.empty() && !o.fromStart) {
+    *error = "--record needs --from-start: a replay starts at start-up";
+    return false;
+  }
+  if (o.frames < 0 && !o.singleMatch && o.replayPath.empty()) {
     *error = "after a match the title runs on for ever: give --frames N or --single-match";
     return false;
   }
@@ -141,13 +159,21 @@ Options:
                       match starts; frame k is the k-th tick after start-up (not with
                       --left or --right)
   --title-fields      append the title's fields to every line (below)
+  --replay FILE       play the replay FILE (as puffin-volley --record writes it) from
+                      start-up: its input, its menu commands and its start-up points and
+                      speed; the run ends after its last tick (or at --frames); a refused
+                      file is named on one line with exit status 2
+  --record FILE       with --from-start: write the run as a replay to FILE, as the program
+                      would record the same input (a points command while a match runs is
+                      not kept, as the menu would not run it)
   --help              print this
 
 The game's controller is set up as the program sets it up, and the match is started before
 frame 1 as the title starts it for those sides (with its own present). Each frame runs the
 frame's menu commands, then one tick: the two input records from the script through the
 input devices' press-only filter, one controller step and one present. The virtual clock
-moves on by 40 ms a frame, and by the 200 ms waits after a point.
+moves on by 40 ms a frame (a replay's frame interval of the moment), and by the 200 ms
+waits after a point.
 
 Output, one line per frame, the values after the frame, separated by single spaces:
   frame (from 1), phase, phase timer, left score, right score, ball x, ball y, ball vx,
@@ -173,7 +199,7 @@ Script: one entry a line, '#' starts a comment.
 A malformed line is an error naming its line number.
 
 Exit status: 0 after a run, 1 when the game cannot start or a file cannot be written,
-2 for a bad command line or script.
+2 for a bad command line, script or replay.
 )";
 }
 

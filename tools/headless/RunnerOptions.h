@@ -13,6 +13,7 @@ struct RunnerOptions {
   bool rightComputer = true;
   bool sidesGiven = false;  // --left or --right was named
   int32_t pointsToWin = 15;
+  bool pointsGiven = false;  // --points-to-win was named
   bool singleMatch = false;
   std::string scriptPath;
   bool hash = false;
@@ -21,6 +22,8 @@ struct RunnerOptions {
   FrameList pngFrames;
   bool fromStart = false;
   bool titleFields = false;
+  std::string replayPath;  // --replay: play this replay from start-up
+  std::string recordPath;  // --record: write the run, from start-up, as a replay
   bool help = false;
 };
 

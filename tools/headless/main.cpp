@@ -3,6 +3,7 @@
 // outside, so every line is exact and the same input always gives the same lines.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +11,11 @@
 #include "common/ImageFiles.h"
 #include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
-#include "core/Random.h"
 #include "core/RgbImage.h"
 #include "game/GameController.h"
 #include "game/Match.h"
 #include "gfx/Surface.h"
+#include "headless/GameTrace.h"
 #include "headless/InputScript.h"
 #include "headless/RunnerOptions.h"
 #include "headless/TraceLine.h"
@@ -22,21 +23,20 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window/paint.h"
+#include "replay/Replay.h"
+#include "replay/ReplayRecorder.h"
 #include "scene/TitleScene.h"
 
 namespace {
 
 using tools::runner::InputScript;
 using tools::runner::RunnerOptions;
-using tools::runner::TraceFields;
 
 constexpr char kName[] = "puffin-volley-headless";
 constexpr int32_t kWidth = 432;
 constexpr int32_t kHeight = 304;
 // The game's default frame interval; the virtual clock moves on by it between ticks.
 constexpr uint32_t kFrameIntervalMs = 40;
-// What the phase field says in a frame that ran only the title.
-constexpr int32_t kTitlePhase = -1;
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
@@ -63,11 +63,6 @@ class Screen {
   platform::HDC dc_ = nullptr;
 };
 
-uint64_t PixelHash(const pv::Surface& front) {
-  const pv::PixelView& v = front.View();
-  return tools::runner::Fnv1a64(v.pixels, static_cast<size_t>(v.width) * v.height);
-}
-
 // The picture through the working colour table, rows top-down.
 bool WriteFramePng(const pv::Surface& front, const std::filesystem::path& path) {
   const pv::PixelView& v = front.View();
@@ -85,30 +80,6 @@ bool WriteFramePng(const pv::Surface& front, const std::filesystem::path& path) 
     }
   }
   return tools::WritePng(path.string(), picture);
-}
-
-TraceFields MatchFields(const pv::Match& match, int32_t frame) {
-  const pv::Ball& ball = match.GetBall();
-  const pv::Player& left = match.GetPlayer(0);
-  const pv::Player& right = match.GetPlayer(1);
-  TraceFields f;
-  f.frame = frame;
-  f.phase = static_cast<int32_t>(match.Phase());
-  f.phaseTimer = match.PhaseTimer();
-  f.leftScore = match.LeftScore();
-  f.rightScore = match.RightScore();
-  f.ballX = ball.X();
-  f.ballY = ball.Y();
-  f.ballVx = ball.Vx();
-  f.ballVy = ball.Vy();
-  f.leftState = static_cast<int32_t>(left.State());
-  f.leftX = left.X();
-  f.leftY = left.Y();
-  f.rightState = static_cast<int32_t>(right.State());
-  f.rightX = right.X();
-  f.rightY = right.Y();
-  f.randomState = pv::RandomState();
-  return f;
 }
 
 // Everything a run writes after a frame: the trace line and, when asked for, the PNG.
@@ -129,22 +100,19 @@ class FrameOutput {
     return true;
   }
 
-  bool Write(const TraceFields& fields, const std::optional<tools::runner::TitleFields>& title,
-             const pv::Surface& front) {
-    std::optional<uint64_t> hash;
-    if (options_.hash) {
-      hash = PixelHash(front);
-    }
-    const std::string line = tools::runner::FormatTraceLine(fields, title, hash) + '\n';
+  bool Write(const pv::GameController& controller, int32_t frame, bool titleRan) {
+    const std::string line = tools::runner::FrameTraceLine(controller, frame, titleRan,
+                                                           options_.titleFields, options_.hash) +
+                             '\n';
     if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
       error_ = "cannot write the trace";
       return false;
     }
-    if (!options_.pngDir.empty() && options_.pngFrames.Contains(fields.frame)) {
+    if (!options_.pngDir.empty() && options_.pngFrames.Contains(frame)) {
       char name[32];
-      std::snprintf(name, sizeof name, "frame-%06d.png", static_cast<int>(fields.frame));
+      std::snprintf(name, sizeof name, "frame-%06d.png", static_cast<int>(frame));
       const std::filesystem::path path = std::filesystem::path(options_.pngDir) / name;
-      if (!WriteFramePng(front, path)) {
+      if (!WriteFramePng(controller.Front(), path)) {
         error_ = "cannot write " + path.string();
         return false;
       }
@@ -211,39 +179,73 @@ int32_t ModeForSides(bool leftComputer, bool rightComputer) {
   return leftComputer ? pv::TITLE_RIGHT_CONFIRMED : pv::TITLE_LEFT_CONFIRMED;
 }
 
-tools::runner::TitleFields TitleFieldsOf(const pv::GameController& controller) {
-  const pv::TitleScene& title = controller.GetTitle();
-  tools::runner::TitleFields t;
-  t.phase = title.Phase();
-  t.state = static_cast<int32_t>(title.State());
-  t.introCounter = title.IntroCounter();
-  t.idleCounter = title.IdleCounter();
-  t.cursor = title.Cursor();
-  t.highlightSize = title.HighlightSize();
-  t.logoCounter = title.LogoCounter();
-  t.burstCounter = title.BurstCounter();
-  t.scrollOffset = title.ScrollOffset();
-  t.range0Level = controller.Front().GetLevel(0);
-  t.range1Level = controller.Front().GetLevel(1);
-  return t;
+// The menu id of a points command, as a replay keeps it.
+uint32_t PointsCommand(int32_t points) {
+  return points == 5    ? pv::kReplayPoints5
+         : points == 10 ? pv::kReplayPoints10
+                        : pv::kReplayPoints15;
 }
 
-void RunMenuCommands(const InputScript& script, int32_t frame, pv::GameController* controller) {
+// A script's commands for the frame; those that ran are recorded when the run is.
+void RunMenuCommands(const InputScript& script, int32_t frame, pv::GameController* controller,
+                     pv::ReplayRecorder* recorder) {
   for (const tools::runner::MenuCommand& command : script.CommandsAt(frame)) {
+    uint32_t id = pv::kReplayRestart;
     if (command.kind == tools::runner::MenuCommandKind::Restart) {
       controller->Restart();
       GameWindowStandIn::EnablePoints();
     } else if (!GameWindowStandIn::PointsGreyed()) {
       controller->SetPointsToWin(command.points);
+      id = PointsCommand(command.points);
+    } else {
+      continue;
+    }
+    if (recorder != nullptr) {
+      recorder->RecordCommand(id);
+    }
+  }
+}
+
+// A replay's commands before its tick `tick`, as the window runs them: a points command sets
+// the next match's points whenever it comes, a speed command the clock's step.
+void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
+                       pv::GameController* controller, uint32_t* interval) {
+  for (; *next < replay.commands.size() && replay.commands[*next].tick == tick; ++*next) {
+    switch (replay.commands[*next].command) {
+      case pv::kReplayRestart:
+        controller->Restart();
+        GameWindowStandIn::EnablePoints();
+        break;
+      case pv::kReplayPoints5:
+        controller->SetPointsToWin(5);
+        break;
+      case pv::kReplayPoints10:
+        controller->SetPointsToWin(10);
+        break;
+      case pv::kReplayPoints15:
+        controller->SetPointsToWin(15);
+        break;
+      case pv::kReplaySpeedSlow:
+        *interval = 50;
+        break;
+      case pv::kReplaySpeedMedium:
+        *interval = 40;
+        break;
+      case pv::kReplaySpeedFast:
+        *interval = 33;
+        break;
+      default:
+        break;
     }
   }
 }
 
 // The game as the program runs it: the controller set up on a window, then one tick per
-// frame, each after the frame's menu commands: both records from the script through the
-// press-only filter, one controller step, one present. Unless the run starts from start-up,
-// the match for the chosen sides starts before frame 1 as the title tick would start it.
-int RunGame(const RunnerOptions& options, const InputScript& script) {
+// frame, each after the frame's menu commands: both records from the script (or the replay)
+// through the press-only filter, one controller step, one present. Unless the run starts from
+// start-up, the match for the chosen sides starts before frame 1 as the title tick would start
+// it.
+int RunGame(const RunnerOptions& options, const InputScript& script, const pv::Replay* replay) {
   platform::headless::HeadlessBackend& backend = platform::headless::Install();
   GameWindowStandIn window;
   if (window.Handle() == nullptr) {
@@ -260,7 +262,19 @@ int RunGame(const RunnerOptions& options, const InputScript& script) {
   Screen screen;
   const pv::Rect screenRect{0, 0, kWidth, kHeight};
   // As if the menu had chosen it before anything ran.
-  controller.SetPointsToWin(options.pointsToWin);
+  const int32_t pointsToWin = replay != nullptr ? replay->header.pointsToWin : options.pointsToWin;
+  controller.SetPointsToWin(pointsToWin);
+  uint32_t interval = replay != nullptr ? replay->header.frameInterval : kFrameIntervalMs;
+  std::unique_ptr<pv::ReplayRecorder> recorder;
+  if (!options.recordPath.empty()) {
+    recorder = std::make_unique<pv::ReplayRecorder>(interval, pointsToWin);
+  }
+  int32_t lastFrame = options.frames;
+  if (replay != nullptr &&
+      (lastFrame < 0 || static_cast<size_t>(lastFrame) > replay->ticks.size())) {
+    lastFrame = static_cast<int32_t>(replay->ticks.size());
+  }
+  size_t nextCommand = 0;
   if (!options.fromStart) {
     controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
     // That title tick's own present.
@@ -268,27 +282,32 @@ int RunGame(const RunnerOptions& options, const InputScript& script) {
   }
 
   uint32_t previousHeld[2] = {0, 0};
-  for (int32_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
-    RunMenuCommands(script, frame, &controller);
-    backend.Advance(kFrameIntervalMs);
+  for (int32_t frame = 1; lastFrame < 0 || frame <= lastFrame; ++frame) {
+    uint32_t held[2];
+    if (replay != nullptr) {
+      const uint32_t tick = static_cast<uint32_t>(frame - 1);
+      RunReplayCommands(*replay, tick, &nextCommand, &controller, &interval);
+      held[0] = replay->ticks[tick][0];
+      held[1] = replay->ticks[tick][1];
+    } else {
+      RunMenuCommands(script, frame, &controller, recorder.get());
+      held[0] = script.Held(frame, 0);
+      held[1] = script.Held(frame, 1);
+    }
+    if (recorder != nullptr) {
+      recorder->RecordTick(held[0], held[1]);
+    }
+    backend.Advance(interval);
     pv::PlayerInput inputs[2];
     for (int32_t side = 0; side < 2; ++side) {
-      inputs[side] = pv::InputDevice::FromFlags(script.Held(frame, side), &previousHeld[side]);
+      inputs[side] = pv::InputDevice::FromFlags(held[side], &previousHeld[side]);
     }
     const bool inMatch = controller.State() == pv::ControllerState::InMatch;
     controller.Step(inputs);
     const bool nowInMatch = controller.State() == pv::ControllerState::InMatch;
     controller.Present(screen.Dc(), &screenRect);
 
-    TraceFields fields = MatchFields(controller.GetMatch(), frame);
-    if (!inMatch && !nowInMatch) {
-      fields.phase = kTitlePhase;
-    }
-    std::optional<tools::runner::TitleFields> title;
-    if (options.titleFields) {
-      title = TitleFieldsOf(controller);
-    }
-    if (!output.Write(fields, title, controller.Front())) {
+    if (!output.Write(controller, frame, !inMatch && !nowInMatch)) {
       return Fail(1, output.Error());
     }
     // Only the end of a match takes the controller from the match back to the title within
@@ -299,6 +318,10 @@ int RunGame(const RunnerOptions& options, const InputScript& script) {
   }
   if (std::fflush(stdout) != 0) {
     return Fail(1, "cannot write the trace");
+  }
+  std::string error;
+  if (recorder != nullptr && !recorder->Finish(options.recordPath, &error)) {
+    return Fail(1, error);
   }
   return 0;
 }
@@ -320,5 +343,9 @@ int main(int argc, char** argv) {
       !tools::runner::LoadInputScript(options.scriptPath, &script, &error)) {
     return Fail(2, "script " + error);
   }
-  return RunGame(options, script);
+  pv::Replay replay;
+  if (!options.replayPath.empty() && !pv::ReadReplayFile(options.replayPath, &replay, &error)) {
+    return Fail(2, error);
+  }
+  return RunGame(options, script, options.replayPath.empty() ? nullptr : &replay);
 }
