@@ -63,9 +63,10 @@ void GameWindow::InstallKeyLayouts() {
 }
 
 bool GameWindow::Start() {
+  const int32_t menu = IsEnglish() ? IDR_MENU_ENGLISH : IDR_MENU1;
   if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, ComputeDefaultGeometry(),
               nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
-              platform::MAKEINTRESOURCEA(IDR_MENU1), nullptr, true)) {
+              platform::MAKEINTRESOURCEA(menu), nullptr, true)) {
     startFailure_ = "cannot create the main window";
     return false;
   }
