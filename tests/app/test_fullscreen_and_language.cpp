@@ -1,0 +1,325 @@
+// The program's comfort options on the headless desktop: F11 and --fullscreen, whose picture
+// keeps its shape at a whole multiple with the menu bar out of sight until it is wanted, and
+// --lang, which picks the texts of the menu bar and the key help.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameWindow.h"
+#include "app/Program.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/window/face.h"
+#include "platform/window/window_system.h"
+
+namespace {
+
+using namespace platform;
+
+// A headless desktop that runs each step of a script the first time the program waits at or
+// after its moment; a wait for ever (the paused game, an open menu) moves the clock on to the
+// next step.
+class ScriptedDesk : public headless::HeadlessBackend {
+ public:
+  struct Step {
+    uint32_t at;
+    std::function<void()> act;
+  };
+
+  void Script(std::vector<Step> steps) { steps_ = std::move(steps); }
+  bool ScriptDone() const { return next_ == steps_.size(); }
+
+  void WaitForEvent(uint32_t timeoutMs) override {
+    RunDue();
+    while (timeoutMs == kWaitForever && PendingEvents() == 0 && !ScriptDone()) {
+      SetClock(steps_[next_].at);
+      RunDue();
+    }
+    HeadlessBackend::WaitForEvent(timeoutMs);
+  }
+
+ private:
+  void RunDue() {
+    while (!ScriptDone() && static_cast<int32_t>(Milliseconds() - steps_[next_].at) >= 0) {
+      steps_[next_++].act();
+    }
+  }
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
+constexpr int32_t kScreenWidth = 1280;
+constexpr int32_t kScreenHeight = 720;
+constexpr int32_t kCourtWidth = 432;
+constexpr int32_t kCourtHeight = 304;
+
+class ComfortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto desk = std::make_unique<ScriptedDesk>();
+    desk_ = desk.get();
+    InstallBackend(std::move(desk));
+    ResetWindowSystem();
+    desk_->RecordMidi(true);  // no soundfont needed
+  }
+
+  static pv::ProgramOptions Options(std::vector<const char*> args) {
+    args.insert(args.begin(), "puffin-volley");
+    pv::ProgramOptions options;
+    std::string error;
+    EXPECT_TRUE(pv::ParseCommandLine(static_cast<int>(args.size()), args.data(), &options, &error))
+        << error;
+    return options;
+  }
+
+  NativeWindowId Main() const { return desk_->Windows().front(); }
+  HWND MainHandle() const { return WindowFromNative(Main()); }
+  const headless::WindowRecord& Record() const { return *desk_->Window(Main()); }
+  static const pv::GameWindow& Game() { return *pv::RunningGameWindow(); }
+
+  // The client area of the windowed picture, under the menu bar.
+  std::vector<uint32_t> WindowedPicture() const {
+    const headless::WindowRecord& r = Record();
+    return {r.image.begin() + static_cast<std::ptrdiff_t>(kMenuBarHeight) * r.imageWidth,
+            r.image.end()};
+  }
+  bool BarRowsBlack() const {
+    for (int32_t y = 0; y < kMenuBarHeight; ++y) {
+      for (int32_t x = 0; x < Record().imageWidth; ++x) {
+        if (desk_->PixelAt(Main(), x, y) != 0) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  void AltWith(uint8_t letter) {
+    desk_->PressKey(VK_MENU);
+    desk_->TypeKey(letter);
+    desk_->ReleaseKey(VK_MENU);
+  }
+  void ChooseExit() {
+    desk_->GiveFocus(Main());
+    AltWith('G');
+    desk_->TypeKey(VK_DOWN);
+    desk_->TypeKey(VK_DOWN);
+    desk_->TypeKey(VK_RETURN);
+  }
+  void Type(uint8_t vk) {
+    desk_->GiveFocus(Main());
+    desk_->TypeKey(vk);
+  }
+
+  ScriptedDesk* desk_ = nullptr;
+};
+
+// Pixels of the fullscreen image that are not the windowed picture at `scale` inside `fit`, or
+// not black outside it.
+int64_t Mismatches(const headless::WindowRecord& screen, const std::vector<uint32_t>& picture,
+                   const pv::Rect& fit, int32_t scale) {
+  int64_t wrong = 0;
+  for (int32_t y = 0; y < screen.imageHeight; ++y) {
+    for (int32_t x = 0; x < screen.imageWidth; ++x) {
+      const bool inside =
+          x >= fit.x && y >= fit.y && x < fit.x + fit.width && y < fit.y + fit.height;
+      const uint32_t expected =
+          inside ? picture[static_cast<size_t>((y - fit.y) / scale) * kCourtWidth +
+                           static_cast<size_t>((x - fit.x) / scale)]
+                 : 0u;
+      wrong += screen.image[static_cast<size_t>(y) * screen.imageWidth + x] != expected ? 1 : 0;
+    }
+  }
+  return wrong;
+}
+
+TEST_F(ComfortTest, F11ShowsThePictureAtAWholeMultipleAndF11AgainGivesTheWindowBack) {
+  // On 1280 x 720 the height allows twice the court, centred.
+  const pv::Rect fit{208, 56, 2 * kCourtWidth, 2 * kCourtHeight};
+  pv::Rect windowed;
+  std::vector<uint32_t> picture;
+  uint32_t ticks = 0;
+  desk_->Script({
+      {1400, [&] { Type(VK_ESCAPE); }},  // paused, so every picture below is the same frame
+      {1500,
+       [&] {
+         ASSERT_TRUE(Game().IsPaused());
+         windowed = {Record().x, Record().y, Record().width, Record().height};
+         EXPECT_EQ(windowed.width, kCourtWidth);
+         EXPECT_EQ(windowed.height, kCourtHeight + kMenuBarHeight);
+         picture = WindowedPicture();
+         ASSERT_EQ(picture.size(), static_cast<size_t>(kCourtWidth) * kCourtHeight);
+         Type(VK_F11);
+       }},
+      {1600,
+       [&] {
+         EXPECT_TRUE(Game().IsFullscreen());
+         EXPECT_TRUE(Record().fullscreen);
+         ASSERT_EQ(Record().imageWidth, kScreenWidth);
+         ASSERT_EQ(Record().imageHeight, kScreenHeight);
+         EXPECT_EQ(Mismatches(Record(), picture, fit, 2), 0)
+             << "each court pixel a 2 x 2 block, black around it, no bar";
+         EXPECT_TRUE(Game().IsPaused()) << "F11 leaves the pause alone";
+         // Held down, F11 switches once.
+         desk_->PressKey(VK_F11);
+         desk_->PressKey(VK_F11);
+         desk_->PressKey(VK_F11);
+         desk_->ReleaseKey(VK_F11);
+       }},
+      {1700,
+       [&] {
+         EXPECT_FALSE(Game().IsFullscreen());
+         EXPECT_EQ((pv::Rect{Record().x, Record().y, Record().width, Record().height}), windowed);
+         RECT client;
+         ASSERT_TRUE(GetClientRect(MainHandle(), &client));
+         EXPECT_EQ(client.right, kCourtWidth);
+         EXPECT_EQ(client.bottom, kCourtHeight);
+         EXPECT_EQ(WindowedPicture(), picture) << "the designed stretch over the client area";
+         EXPECT_EQ(desk_->PixelAt(Main(), 2, 5), kFaceColour) << "and the bar above it";
+         Type(VK_ESCAPE);
+       }},
+      {1800,
+       [&] {
+         ticks = Game().TicksRun();
+         Type(VK_F11);
+       }},
+      {2600,
+       [&] {
+         // The game runs on in fullscreen, each frame at the same whole multiple.
+         EXPECT_FALSE(Game().IsPaused());
+         EXPECT_GE(Game().TicksRun(), ticks + 15);
+         ASSERT_TRUE(Game().IsFullscreen());
+         std::vector<uint32_t> frame(static_cast<size_t>(kCourtWidth) * kCourtHeight);
+         for (int32_t y = 0; y < kCourtHeight; ++y) {
+           for (int32_t x = 0; x < kCourtWidth; ++x) {
+             frame[static_cast<size_t>(y) * kCourtWidth + x] =
+                 desk_->PixelAt(Main(), fit.x + 2 * x, fit.y + 2 * y);
+           }
+         }
+         EXPECT_EQ(Mismatches(Record(), frame, fit, 2), 0);
+         ChooseExit();  // the menu works in fullscreen too
+       }},
+  });
+  EXPECT_EQ(pv::RunProgram(), 0);
+  EXPECT_TRUE(desk_->ScriptDone());
+}
+
+TEST_F(ComfortTest, InFullscreenTheMenuBarWaitsForAltF10OrTheTopEdge) {
+  struct Seen {
+    bool barBlack = false;
+    uint32_t firstTitle = 0;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&] { seen.push_back({BarRowsBlack(), desk_->PixelAt(Main(), 2, 5)}); };
+  desk_->Script({
+      {100,
+       [&] {
+         EXPECT_TRUE(Record().fullscreen) << "--fullscreen starts so";
+         look();
+         Type(VK_F10);
+       }},
+      {200,
+       [&] {
+         look();  // the menu is open
+         desk_->TypeKey(VK_ESCAPE);
+       }},
+      {300,
+       [&] {
+         look();
+         desk_->TypeKey(VK_MENU);
+       }},
+      {400,
+       [&] {
+         look();  // the menu is open
+         desk_->TypeKey(VK_ESCAPE);
+       }},
+      {500,
+       [&] {
+         look();
+         desk_->MoveMouse(Main(), 640, 0);
+       }},
+      {600,
+       [&] {
+         look();
+         desk_->MoveMouse(Main(), 640, 300);
+       }},
+      {700,
+       [&] {
+         look();
+         ChooseExit();
+       }},
+  });
+  EXPECT_EQ(pv::RunProgram(Options({"--fullscreen"})), 0);
+  EXPECT_TRUE(desk_->ScriptDone());
+  ASSERT_EQ(seen.size(), 7u);
+  const bool hidden[] = {true, false, true, false, true, false, true};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].barBlack, hidden[i]);
+  }
+  EXPECT_EQ(seen[1].firstTitle, kSelectionColour) << "F10 highlights the first title";
+  EXPECT_EQ(seen[3].firstTitle, kSelectionColour) << "so does Alt";
+  EXPECT_EQ(seen[5].firstTitle, kFaceColour) << "the mouse only brings the bar out";
+}
+
+TEST_F(ComfortTest, TheLanguageOptionPicksTheMenuAndKeyHelpTexts) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> titles;
+    std::string caption;
+    std::string close;
+  };
+  const Case cases[] = {
+      {{}, {"文件(&G)", "设置(&C)", "帮助(&H)"}, "按键查看", "关闭"},
+      {{"--lang", "zh"}, {"文件(&G)", "设置(&C)", "帮助(&H)"}, "按键查看", "关闭"},
+      {{"--lang", "en"}, {"&Game", "&Configure", "&Help"}, "Key help", "Close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    SetUp();
+    std::vector<std::string> titles;
+    std::string caption, close;
+    int32_t dialogWidth = 0, dialogHeight = 0;
+    desk_->Script({
+        {1000,
+         [&] {
+           for (const auto& item : GetMenu(MainHandle())->items) {
+             titles.push_back(item.text);
+           }
+           // The same keys open the key help in either language.
+           desk_->GiveFocus(Main());
+           AltWith('H');
+           desk_->TypeKey('H');
+         }},
+        {1100,
+         [&] {
+           ASSERT_EQ(desk_->Windows().size(), 2u);
+           const NativeWindowId dialog = desk_->Windows().back();
+           caption = desk_->Window(dialog)->title;
+           dialogWidth = desk_->Window(dialog)->width;
+           dialogHeight = desk_->Window(dialog)->height;
+           for (const HWND control : WindowFromNative(dialog)->controls) {
+             if (control->controlId == 1002) {
+               close = control->text;
+             }
+           }
+           ChooseExit();
+         }},
+    });
+    EXPECT_EQ(pv::RunProgram(Options(c.args)), 0);
+    EXPECT_TRUE(desk_->ScriptDone());
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(close, c.close);
+    EXPECT_EQ(dialogWidth, 512) << "the same dialog layout";
+    EXPECT_EQ(dialogHeight, 182);
+  }
+}
+
+}  // namespace
