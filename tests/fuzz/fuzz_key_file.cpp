@@ -1,0 +1,28 @@
+// The players' key file from arbitrary bytes: a file is taken whole or refused whole, and the
+// refusal is one printable line that names the bad line.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "input/KeyFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const pv::KeyAssignment designed = pv::DesignedKeyAssignment();
+  pv::KeyAssignment keys = designed;
+  std::string error;
+  if (pv::ParseKeyFile(text, &keys, &error)) {
+    return 0;
+  }
+  if (keys != designed || error.rfind("line ", 0) != 0) {
+    std::abort();
+  }
+  for (const char c : error) {
+    if (c < 0x20 || c > 0x7E) {
+      std::abort();
+    }
+  }
+  return 0;
+}
