@@ -368,10 +368,35 @@ bool SdlBackend::IsNativeWindowMaximized(NativeWindowId id) {
 }
 
 void SdlBackend::SetNativeWindowFullscreen(NativeWindowId id, bool fullscreen) {
-  if (Window* window = Find(id)) {
-    // The desktop's own resolution: no mode change, and the scaling stays ours.
-    SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Window* window = Find(id);
+  if (window == nullptr) {
+    return;
   }
+  if (window->coversScreen) {
+    if (!fullscreen) {
+      window->coversScreen = false;
+      SDL_SetWindowPosition(window->sdl, window->windowedX, window->windowedY);
+      SDL_SetWindowSize(window->sdl, window->windowedWidth, window->windowedHeight);
+    }
+    return;
+  }
+  if (fullscreen && X11WithoutWindowManager(window->sdl)) {
+    // Nobody would answer the request: the window, which has no frame there anyway, covers the
+    // screen itself.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window->sdl), 0), &screen) != 0) {
+      return;
+    }
+    SDL_GetWindowPosition(window->sdl, &window->windowedX, &window->windowedY);
+    SDL_GetWindowSize(window->sdl, &window->windowedWidth, &window->windowedHeight);
+    window->coversScreen = true;
+    SDL_SetWindowPosition(window->sdl, screen.x, screen.y);
+    SDL_SetWindowSize(window->sdl, screen.w, screen.h);
+    SDL_RaiseWindow(window->sdl);
+    return;
+  }
+  // The desktop's own resolution: no mode change, and the scaling stays ours.
+  SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 bool SdlBackend::IsNativeWindowMinimized(NativeWindowId id) {

@@ -88,6 +88,10 @@ class SdlBackend : public Backend {
     SDL_Window* sdl = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::vector<LayerTexture> layers;
+    // Fullscreen made by covering the screen, where no window manager answers the request,
+    // and the rectangle to go back to.
+    bool coversScreen = false;
+    int32_t windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
   };
 
   Window* Find(NativeWindowId window);

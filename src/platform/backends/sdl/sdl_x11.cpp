@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <unistd.h>
 
@@ -43,6 +44,56 @@ bool X11ServerMayHaveGpu(SDL_Window* window) {
   }
   SDL_UnloadObject(x11);
   return mayHaveGpu;
+}
+
+// A window manager of the desktop conventions names its check window on the root window, and
+// the check window names itself; a manager that has gone leaves a name of a window that is no
+// more, which fails to read (the failure is ignored, see below).
+bool X11WithoutWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (x11 == nullptr) {
+    return false;
+  }
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetWindowProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                    unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  using DefaultRoot = ::Window (*)(Display*);
+  auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(x11, "XInternAtom"));
+  auto get = reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(x11, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(SDL_LoadFunction(x11, "XFree"));
+  auto root = reinterpret_cast<DefaultRoot>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
+  bool without = false;
+  if (intern != nullptr && get != nullptr && release != nullptr && root != nullptr) {
+    Display* display = info.info.x11.display;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    // The window a property names, 0 when it names none or cannot be read.
+    const auto named = [&](::Window of) -> ::Window {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      ::Window result = 0;
+      if (get(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+              Success &&
+          type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
+        result = *reinterpret_cast<::Window*>(data);
+      }
+      if (data != nullptr) {
+        release(data);
+      }
+      return result;
+    };
+    const ::Window manager = check != None ? named(root(display)) : 0;
+    without = manager == 0 || named(manager) != manager;
+  }
+  SDL_UnloadObject(x11);
+  return without;
 }
 
 namespace {

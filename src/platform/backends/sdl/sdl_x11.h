@@ -9,6 +9,10 @@ namespace platform {
 // whenever the window is not on X11 or the answer cannot be had.
 bool X11ServerMayHaveGpu(SDL_Window* window);
 
+// True when the window is on an X display where no window manager runs (a kiosk, Xvfb), so
+// nobody answers a request for fullscreen; false otherwise, and whenever it is not on X11.
+bool X11WithoutWindowManager(SDL_Window* window);
+
 // Xlib's own answers to errors end the program with a message and code 1. Instead, a failed
 // request (about a window the desktop has just taken away, say) is ignored, and when the
 // connection to the X server breaks (the session ended, the server was killed) the program ends
