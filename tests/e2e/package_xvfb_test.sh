@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The program unpacked from the Debian package (package_test.sh leaves it in WORK/root) starts
+# the game on a private Xvfb server: its window shows the intro, and three presses of Z reach a
+# match on the court. With --keys, a bad file ends it with exit code 2 and one line before any
+# window opens, and a good one gives the left side its keys: three presses of Space start the
+# match in place of Z.
+#   package_xvfb_test.sh <work dir of package_test.sh>
+set -u
+work=$(realpath "$1")
+program="$work/root/usr/games/puffin-volley"
+out="$work/xvfb"
+rm -rf "$out"
+mkdir -p "$out"
+[ -x "$program" ] || { echo "FAIL: no $program; package_test.sh unpacks it"; exit 1; }
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "SKIP: Xvfb or xdotool is not installed"
+  exit 77
+fi
+for tool in import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+# shellcheck source=xvfb_lib.sh
+. "$(dirname "$0")/xvfb_lib.sh"
+
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && stop_process "$program_pid"
+  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
+}
+trap cleanup EXIT
+start_xvfb
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+echo "display $DISPLAY"
+
+# Starts the packaged game in a folder without a "bgm" file, with the given options; sets
+# program_pid and wid (empty when no window came up).
+start_game() {
+  (cd "$out" && exec "$program" "$@") >"$out/stdout" 2>"$out/stderr" &
+  program_pid=$!
+  wid=$(find_window "Puffin Volley")
+  if [ -n "$wid" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
+    xdotool windowfocus --sync "$wid"
+  fi
+}
+end_game() {  # label
+  kill -TERM "$program_pid"
+  wait_for_exit "$program_pid" 50
+  if [ -z "$exit_code" ]; then
+    fail "$1: SIGTERM did not end the program within 5 s"
+  elif [ "$exit_code" -ne 0 ]; then
+    fail "$1: exit code $exit_code"
+  fi
+  [ -s "$out/stderr" ] && fail "$1: wrote to stderr: $(head -c 400 "$out/stderr")"
+  program_pid=
+}
+hold() {  # key, seconds
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+bar_height=20
+court() { echo "${1}x$2+$((X + $3))+$((Y + bar_height + $4))"; }
+intro_shown() { [ "$(pixels_where intro "$(court 120 100 156 102)" 'r+g+b>1.5')" -gt 1500 ]; }
+# Sky over the top and sand along the bottom: the court of a match.
+match_shown() {
+  [ "$(pixels_where match "$(court 432 100 0 60)" 'r<0.02&&abs(g-0.5)<0.01&&b>0.98')" -gt 21600 ] &&
+    [ "$(pixels_where match "$(court 432 30 0 250)" 'r>0.7&&g>0.7&&b>0.3&&b<0.55')" -gt 6480 ]
+}
+three_presses() {  # key
+  for _ in 1 2 3; do
+    hold "$1" 0.15
+    sleep 0.4
+  done
+}
+
+# ---- The designed game.
+start_game
+if [ -z "$wid" ]; then
+  echo "FAIL: the packaged program opened no window named 'Puffin Volley'"
+  cat "$out/stderr"
+  exit 1
+fi
+echo "window $wid: ${WIDTH}x$HEIGHT at $X,$Y"
+shot_until intro intro_shown || fail "no intro picture within 3 s"
+three_presses z
+shot_until match match_shown || fail "no match after three presses of Z"
+end_game "the designed game"
+
+# ---- A bad key file: exit code 2, one line naming the line, and no window.
+printf 'left.power = Space\nleft.jump = Jump\n' >"$out/bad-keys.txt"
+(cd "$out" && exec timeout 20 "$program" --keys bad-keys.txt) >"$out/stdout" 2>"$out/stderr"
+rc=$?
+[ "$rc" -eq 2 ] || fail "a bad key file: exit code $rc, not 2"
+[ "$(wc -l <"$out/stderr")" -eq 1 ] || fail "a bad key file: not one line on stderr: $(cat "$out/stderr")"
+grep -qxF 'puffin-volley: bad-keys.txt line 2: unknown key "Jump"' "$out/stderr" ||
+  fail "a bad key file: the line says '$(cat "$out/stderr")'"
+[ -z "$(xdotool search --name 'Puffin Volley' 2>/dev/null)" ] || fail "a bad key file: a window opened"
+echo "bad key file: $(cat "$out/stderr")"
+
+# ---- Own keys: Space is the left side's power hit, and Z is no longer.
+printf '# Space for Z\nleft.power = Space\n' >"$out/keys.txt"
+start_game --keys keys.txt
+if [ -z "$wid" ]; then
+  fail "with a key file: no window"
+else
+  shot_until intro intro_shown || fail "with a key file: no intro picture within 3 s"
+  three_presses z
+  shot match
+  match_shown && fail "with a key file: Z still started a match"
+  three_presses space
+  shot_until match match_shown || fail "with a key file: no match after three presses of Space"
+  end_game "with a key file"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s); screenshots in $out"
+  exit 1
+fi
+echo "PASS: the packaged game starts, and takes its keys from a file"
