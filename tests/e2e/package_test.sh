@@ -95,7 +95,7 @@ release=$(grep -m1 -o '<release version="[^"]*"' "$metainfo")
 
 # ---- man puffin-volley: found by name, without warnings, listing every option of --help.
 manual="$work/manual.txt"
-MANPATH="$root/usr/share/man" MANWIDTH=80 LC_ALL=C.UTF-8 MAN_KEEP_FORMATTING= \
+MANPATH="$root/usr/share/man" MANWIDTH=80 LC_ALL=C.UTF-8 \
   man --warnings puffin-volley 2>"$work/man-warnings.txt" | col -b >"$manual"
 [ -s "$manual" ] || fail "man puffin-volley shows nothing: $(cat "$work/man-warnings.txt")"
 [ -s "$work/man-warnings.txt" ] && fail "the manual has warnings: $(cat "$work/man-warnings.txt")"
