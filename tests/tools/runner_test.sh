@@ -140,14 +140,18 @@ replay)
 
 golden | update)
   # A one-player match to seven points, the left puffin scripted and the right the computer's;
-  # and a run from start-up through the title, a short match and back to the title.
+  # a run from start-up through the title, a short match and back to the title; and a game the
+  # program recorded: the title at the fast speed and ten points, a one-player match with a
+  # point each way, a restart, then five points and the medium speed. The replay file stays as
+  # it was recorded; only its trace is rewritten by update.
   match_args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
     --script "$golden_dir/match_script.txt")
   start_args=(--from-start --frames 1000 --title-fields --hash
     --script "$golden_dir/start_script.txt")
   "$runner" "${match_args[@]}" >"$work/match_trace.txt"
   "$runner" "${start_args[@]}" >"$work/start_trace.txt"
-  for name in match start; do
+  "$runner" --replay "$golden_dir/replay_game.pvr" --title-fields --hash >"$work/replay_trace.txt"
+  for name in match start replay; do
     if [ "$case_name" = update ]; then
       cp "$work/${name}_trace.txt" "$golden_dir/${name}_trace.txt"
       echo "wrote $golden_dir/${name}_trace.txt ($(wc -l <"$work/${name}_trace.txt") frames)"

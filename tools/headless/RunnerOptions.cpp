@@ -155,9 +155,9 @@ Options:
   --png DIR           write the frames of --png-frames as DIR/frame-NNNNNN.png, through the
                       front surface's working colour table
   --png-frames LIST   frames to write, e.g. 1,50,300-310
-  --from-start        start as the program does: the title runs first and decides which
-                      match starts; frame k is the k-th tick after start-up (not with
-                      --left or --right)
+  --from-start        start as the program does: the window's first paint, then the title
+                      runs and decides which match starts; frame k is the k-th tick after
+                      start-up (not with --left or --right)
   --title-fields      append the title's fields to every line (below)
   --replay FILE       play the replay FILE (as puffin-volley --record writes it) from
                       start-up: its input, its menu commands and its start-up points and
