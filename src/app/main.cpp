@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
+#include "replay/Replay.h"
 
 int main(int argc, char** argv) {
   pv::ProgramOptions options;
@@ -22,6 +23,14 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("puffin-volley %s\n", pv::GameVersion());
     return 0;
+  }
+  // A refused replay is said before anything opens, on a machine with a display or without.
+  if (!options.replay.empty()) {
+    pv::Replay replay;
+    if (!pv::ReadReplayFile(options.replay, &replay, &error)) {
+      std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+      return 2;
+    }
   }
   std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(&error);
   if (backend == nullptr) {
