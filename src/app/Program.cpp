@@ -26,6 +26,18 @@ const GameWindow* RunningGameWindow() {
   return running;
 }
 
+bool ReadOwnKeys(ProgramOptions* options, std::string* error) {
+  if (options->keys.empty() || options->ownKeys.has_value()) {
+    return true;
+  }
+  KeyAssignment keys = DesignedKeyAssignment();
+  if (!ReadKeyFile(options->keys, &keys, error)) {
+    return false;
+  }
+  options->ownKeys = keys;
+  return true;
+}
+
 int RunProgram(const ProgramOptions& options) {
   // A replay is checked whole before anything opens.
   std::unique_ptr<ReplayPlayback> playback;
@@ -40,14 +52,10 @@ int RunProgram(const ProgramOptions& options) {
   }
   // So are the players' own keys: a bad line and the game does not start.
   ProgramOptions withKeys = options;
-  if (!options.keys.empty()) {
-    KeyAssignment keys = DesignedKeyAssignment();
-    std::string error;
-    if (!ReadKeyFile(options.keys, &keys, &error)) {
-      std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
-      return 2;
-    }
-    withKeys.ownKeys = keys;
+  std::string keyError;
+  if (!ReadOwnKeys(&withKeys, &keyError)) {
+    std::fprintf(stderr, "puffin-volley: %s\n", keyError.c_str());
+    return 2;
   }
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     std::printf("puffin-volley %s\n", pv::GameVersion());
     return 0;
   }
+  if (!pv::ReadOwnKeys(&options, &error)) {
+    std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+    return 2;
+  }
   // A refused replay is said before anything opens, on a machine with a display or without.
   if (!options.replay.empty()) {
     pv::Replay replay;

@@ -2,8 +2,8 @@
 # The program unpacked from the Debian package (package_test.sh leaves it in WORK/root) starts
 # the game on a private Xvfb server: its window shows the intro, and three presses of Z reach a
 # match on the court. With --keys, a bad file ends it with exit code 2 and one line before any
-# window opens, and a good one gives the left side its keys: three presses of Space start the
-# match in place of Z.
+# window opens, with a display or without; a good one gives the left side its keys: three
+# presses of Space start the match in place of Z.
 #   package_xvfb_test.sh <work dir of package_test.sh>
 set -u
 work=$(realpath "$1")
@@ -98,6 +98,12 @@ grep -qxF 'puffin-volley: bad-keys.txt line 2: unknown key "Jump"' "$out/stderr"
   fail "a bad key file: the line says '$(cat "$out/stderr")'"
 [ -z "$(xdotool search --name 'Puffin Volley' 2>/dev/null)" ] || fail "a bad key file: a window opened"
 echo "bad key file: $(cat "$out/stderr")"
+# Without a display too: the file is read before the window system starts.
+(cd "$out" && exec env -u DISPLAY timeout 20 "$program" --keys bad-keys.txt) >"$out/stdout" 2>"$out/stderr"
+rc=$?
+[ "$rc" -eq 2 ] || fail "a bad key file without a display: exit code $rc, not 2"
+grep -qxF 'puffin-volley: bad-keys.txt line 2: unknown key "Jump"' "$out/stderr" ||
+  fail "a bad key file without a display: the line says '$(cat "$out/stderr")'"
 
 # ---- Own keys: Space is the left side's power hit, and Z is no longer.
 printf '# Space for Z\nleft.power = Space\n' >"$out/keys.txt"
