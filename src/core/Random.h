@@ -9,7 +9,7 @@ namespace pv {
 int32_t random();
 
 // The current state. Tests and tools may set it to replay a run from a known point; the game
-// itself never does.
+// itself sets it only when it goes back to a snapshot for a rollback.
 uint32_t RandomState();
 void SetRandomState(uint32_t state);
 

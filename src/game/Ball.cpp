@@ -243,8 +243,49 @@ void Ball::AddDirty(const Rect& rect) {
 }
 
 void Ball::PlayAt(WaveSound& sound) const {
+  if (quiet_) {
+    return;
+  }
   sound.SetPan((x_ - kNetX) * 100);
   sound.Play(0);
+}
+
+void Ball::Capture(SavedState* state) const {
+  state->x = x_;
+  state->y = y_;
+  state->vx = vx_;
+  state->vy = vy_;
+  state->landingX = landingX_;
+  state->rotationFrame = rotationFrame_;
+  state->rotationAccumulator = rotationAccumulator_;
+  state->burstSize = burstSize_;
+  state->burstX = burstX_;
+  state->burstY = burstY_;
+  state->trailX1 = trailX1_;
+  state->trailY1 = trailY1_;
+  state->trailX2 = trailX2_;
+  state->trailY2 = trailY2_;
+  state->powerTrail = powerTrail_;
+  dirty_.Capture(&state->dirty);
+}
+
+void Ball::Restore(const SavedState& state) {
+  x_ = state.x;
+  y_ = state.y;
+  vx_ = state.vx;
+  vy_ = state.vy;
+  landingX_ = state.landingX;
+  rotationFrame_ = state.rotationFrame;
+  rotationAccumulator_ = state.rotationAccumulator;
+  burstSize_ = state.burstSize;
+  burstX_ = state.burstX;
+  burstY_ = state.burstY;
+  trailX1_ = state.trailX1;
+  trailY1_ = state.trailY1;
+  trailX2_ = state.trailX2;
+  trailY2_ = state.trailY2;
+  powerTrail_ = state.powerTrail;
+  dirty_.Restore(state.dirty);
 }
 
 }  // namespace pv

@@ -71,6 +71,30 @@ class Ball {
   // point; the game itself never calls this. 0 and no change unless 0 <= accumulator <= 49.
   int32_t SetRotationAccumulator(int32_t accumulator);
 
+  // Everything a frame can change in the ball, for a snapshot of the game.
+  struct SavedState {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t vx = 0;
+    int32_t vy = 0;
+    int32_t landingX = 0;
+    int32_t rotationFrame = 0;
+    int32_t rotationAccumulator = 0;
+    int32_t burstSize = 0;
+    int32_t burstX = 0;
+    int32_t burstY = 0;
+    int32_t trailX1 = 0;
+    int32_t trailY1 = 0;
+    int32_t trailX2 = 0;
+    int32_t trailY2 = 0;
+    int32_t powerTrail = 0;
+    DirtyRectList::SavedState dirty;
+  };
+  void Capture(SavedState* state) const;
+  void Restore(const SavedState& state);
+  // Quiet: no effect is played, for ticks the game runs again after a rollback.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
  private:
   // Records the rectangle before the picture is drawn there, so the next restore erases it.
   void AddDirty(const Rect& rect);
@@ -99,6 +123,7 @@ class Ball {
   int32_t trailX2_ = 0;
   int32_t trailY2_ = 0;
   int32_t powerTrail_ = 0;
+  bool quiet_ = false;
 };
 
 }  // namespace pv

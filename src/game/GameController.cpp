@@ -1,6 +1,8 @@
 #include "game/GameController.h"
 
 #include "core/CourtConstants.h"
+#include "core/Random.h"
+#include "game/GameSnapshot.h"
 #include "gfx/Bitmap.h"
 #include "platform/platform.h"
 
@@ -57,7 +59,7 @@ int32_t GameController::Init(platform::HWND window) {
 }
 
 int32_t GameController::Restart() {
-  music_->Stop();
+  StopTune();
   state_ = ControllerState::InTitle;
   if (title_->Reset() == 0) {
     return 0;
@@ -115,25 +117,95 @@ void GameController::StartMatchForMode(int32_t mode) {
   }
   match_->StartMatch(leftIsComputer, rightIsComputer, pointsToWin_);
 
-  // A match without its tune still plays.
-  music_->Stop();
-  if (music_->Load("bgm")) {
-    music_->Play();
-  }
+  StartTune();
   StartFadeIn(kMatchFadeStep);
-  platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, 1, 0);
+  NotifyMatchActive(1);
 }
 
 void GameController::MatchTick(PlayerInput* inputs) {
   if (match_->Step(inputs) == 1) {
     Restart();
-    platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, 0, 0);
+    NotifyMatchActive(0);
   }
 }
 
 void GameController::StartFadeIn(int32_t step) {
   front_->StartFade(kSpriteRange, 0, step);
   front_->StartFade(kSceneryRange, 0, step);
+}
+
+void GameController::StartTune() {
+  if (quiet_) {
+    return;
+  }
+  // A match without its tune still plays.
+  music_->Stop();
+  if (music_->Load("bgm")) {
+    music_->Play();
+  }
+}
+
+void GameController::StopTune() {
+  if (quiet_) {
+    return;
+  }
+  music_->Stop();
+}
+
+void GameController::NotifyMatchActive(platform::WPARAM active) {
+  if (quiet_) {
+    return;
+  }
+  platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, active, 0);
+}
+
+void GameController::AdvanceFades() {
+  front_->AdvanceFades();
+}
+
+void GameController::SetQuiet(bool quiet) {
+  const bool wasQuiet = quiet_;
+  if (quiet && !wasQuiet) {
+    heardState_ = state_;
+  }
+  quiet_ = quiet;
+  match_->SetQuiet(quiet);
+  title_->SetQuiet(quiet);
+  if (quiet || !wasQuiet || state_ == heardState_) {
+    return;
+  }
+  // A match began or ended only in ticks that were run again: the player hears of it now.
+  if (state_ == ControllerState::InMatch) {
+    StartTune();
+    NotifyMatchActive(1);
+  } else {
+    StopTune();
+    NotifyMatchActive(0);
+  }
+}
+
+void GameController::Capture(GameSnapshot* snapshot) const {
+  snapshot->state = state_;
+  snapshot->pointsToWin = pointsToWin_;
+  title_->Capture(&snapshot->title);
+  match_->Capture(&snapshot->match);
+  front_->Capture(&snapshot->front);
+  background_->Capture(&snapshot->background);
+  snapshot->randomState = RandomState();
+}
+
+int32_t GameController::Restore(const GameSnapshot& snapshot) {
+  if (!front_->Fits(snapshot.front) || !background_->Fits(snapshot.background)) {
+    return 0;
+  }
+  state_ = snapshot.state;
+  pointsToWin_ = snapshot.pointsToWin;
+  title_->Restore(snapshot.title);
+  match_->Restore(snapshot.match);
+  front_->Restore(snapshot.front);
+  background_->Restore(snapshot.background);
+  SetRandomState(snapshot.randomState);
+  return 1;
 }
 
 }  // namespace pv

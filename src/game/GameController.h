@@ -16,6 +16,8 @@ namespace pv {
 
 enum class ControllerState : int32_t { InTitle = 0, InMatch = 1 };
 
+struct GameSnapshot;
+
 class GameController {
  public:
   static constexpr int32_t kPaletteBitmap = 133;
@@ -41,6 +43,20 @@ class GameController {
   // game gets here only through the title; the headless runner starts a chosen match with it.
   void StartMatchForMode(int32_t mode);
 
+  // What a present does to the colours, without showing the picture: a tick run again after a
+  // rollback is never shown, yet its fades must go on.
+  void AdvanceFades();
+  // Quiet: ticks run again after a rollback skip the waits after a point and play no effect,
+  // and leave the tune and the window's notices alone. Turn it on before restoring a snapshot:
+  // turning it off again brings the tune and the notices in line with the match that began
+  // or ended meanwhile.
+  void SetQuiet(bool quiet);
+  bool Quiet() const { return quiet_; }
+  // Everything a tick can change, into a snapshot that keeps its pixel buffers for the next
+  // capture; and back. Restore returns 0, changing nothing, for a snapshot of other surfaces.
+  void Capture(GameSnapshot* snapshot) const;
+  int32_t Restore(const GameSnapshot& snapshot);
+
   ControllerState State() const { return state_; }
   int32_t PointsToWin() const { return pointsToWin_; }
   const Surface& Front() const { return *front_; }
@@ -52,6 +68,9 @@ class GameController {
   void TitleTick(PlayerInput* inputs);
   void MatchTick(PlayerInput* inputs);
   void StartFadeIn(int32_t step);
+  void StartTune();
+  void StopTune();
+  void NotifyMatchActive(platform::WPARAM active);
 
   platform::HWND window_ = nullptr;
   // Created in this order and destroyed in the same order (see the destructor).
@@ -62,6 +81,8 @@ class GameController {
   std::unique_ptr<TitleScene> title_;
   ControllerState state_ = ControllerState::InTitle;
   int32_t pointsToWin_ = kDefaultPointsToWin;
+  bool quiet_ = false;
+  ControllerState heardState_ = ControllerState::InTitle;  // when the quiet ticks began
 };
 
 }  // namespace pv

@@ -250,6 +250,9 @@ void Match::ScorePoint() {
 void Match::WaitAfterPoint() const {
   // The slow motion after a point: the frame takes at least 200 ms, counted from here on the
   // wrapping millisecond clock. No messages are handled meanwhile.
+  if (quiet_) {
+    return;
+  }
   const uint32_t start = platform::timeGetTime();
   for (;;) {
     const uint32_t elapsed = platform::timeGetTime() - start;
@@ -333,6 +336,43 @@ void Match::SetScoresForTest(int32_t left, int32_t right) {
 void Match::SetPhaseForTest(MatchPhase phase, int32_t timer) {
   phase_ = phase;
   phaseTimer_ = timer;
+}
+
+void Match::Capture(SavedState* state) const {
+  state->leftScore = leftScore_;
+  state->rightScore = rightScore_;
+  state->phaseTimer = phaseTimer_;
+  state->phase = phase_;
+  state->servingSide = servingSide_;
+  state->pointsToWin = pointsToWin_;
+  state->demoTimer = demoTimer_;
+  dirty_.Capture(&state->dirty);
+  court_->Capture(&state->court);
+  left_->Capture(&state->left);
+  right_->Capture(&state->right);
+  ball_->Capture(&state->ball);
+}
+
+void Match::Restore(const SavedState& state) {
+  leftScore_ = state.leftScore;
+  rightScore_ = state.rightScore;
+  phaseTimer_ = state.phaseTimer;
+  phase_ = state.phase;
+  servingSide_ = state.servingSide;
+  pointsToWin_ = state.pointsToWin;
+  demoTimer_ = state.demoTimer;
+  dirty_.Restore(state.dirty);
+  court_->Restore(state.court);
+  left_->Restore(state.left);
+  right_->Restore(state.right);
+  ball_->Restore(state.ball);
+}
+
+void Match::SetQuiet(bool quiet) {
+  quiet_ = quiet;
+  left_->SetQuiet(quiet);
+  right_->SetQuiet(quiet);
+  ball_->SetQuiet(quiet);
 }
 
 }  // namespace pv

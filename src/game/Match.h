@@ -60,6 +60,28 @@ class Match {
   void SetScoresForTest(int32_t left, int32_t right);
   void SetPhaseForTest(MatchPhase phase, int32_t timer);
 
+  // Everything a frame can change in the match, its court, puffins and ball included, for a
+  // snapshot of the game.
+  struct SavedState {
+    int32_t leftScore = 0;
+    int32_t rightScore = 0;
+    int32_t phaseTimer = 0;
+    MatchPhase phase = MatchPhase::Opening;
+    int32_t servingSide = 0;
+    int32_t pointsToWin = 0;
+    int32_t demoTimer = 0;
+    DirtyRectList::SavedState dirty;
+    Court::SavedState court;
+    Player::SavedState left;
+    Player::SavedState right;
+    Ball::SavedState ball;
+  };
+  void Capture(SavedState* state) const;
+  void Restore(const SavedState& state);
+  // Quiet: the frames after a point do not wait and the puffins and the ball play no effect,
+  // for ticks the game runs again after a rollback.
+  void SetQuiet(bool quiet);
+
  private:
   // The ball's flight, both puffins' updates and their touches; 1 when the ball landed.
   int32_t PlayStep(PlayerInput* inputs);
@@ -97,6 +119,7 @@ class Match {
   int32_t pointsToWin_ = 0;
   int32_t demoTimer_ = 0;
   bool ready_ = false;  // Init succeeded
+  bool quiet_ = false;
 };
 
 }  // namespace pv

@@ -163,7 +163,9 @@ int32_t Player::Update(PlayerInput* input, const Point& other, const BallSnapsho
       state_ = PlayerState::PowerHit;
       column_ = 0;
       animationTick_ = kPowerHitHold;
-      jumpSound_->Stop();
+      if (!quiet_) {
+        jumpSound_->Stop();
+      }
       Play(*spikeSound_);
     } else if (state_ == PlayerState::Normal && input->horizontal != 0) {
       state_ = PlayerState::Dive;
@@ -279,6 +281,9 @@ void Player::Draw(Surface* target) {
 }
 
 void Player::Play(WaveSound& sound) {
+  if (quiet_) {
+    return;
+  }
   sound.SetPan((x_ - kNetX) * 100);
   sound.Play(0);
 }
@@ -299,6 +304,44 @@ void Player::SetAnimationForTest(int32_t column, int32_t tick, int32_t step) {
 void Player::SetDiveForTest(int32_t direction, int32_t lyingCountdown) {
   diveDirection_ = direction;
   lyingCountdown_ = lyingCountdown;
+}
+
+void Player::Capture(SavedState* state) const {
+  state->computer = computer_;
+  state->x = x_;
+  state->y = y_;
+  state->vy = vy_;
+  state->diveDirection = diveDirection_;
+  state->lyingCountdown = lyingCountdown_;
+  state->latch = latch_;
+  state->state = state_;
+  state->column = column_;
+  state->animationStep = animationStep_;
+  state->animationTick = animationTick_;
+  state->winner = winner_;
+  state->matchOver = matchOver_;
+  state->leeway = leeway_;
+  state->chase = chase_;
+  dirty_.Capture(&state->dirty);
+}
+
+void Player::Restore(const SavedState& state) {
+  computer_ = state.computer;
+  x_ = state.x;
+  y_ = state.y;
+  vy_ = state.vy;
+  diveDirection_ = state.diveDirection;
+  lyingCountdown_ = state.lyingCountdown;
+  latch_ = state.latch;
+  state_ = state.state;
+  column_ = state.column;
+  animationStep_ = state.animationStep;
+  animationTick_ = state.animationTick;
+  winner_ = state.winner;
+  matchOver_ = state.matchOver;
+  leeway_ = state.leeway;
+  chase_ = state.chase;
+  dirty_.Restore(state.dirty);
 }
 
 }  // namespace pv

@@ -85,6 +85,31 @@ class Player {
   void SetLeewayForTest(int32_t leeway) { leeway_ = leeway; }
   void SetDiveForTest(int32_t direction, int32_t lyingCountdown);
 
+  // Everything a frame can change in the puffin, for a snapshot of the game.
+  struct SavedState {
+    int32_t computer = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t vy = 0;
+    int32_t diveDirection = 0;
+    int32_t lyingCountdown = 0;
+    int32_t latch = 0;
+    PlayerState state = PlayerState::Normal;
+    int32_t column = 0;
+    int32_t animationStep = 1;
+    int32_t animationTick = 0;
+    int32_t winner = 0;
+    int32_t matchOver = 0;
+    int32_t leeway = 0;
+    int32_t chase = 0;
+    DirtyRectList::SavedState dirty;
+  };
+  void Capture(SavedState* state) const;
+  void Restore(const SavedState& state);
+  // Quiet: no effect is played, panned or stopped, for ticks the game runs again after a
+  // rollback.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
  private:
   void Play(WaveSound& sound);
   void Animate();
@@ -112,6 +137,7 @@ class Player {
   int32_t matchOver_ = 0;
   int32_t leeway_ = 0;
   int32_t chase_ = 0;
+  bool quiet_ = false;
 };
 
 }  // namespace pv

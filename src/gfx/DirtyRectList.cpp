@@ -1,5 +1,7 @@
 #include "gfx/DirtyRectList.h"
 
+#include <algorithm>
+
 namespace pv {
 
 int32_t DirtyRectList::Bind(Surface* front, Surface* background) {
@@ -24,6 +26,16 @@ void DirtyRectList::Restore() {
     }
   }
   count_ = 0;
+}
+
+void DirtyRectList::Capture(SavedState* state) const {
+  state->rectangles = rectangles_;
+  state->count = count_;
+}
+
+void DirtyRectList::Restore(const SavedState& state) {
+  rectangles_ = state.rectangles;
+  count_ = std::clamp(state.count, 0, kCapacity);
 }
 
 }  // namespace pv

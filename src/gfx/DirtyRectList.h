@@ -26,6 +26,14 @@ class DirtyRectList {
   int32_t Count() const { return count_; }
   const Rect& At(int32_t i) const { return rectangles_[i]; }
 
+  // What a frame leaves in the list, for a snapshot of the game; the surfaces stay bound.
+  struct SavedState {
+    std::array<Rect, kCapacity> rectangles{};
+    int32_t count = 0;
+  };
+  void Capture(SavedState* state) const;
+  void Restore(const SavedState& state);
+
  private:
   Surface* front_ = nullptr;
   Surface* background_ = nullptr;

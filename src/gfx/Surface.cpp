@@ -122,4 +122,35 @@ void Surface::AdvanceFades() {
   }
 }
 
+void Surface::Capture(SavedState* state) const {
+  state->ranges = ranges_;
+  state->workingColours = workingColours_;
+  const PixelView& v = View();
+  const size_t bytes = static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
+  state->pixels.resize(bytes);
+  if (bytes != 0) {
+    std::memcpy(state->pixels.data(), v.pixels, bytes);
+  }
+}
+
+bool Surface::Fits(const SavedState& state) const {
+  const PixelView& v = View();
+  return state.pixels.size() == static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
+}
+
+int32_t Surface::Restore(const SavedState& state) {
+  if (!Fits(state)) {
+    return 0;
+  }
+  const PixelView& v = View();
+  const size_t bytes = state.pixels.size();
+  ranges_ = state.ranges;
+  workingColours_ = state.workingColours;
+  coloursChanged_ = true;
+  if (bytes != 0) {
+    std::memcpy(v.pixels, state.pixels.data(), bytes);
+  }
+  return 1;
+}
+
 }  // namespace pv

@@ -3,6 +3,7 @@
 // with, the colours after brightness scaling, and sixteen palette ranges that fade.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/Rect.h"
 #include "gfx/Bitmap.h"
@@ -42,6 +43,19 @@ class Surface : public Bitmap {
   // An undefined range for an index outside 0..15.
   const PaletteRange& Range(int32_t range) const;
   bool ColoursChanged() const { return coloursChanged_; }
+
+  // The pixels and the brightness of the picture, for a snapshot of the game. The base colours
+  // never change after Create and are not kept.
+  struct SavedState {
+    std::array<PaletteRange, kRangeCount> ranges{};
+    std::array<platform::RGBQUAD, 256> workingColours{};
+    std::vector<uint8_t> pixels;  // sized at the first capture, reused after that
+  };
+  void Capture(SavedState* state) const;
+  // Whether the state was taken from a surface of this size.
+  bool Fits(const SavedState& state) const;
+  // 0 and nothing changed unless the state fits. The next present pushes the restored colours.
+  int32_t Restore(const SavedState& state);
 
  private:
   bool Defined(int32_t range) const;

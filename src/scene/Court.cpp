@@ -266,4 +266,27 @@ void Court::AddDirty(const Rect& rect) {
   dirty_.Add(rect);
 }
 
+void Court::Capture(SavedState* state) const {
+  state->cloudX = cloudX_;
+  state->cloudY = cloudY_;
+  state->cloudSpeed = cloudSpeed_;
+  state->cloudPhase = cloudPhase_;
+  state->waveOffset = waveOffset_;
+  state->waveVelocity = waveVelocity_;
+  dirty_.Capture(&state->dirty);
+}
+
+void Court::Restore(const SavedState& state) {
+  cloudX_ = state.cloudX;
+  cloudY_ = state.cloudY;
+  cloudSpeed_ = state.cloudSpeed;
+  // Kept inside the pulse table, as SetCloud keeps it.
+  for (int32_t k = 0; k < kCloudCount; ++k) {
+    cloudPhase_[k] = (state.cloudPhase[k] % kPulsePhases + kPulsePhases) % kPulsePhases;
+  }
+  waveOffset_ = state.waveOffset;
+  waveVelocity_ = state.waveVelocity;
+  dirty_.Restore(state.dirty);
+}
+
 }  // namespace pv

@@ -51,6 +51,19 @@ class Court {
   void SetCloud(int32_t k, int32_t x, int32_t y, int32_t speed, int32_t phase);
   void SetWave(int32_t offset, int32_t velocity);
 
+  // Where the clouds and the waves are, for a snapshot of the game.
+  struct SavedState {
+    std::array<int32_t, kCloudCount> cloudX{};
+    std::array<int32_t, kCloudCount> cloudY{};
+    std::array<int32_t, kCloudCount> cloudSpeed{};
+    std::array<int32_t, kCloudCount> cloudPhase{};
+    int32_t waveOffset = 0;
+    int32_t waveVelocity = 0;
+    DirtyRectList::SavedState dirty;
+  };
+  void Capture(SavedState* state) const;
+  void Restore(const SavedState& state);
+
  private:
   int32_t PrepareCloudSizes();
   void ComposeOnto(Surface* target);

@@ -185,7 +185,7 @@ int32_t TitleScene::TitleStep(const PlayerInput* inputs) {
 }
 
 void TitleScene::Confirm(const PlayerInput* inputs) {
-  confirmSound_->Play(0);
+  Play(*confirmSound_);
   flags_ = inputs[0].powerHit == 1 ? TITLE_LEFT_CONFIRMED : TITLE_RIGHT_CONFIRMED;
   if (cursor_ == 1) {
     flags_ += TITLE_TWO_PLAYERS;
@@ -274,7 +274,7 @@ void TitleScene::RunMenu(const PlayerInput* inputs) {
   if (vertical != 0 && state_ == TitleState::Menu) {
     const int32_t chosen = vertical == 1 ? 1 : 0;
     if (chosen != cursor_) {
-      cursorSound_->Play(0);
+      Play(*cursorSound_);
       highlightSize_ = kHighlightStart;
     }
     cursor_ = chosen;
@@ -296,6 +296,38 @@ void TitleScene::RunMenu(const PlayerInput* inputs) {
 void TitleScene::StartFadeBoth(int32_t startLevel, int32_t step) {
   front_->StartFade(kSprites, startLevel, step);
   front_->StartFade(kScenery, startLevel, step);
+}
+
+void TitleScene::Play(WaveSound& sound) const {
+  if (!quiet_) {
+    sound.Play(0);
+  }
+}
+
+void TitleScene::Capture(SavedState* state) const {
+  state->phase = phase_;
+  state->state = state_;
+  state->burstCounter = burstCounter_;
+  state->logoCounter = logoCounter_;
+  state->scrollOffset = scrollOffset_;
+  state->introCounter = introCounter_;
+  state->cursor = cursor_;
+  state->highlightSize = highlightSize_;
+  state->flags = flags_;
+  state->idleCounter = idleCounter_;
+}
+
+void TitleScene::Restore(const SavedState& state) {
+  phase_ = state.phase;
+  state_ = state.state;
+  burstCounter_ = state.burstCounter;
+  logoCounter_ = state.logoCounter;
+  scrollOffset_ = state.scrollOffset;
+  introCounter_ = state.introCounter;
+  cursor_ = state.cursor;
+  highlightSize_ = state.highlightSize;
+  flags_ = state.flags;
+  idleCounter_ = state.idleCounter;
 }
 
 }  // namespace pv

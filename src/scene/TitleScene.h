@@ -59,6 +59,24 @@ class TitleScene {
   int32_t BurstCounter() const { return burstCounter_; }
   int32_t ScrollOffset() const { return scrollOffset_; }
 
+  // Where the intro and the title stand, for a snapshot of the game.
+  struct SavedState {
+    int32_t phase = kIntroPhase;
+    TitleState state = TitleState::BurstGrow;
+    int32_t burstCounter = 0;
+    int32_t logoCounter = 0;
+    int32_t scrollOffset = 0;
+    int32_t introCounter = 0;
+    int32_t cursor = 0;
+    int32_t highlightSize = 0;
+    int32_t flags = 0;
+    int32_t idleCounter = 0;
+  };
+  void Capture(SavedState* state) const;
+  void Restore(const SavedState& state);
+  // Quiet: the menu's effects are not played, for ticks the game runs again after a rollback.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
  private:
   void IntroStep(const PlayerInput* inputs);
   void EndIntro();
@@ -69,6 +87,7 @@ class TitleScene {
   void DrawBurst();
   void RunMenu(const PlayerInput* inputs);
   void StartFadeBoth(int32_t startLevel, int32_t step);
+  void Play(WaveSound& sound) const;
   bool Inited() const { return front_ != nullptr; }
 
   Surface* front_ = nullptr;
@@ -97,6 +116,7 @@ class TitleScene {
   int32_t highlightSize_ = 2;
   int32_t flags_ = 0;
   int32_t idleCounter_ = 0;
+  bool quiet_ = false;
 };
 
 }  // namespace pv
