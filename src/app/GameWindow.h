@@ -25,9 +25,10 @@ namespace pv {
 // The caption; the pause adds its suffix to it.
 inline constexpr char kGameTitle[] = "Puffin Volley";
 inline constexpr char kPausedSuffix[] = " ( PAUSED! )";
-// A replay being watched says so in the caption, and says when it is over.
-inline constexpr char kReplaySuffix[] = " \u2014 replay";
-inline constexpr char kReplayEndedSuffix[] = " \u2014 replay ended";
+// A replay being watched says so in the caption, and says when it is over. Plain ASCII: the
+// X title of a program in the C locale takes nothing else.
+inline constexpr char kReplaySuffix[] = " - replay";
+inline constexpr char kReplayEndedSuffix[] = " - replay ended";
 
 class GameWindow final : public FrameWindow, public IdleSchedule {
  public:

@@ -383,12 +383,12 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
   EXPECT_EQ(TraceLines(desk_->ticks, replay), lines);
 
   const std::string title = pv::kGameTitle;
-  EXPECT_EQ(pausedCaption, title + " \u2014 replay ( PAUSED! )");
+  EXPECT_EQ(pausedCaption, title + " - replay ( PAUSED! )");
   EXPECT_EQ(pausedAtTick, 100u) << "Space pauses before the next tick";
   ASSERT_EQ(captions.size(), 3u);
-  EXPECT_EQ(captions[0], title + " \u2014 replay");
-  EXPECT_EQ(captions[1], title + " \u2014 replay x2");
-  EXPECT_EQ(captions[2], title + " \u2014 replay ended");
+  EXPECT_EQ(captions[0], title + " - replay");
+  EXPECT_EQ(captions[1], title + " - replay x2");
+  EXPECT_EQ(captions[2], title + " - replay ended");
   // The pause held the ticks for its second, and each speed is the recorded one of the moment
   // at the chosen factor: 33 ms fast doubled, 40 ms medium doubled, then halved twice.
   const std::vector<TickRecord>& played = desk_->ticks;
