@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/net/posix_network.h"
+
 namespace platform {
 namespace {
 std::unique_ptr<Backend> gBackend;
@@ -10,6 +12,10 @@ std::unique_ptr<Backend> gBackend;
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   gBackend = std::move(backend);
+}
+
+net::Network& Backend::Network() {
+  return net::SystemNetwork();
 }
 
 bool HasBackend() {

@@ -1,11 +1,11 @@
 #pragma once
 // What a backend supplies to the window system: native windows and their events, showing a
 // finished window image, the millisecond clock and sleeping, joysticks and one audio output
-// stream. Everything else (windows as the game knows them, the message queue, menus, dialogs,
-// device contexts, key states, the mixer, the MIDI sequencer) is backend-independent code in
-// src/platform that calls only this interface. Two backends exist: backends/sdl (the real
-// program) and backends/headless (tests and tools), which also keeps a record of the effects and
-// MIDI messages the sound services play.
+// stream (and, where a backend keeps its own, the network). Everything else (windows as the game
+// knows them, the message queue, menus, dialogs, device contexts, key states, the mixer, the MIDI
+// sequencer) is backend-independent code in src/platform that calls only this interface. Two
+// backends exist: backends/sdl (the real program) and backends/headless (tests and tools), which
+// also keeps a record of the effects and MIDI messages the sound services play.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -145,6 +145,10 @@ struct EffectStart {
 
 class MidiSink;
 
+namespace net {
+class Network;
+}
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -199,6 +203,10 @@ class Backend {
   // Where the MIDI output sends its messages instead of the synthesizer; nullptr (the real
   // program) leaves them to the synthesizer. Asked each time a MIDI output opens.
   virtual MidiSink* MidiRecorder() { return nullptr; }
+
+  // The network online play opens its socket on: the system's UDP unless the backend keeps
+  // its own.
+  virtual net::Network& Network();
 };
 
 // The backend in use. The program's entry installs one before anything else runs; tests

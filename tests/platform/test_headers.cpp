@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
+#include "platform/backends/headless/fake_network.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/backends/sdl/sdl_keys.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
+#include "platform/net/link.h"
+#include "platform/net/network.h"
+#include "platform/net/posix_network.h"
 #include "platform/platform.h"
 #include "platform/resources/resource_table.h"
 #include "platform/resources/resources.h"

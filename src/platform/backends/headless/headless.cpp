@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/RgbImage.h"
+#include "platform/net/posix_network.h"
 #include "platform/sound/midi.h"
 #include "platform/sound/midi_sink.h"
 #include "platform/window/stretch.h"
@@ -51,7 +52,8 @@ class MidiLog final : public MidiSink {
 HeadlessBackend::HeadlessBackend(int32_t screenWidth, int32_t screenHeight)
     : screenWidth_(screenWidth),
       screenHeight_(screenHeight),
-      midiLog_(std::make_unique<MidiLog>()) {}
+      midiLog_(std::make_unique<MidiLog>()),
+      fakeNetwork_(std::make_unique<FakeNetwork>([this] { return clock_.load(); })) {}
 
 HeadlessBackend::~HeadlessBackend() {
   ForgetMidiSink(midiLog_.get());
@@ -429,6 +431,13 @@ std::vector<float> HeadlessBackend::PullAudio(int32_t frames) {
   std::vector<float> out;
   Render(frames, true, &out);
   return out;
+}
+
+net::Network& HeadlessBackend::Network() {
+  if (systemNetwork_) {
+    return net::SystemNetwork();
+  }
+  return *fakeNetwork_;
 }
 
 uint32_t HeadlessBackend::Milliseconds() {

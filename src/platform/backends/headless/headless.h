@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backends/headless/fake_network.h"
 #include "platform/wintypes.h"
 
 namespace platform::headless {
@@ -140,6 +141,12 @@ class HeadlessBackend : public Backend {
   // The messages logged since the last call, oldest first.
   std::vector<MidiLogEntry> TakeMidiLog();
 
+  // ---- The network
+  // Online play runs on the in-memory network on the virtual clock, unless the system's real
+  // UDP is chosen (a runner that plays another copy over loopback or a real link).
+  FakeNetwork& FakeNet() { return *fakeNetwork_; }
+  void UseSystemNetwork(bool on) { systemNetwork_ = on; }
+
   // ---- Backend
   void GetScreenSize(int32_t* width, int32_t* height) override;
   NativeWindowId CreateNativeWindow(const NativeWindowParams& params) override;
@@ -168,6 +175,7 @@ class HeadlessBackend : public Backend {
   void CloseAudio() override;
   void EffectStarted(const EffectStart& start) override;
   MidiSink* MidiRecorder() override;
+  net::Network& Network() override;
 
  private:
   WindowRecord* Find(NativeWindowId window);
@@ -206,6 +214,9 @@ class HeadlessBackend : public Backend {
   std::deque<EffectPlay> plays_;
   std::atomic<bool> recordMidi_{false};
   std::unique_ptr<MidiLog> midiLog_;
+
+  std::unique_ptr<FakeNetwork> fakeNetwork_;
+  bool systemNetwork_ = false;
 };
 
 // The native window behind a window of ours (0 when it has none), for scripting input into it.

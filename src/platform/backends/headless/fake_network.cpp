@@ -1,0 +1,197 @@
+#include "platform/backends/headless/fake_network.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace platform::headless {
+
+// Shared by the network and its sockets, so a socket that outlives the network stays safe.
+struct FakeNetwork::State {
+  std::function<uint32_t()> clock;
+  uint32_t ownClock = 0;
+  net::DelayLine line;
+  Rule rule;
+  std::map<uint16_t, std::deque<net::Datagram>> inboxes;  // by bound port
+  uint16_t nextEphemeral = 49152;
+  uint64_t sent = 0;
+  uint64_t delivered = 0;
+  uint64_t nowhere = 0;
+  uint64_t ruledOut = 0;
+
+  uint32_t Now() const { return clock ? clock() : ownClock; }
+
+  static bool IsLocal(uint32_t ipv4) { return (ipv4 >> 24) == 127 || ipv4 == 0; }
+
+  void Deliver(net::Datagram datagram) {
+    const auto inbox = inboxes.find(datagram.to.port);
+    if (!IsLocal(datagram.to.ipv4) || inbox == inboxes.end()) {
+      ++nowhere;
+      return;
+    }
+    ++delivered;
+    inbox->second.push_back(std::move(datagram));
+  }
+
+  void Pump() {
+    net::Datagram datagram;
+    while (line.TakeDue(Now(), &datagram)) {
+      Deliver(std::move(datagram));
+    }
+  }
+
+  void Send(const net::Address& from, const net::Address& to, const uint8_t* data, size_t size) {
+    const uint64_t index = sent++;
+    if (!rule) {
+      line.Send(from, to, data, size, Now());
+      return;
+    }
+    net::Datagram datagram;
+    datagram.from = from;
+    datagram.to = to;
+    datagram.bytes.assign(data, data + size);
+    const Fate fate = rule(datagram, index);
+    if (fate.copies <= 0) {
+      ++ruledOut;
+    }
+    for (int32_t i = 0; i < fate.copies; ++i) {
+      line.Put(from, to, data, size, Now(), line.DrawDelay() + fate.extraDelayMs);
+    }
+  }
+};
+
+namespace {
+
+class FakeSocket final : public net::DatagramSocket {
+ public:
+  FakeSocket(std::shared_ptr<FakeNetwork::State> state, uint16_t port)
+      : state_(std::move(state)), port_(port) {}
+  ~FakeSocket() override { state_->inboxes.erase(port_); }
+  FakeSocket(const FakeSocket&) = delete;
+  FakeSocket& operator=(const FakeSocket&) = delete;
+
+  bool SendTo(const net::Address& to, const uint8_t* data, size_t size) override {
+    state_->Send(LocalAddress(), to, data, size);
+    state_->Pump();
+    return true;
+  }
+
+  bool ReceiveFrom(net::Address* from, uint8_t* buffer, size_t capacity, size_t* size) override {
+    state_->Pump();
+    std::deque<net::Datagram>& inbox = state_->inboxes[port_];
+    if (inbox.empty()) {
+      return false;
+    }
+    const net::Datagram& datagram = inbox.front();
+    *from = datagram.from;
+    *size = datagram.bytes.size();
+    if (!datagram.bytes.empty()) {
+      std::memcpy(buffer, datagram.bytes.data(), std::min(capacity, datagram.bytes.size()));
+    }
+    inbox.pop_front();
+    return true;
+  }
+
+  net::Address LocalAddress() const override { return net::Address{net::kLoopback, port_}; }
+
+ private:
+  std::shared_ptr<FakeNetwork::State> state_;
+  uint16_t port_;
+};
+
+}  // namespace
+
+FakeNetwork::FakeNetwork(std::function<uint32_t()> clock) : state_(std::make_shared<State>()) {
+  state_->clock = std::move(clock);
+}
+
+FakeNetwork::~FakeNetwork() {
+  // Sockets may outlive the network (and the backend whose clock it reads): their time stops.
+  state_->ownClock = state_->Now();
+  state_->clock = nullptr;
+}
+
+void FakeNetwork::SetConditions(const net::LinkConditions& conditions) {
+  state_->line.SetConditions(conditions);
+}
+
+void FakeNetwork::SetRule(Rule rule) {
+  state_->rule = std::move(rule);
+}
+
+void FakeNetwork::Advance(uint32_t ms) {
+  state_->ownClock += ms;
+}
+
+uint32_t FakeNetwork::Now() const {
+  return state_->Now();
+}
+
+void FakeNetwork::Inject(const net::Address& from, const net::Address& to, const uint8_t* data,
+                         size_t size) {
+  net::Datagram datagram;
+  datagram.from = from;
+  datagram.to = to;
+  datagram.bytes.assign(data, data + size);
+  datagram.due = Now();
+  state_->Pump();  // what was due before it arrives before it
+  state_->Deliver(std::move(datagram));
+}
+
+uint64_t FakeNetwork::Sent() const {
+  return state_->sent;
+}
+
+uint64_t FakeNetwork::Delivered() const {
+  return state_->delivered;
+}
+
+uint64_t FakeNetwork::Lost() const {
+  return state_->line.Lost() + state_->ruledOut + state_->nowhere;
+}
+
+size_t FakeNetwork::InFlight() const {
+  return state_->line.InFlight();
+}
+
+std::unique_ptr<net::DatagramSocket> FakeNetwork::Open(uint16_t port, std::string* error) {
+  if (port == 0) {
+    // Ephemeral ports as the system hands them out: upwards from 49152, skipping those in use.
+    for (int32_t tries = 0; tries < 16384 && port == 0; ++tries) {
+      const uint16_t candidate = state_->nextEphemeral;
+      state_->nextEphemeral =
+          candidate == 65535 ? uint16_t{49152} : static_cast<uint16_t>(candidate + 1);
+      if (state_->inboxes.find(candidate) == state_->inboxes.end()) {
+        port = candidate;
+      }
+    }
+    if (port == 0) {
+      *error = "cannot open a UDP socket: no free port";
+      return nullptr;
+    }
+  } else if (state_->inboxes.find(port) != state_->inboxes.end()) {
+    *error = "cannot use UDP port " + std::to_string(port) + ": Address already in use";
+    return nullptr;
+  }
+  state_->inboxes[port];
+  return std::make_unique<FakeSocket>(state_, port);
+}
+
+bool FakeNetwork::LookUp(const std::string& host, uint32_t* ipv4, std::string* error) {
+  if (host == "localhost") {
+    *ipv4 = net::kLoopback;
+    return true;
+  }
+  in_addr address{};
+  if (inet_pton(AF_INET, host.c_str(), &address) != 1) {
+    *error = "cannot find host " + host;
+    return false;
+  }
+  *ipv4 = ntohl(address.s_addr);
+  return true;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,58 @@
+#pragma once
+// The headless backend's network: sockets in memory on 127.0.0.1, joined by one simulated link
+// whose delays, jitter, losses and duplicates the test sets, or decides datagram by datagram.
+// Time is the clock it is given (the backend's virtual clock), so a run repeats exactly.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/link.h"
+#include "platform/net/network.h"
+
+namespace platform::headless {
+
+class FakeNetwork final : public net::Network {
+ public:
+  // What becomes of one datagram: how many copies arrive (0: it is lost) and how much later
+  // than the link's delay.
+  struct Fate {
+    int32_t copies = 1;
+    uint32_t extraDelayMs = 0;
+  };
+  // Decides a datagram's fate in place of the conditions' losses and duplicates; `index`
+  // counts the datagrams sent on the network before it.
+  using Rule = std::function<Fate(const net::Datagram& datagram, uint64_t index)>;
+
+  // `clock` is where time comes from; without one the network keeps its own, moved by Advance.
+  explicit FakeNetwork(std::function<uint32_t()> clock = nullptr);
+  ~FakeNetwork() override;
+  FakeNetwork(const FakeNetwork&) = delete;
+  FakeNetwork& operator=(const FakeNetwork&) = delete;
+
+  void SetConditions(const net::LinkConditions& conditions);
+  void SetRule(Rule rule);
+  void Advance(uint32_t ms);  // the network's own clock only
+  uint32_t Now() const;
+
+  // A datagram from any address at all (a stranger, a forger), there at once and untouched by
+  // the link.
+  void Inject(const net::Address& from, const net::Address& to, const uint8_t* data, size_t size);
+
+  uint64_t Sent() const;       // datagrams the sockets sent
+  uint64_t Delivered() const;  // copies that reached a socket
+  uint64_t Lost() const;       // lost on the link, or sent where no socket listens
+  size_t InFlight() const;
+
+  std::unique_ptr<net::DatagramSocket> Open(uint16_t port, std::string* error) override;
+  // "localhost" and dotted quads; every other name is unknown.
+  bool LookUp(const std::string& host, uint32_t* ipv4, std::string* error) override;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace platform::headless

@@ -1,0 +1,64 @@
+#pragma once
+// Datagrams between two copies of the game: an address, a socket that never waits, and the
+// network that opens sockets and finds hosts. The backend in use supplies the network: the real
+// one is IPv4 UDP through POSIX sockets (posix_network.h); the headless backend has an
+// in-memory one whose losses, delays and duplicates the test decides.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::net {
+
+// The game's UDP port, where a host waits when no other is given.
+inline constexpr uint16_t kDefaultPort = 7345;
+
+struct Address {
+  uint32_t ipv4 = 0;  // host order: 127.0.0.1 is 0x7F000001
+  uint16_t port = 0;
+  friend bool operator==(const Address&, const Address&) = default;
+};
+
+inline constexpr uint32_t kLoopback = 0x7F000001u;
+
+// "127.0.0.1:7345".
+std::string FormatAddress(const Address& address);
+
+// Splits "HOST[:PORT]" (the port 1 to 65535, `defaultPort` when none is given); false with one
+// line in `error` when the text is no such thing. IPv6 addresses are refused by name.
+bool SplitHostPort(const std::string& text, uint16_t defaultPort, std::string* host, uint16_t* port,
+                   std::string* error);
+
+// One UDP socket, bound to its port when it was opened. It never waits: sending hands the
+// datagram over (or loses it), receiving takes one that is already there.
+class DatagramSocket {
+ public:
+  virtual ~DatagramSocket() = default;
+
+  // False when the datagram could not go out; like any datagram, it is then lost.
+  virtual bool SendTo(const Address& to, const uint8_t* data, size_t size) = 0;
+  // Takes the next waiting datagram: true, its sender and its true size in `size`, of which
+  // at most `capacity` bytes are copied. False when none is waiting.
+  virtual bool ReceiveFrom(Address* from, uint8_t* buffer, size_t capacity, size_t* size) = 0;
+  // The address the socket is bound to (its port is the one chosen for port 0).
+  virtual Address LocalAddress() const = 0;
+};
+
+class Network {
+ public:
+  virtual ~Network() = default;
+
+  // A socket bound to `port` on every local address; 0 picks a free port. Null with one line
+  // in `error` when the port cannot be had.
+  virtual std::unique_ptr<DatagramSocket> Open(uint16_t port, std::string* error) = 0;
+  // The IPv4 address of a host name or a dotted quad; false with one line in `error`.
+  virtual bool LookUp(const std::string& host, uint32_t* ipv4, std::string* error) = 0;
+
+  // "HOST[:PORT]" to an address.
+  bool Resolve(const std::string& text, uint16_t defaultPort, Address* address, std::string* error);
+};
+
+// The network of the backend in use.
+Network& CurrentNetwork();
+
+}  // namespace platform::net
