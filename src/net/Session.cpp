@@ -1,0 +1,500 @@
+#include "net/Session.h"
+
+#include <algorithm>
+
+namespace pv::net {
+namespace {
+
+using platform::net::Address;
+
+constexpr size_t kKeptHashes = 8;
+constexpr int32_t kNoticeCopies = 3;
+constexpr uint32_t kLongestRoundTripMs = 60000;
+
+bool Before(uint32_t a, uint32_t b) {
+  return static_cast<int32_t>(a - b) < 0;
+}
+
+std::string SettingsText(uint32_t frameInterval, int32_t pointsToWin) {
+  return std::to_string(frameInterval) + " ms a frame to " + std::to_string(pointsToWin) +
+         " points";
+}
+
+void Keep(std::deque<std::pair<uint32_t, uint64_t>>* hashes, uint32_t tick, uint64_t hash) {
+  for (auto& entry : *hashes) {
+    if (entry.first == tick) {
+      entry.second = hash;
+      return;
+    }
+  }
+  hashes->emplace_back(tick, hash);
+  if (hashes->size() > kKeptHashes) {
+    hashes->pop_front();
+  }
+}
+
+const uint64_t* Find(const std::deque<std::pair<uint32_t, uint64_t>>& hashes, uint32_t tick) {
+  for (const auto& entry : hashes) {
+    if (entry.first == tick) {
+      return &entry.second;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::OpenHost(uint16_t port, const Settings& settings, uint32_t now,
+                                           std::string* error) {
+  std::unique_ptr<platform::net::DatagramSocket> socket =
+      platform::net::CurrentNetwork().Open(port, error);
+  if (!socket) {
+    return nullptr;
+  }
+  Identity self;
+  self.settings = settings;
+  return std::make_unique<Session>(Role::Host, std::move(socket), Address{}, self, now);
+}
+
+std::unique_ptr<Session> Session::OpenJoin(const std::string& hostAndPort, const Settings& settings,
+                                           uint32_t now, std::string* error) {
+  platform::net::Network& network = platform::net::CurrentNetwork();
+  Address host;
+  if (!network.Resolve(hostAndPort, platform::net::kDefaultPort, &host, error)) {
+    return nullptr;
+  }
+  std::unique_ptr<platform::net::DatagramSocket> socket = network.Open(0, error);
+  if (!socket) {
+    return nullptr;
+  }
+  Identity self;
+  self.settings = settings;
+  return std::make_unique<Session>(Role::Join, std::move(socket), host, self, now);
+}
+
+Session::Session(Role role, std::unique_ptr<platform::net::DatagramSocket> socket,
+                 const Address& host, const Identity& self, uint32_t now)
+    : role_(role),
+      state_(role == Role::Host ? SessionState::Waiting : SessionState::Joining),
+      socket_(std::move(socket)),
+      self_(self),
+      startedAt_(now) {
+  if (role_ == Role::Join) {
+    peer_ = host;
+    hasPeer_ = true;
+    SendHello(now);
+  }
+}
+
+// ---- Receiving
+
+void Session::Poll(uint32_t now) {
+  uint8_t buffer[kMaxPacketBytes];
+  Address from;
+  size_t size = 0;
+  for (int32_t i = 0;
+       i < kMaxReceivesPerPoll && socket_->ReceiveFrom(&from, buffer, sizeof buffer, &size); ++i) {
+    Handle(from, buffer, size, now);
+  }
+  if (state_ == SessionState::Joining) {
+    if (now - startedAt_ >= kSilenceMs) {
+      End(EndReason::NoAnswer, "no answer from " + platform::net::FormatAddress(peer_) + " in " +
+                                   std::to_string(kSilenceMs / 1000) + " s");
+    } else if (now - lastHelloAt_ >= kHelloEveryMs) {
+      SendHello(now);
+    }
+  } else if (state_ == SessionState::Playing) {
+    if (now - lastHeardAt_ >= kSilenceMs) {
+      End(EndReason::Silence,
+          "nothing from the other player for " + std::to_string(kSilenceMs / 1000) + " s");
+    } else if (now - lastSentAt_ >= kResendMs) {
+      SendInputs(now);
+    }
+  }
+}
+
+void Session::Handle(const Address& from, const uint8_t* bytes, size_t size, uint32_t now) {
+  if (hasPeer_ && !(from == peer_)) {
+    ++counts_.foreign;
+    return;
+  }
+  Packet packet;
+  const ParseResult parsed = ParsePacket(bytes, size, &packet);
+  if (parsed == ParseResult::Oversized) {
+    ++counts_.oversized;
+    return;
+  }
+  if (parsed == ParseResult::Malformed) {
+    ++counts_.malformed;
+    return;
+  }
+  switch (state_) {
+    case SessionState::Waiting:
+      HandleWaiting(from, packet, now);
+      break;
+    case SessionState::Joining:
+      HandleJoining(packet, now);
+      break;
+    case SessionState::Playing:
+      HandlePlaying(packet, now);
+      break;
+    case SessionState::Ended:
+      HandleAfterEnd(from, packet);
+      break;
+  }
+}
+
+void Session::HandleWaiting(const Address& from, const Packet& packet, uint32_t now) {
+  if (packet.kind != PacketKind::Hello) {
+    // Nobody has knocked yet, so this is a stranger's (or a game's long gone).
+    ++counts_.foreign;
+    return;
+  }
+  ++counts_.accepted;
+  const RefuseReason reason = Compare(packet.handshake);
+  if (reason != RefuseReason::None) {
+    EndWithNotice(EndReason::Refused, MismatchLine(reason, packet.handshake),
+                  HandshakeOf(PacketKind::Refuse, reason), from);
+    return;
+  }
+  peer_ = from;
+  hasPeer_ = true;
+  state_ = SessionState::Playing;
+  lastHeardAt_ = now;
+  lastSentAt_ = now;
+  Send(HandshakeOf(PacketKind::Welcome, RefuseReason::None), peer_);
+}
+
+void Session::HandleJoining(const Packet& packet, uint32_t now) {
+  switch (packet.kind) {
+    case PacketKind::Welcome: {
+      ++counts_.accepted;
+      const RefuseReason reason = Compare(packet.handshake);
+      if (reason != RefuseReason::None) {
+        EndWithNotice(EndReason::Refused, MismatchLine(reason, packet.handshake),
+                      HandshakeOf(PacketKind::Refuse, reason), peer_);
+        return;
+      }
+      state_ = SessionState::Playing;
+      lastHeardAt_ = now;
+      SendInputs(now);
+      return;
+    }
+    case PacketKind::Refuse:
+      ++counts_.accepted;
+      End(EndReason::RefusedByPeer, MismatchLine(packet.handshake.reason, packet.handshake));
+      return;
+    case PacketKind::Quit:
+      ++counts_.accepted;
+      HandleQuit(packet.quit);
+      return;
+    case PacketKind::Hello:
+    case PacketKind::Inputs:
+      // Inputs before the welcome come from a game this copy has not agreed to.
+      ++counts_.outOfWindow;
+      return;
+  }
+}
+
+void Session::HandlePlaying(const Packet& packet, uint32_t now) {
+  switch (packet.kind) {
+    case PacketKind::Hello:
+      // The joiner missed the welcome and knocks again.
+      if (role_ != Role::Host || Compare(packet.handshake) != RefuseReason::None) {
+        ++counts_.outOfWindow;
+        return;
+      }
+      ++counts_.accepted;
+      lastHeardAt_ = now;
+      Send(HandshakeOf(PacketKind::Welcome, RefuseReason::None), peer_);
+      return;
+    case PacketKind::Welcome:
+      if (role_ != Role::Join) {
+        ++counts_.outOfWindow;
+        return;
+      }
+      ++counts_.accepted;  // a copy of the one already taken
+      lastHeardAt_ = now;
+      return;
+    case PacketKind::Refuse:
+      ++counts_.accepted;
+      End(EndReason::RefusedByPeer, MismatchLine(packet.handshake.reason, packet.handshake));
+      return;
+    case PacketKind::Inputs:
+      HandleInputs(packet.inputs, now);
+      return;
+    case PacketKind::Quit:
+      ++counts_.accepted;
+      HandleQuit(packet.quit);
+      return;
+  }
+}
+
+void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
+  const uint32_t have = RemoteTicks();
+  // The other copy sends from the tick we last acknowledged, so a packet never starts past
+  // what we have; nor can it acknowledge ticks we never sent, or hash a state we cannot have.
+  if (packet.ack > LocalTicks() || packet.first > have || have - packet.first > kStaleTicks ||
+      (packet.hasHash && packet.hashTick > LocalTicks())) {
+    ++counts_.outOfWindow;
+    return;
+  }
+  const uint32_t end = packet.first + static_cast<uint32_t>(packet.count);
+  for (uint32_t tick = packet.first; tick < std::min(end, have); ++tick) {
+    if (remote_[tick] != packet.words[tick - packet.first]) {
+      ++counts_.conflicting;
+      return;
+    }
+  }
+  ++counts_.accepted;
+  lastHeardAt_ = now;
+  ackReceived_ = std::max(ackReceived_, packet.ack);
+  for (uint32_t tick = have; tick < end; ++tick) {
+    const uint8_t word = packet.words[tick - packet.first];
+    if (tick < handed_.size() && handed_[tick] >= 0 && handed_[tick] != word &&
+        (!hasRollback_ || tick < rollbackFrom_)) {
+      hasRollback_ = true;
+      rollbackFrom_ = tick;
+    }
+    remote_.push_back(word);
+  }
+  if (!hasPeerStamp_ || Before(peerStamp_, packet.stamp)) {
+    hasPeerStamp_ = true;
+    peerStamp_ = packet.stamp;
+    peerStampAt_ = now;
+  }
+  if (packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
+    const uint32_t elapsed = now - packet.echo;
+    if (elapsed < kLongestRoundTripMs && elapsed >= packet.echoHold) {
+      const uint32_t sample = elapsed - packet.echoHold;
+      roundTrip_ = hasEchoUsed_ ? (roundTrip_ * 7 + sample) / 8 : sample;
+      hasEchoUsed_ = true;
+      lastEchoUsed_ = packet.echo;
+    }
+  }
+  if (packet.hasHash) {
+    Keep(&remoteHashes_, packet.hashTick, packet.hash);
+    CheckHashes(packet.hashTick);
+  }
+}
+
+void Session::HandleQuit(const QuitPacket& quit) {
+  if (quit.reason == QuitReason::Differ) {
+    End(EndReason::Differ, "the two games differ at tick " + std::to_string(quit.tick));
+  } else {
+    End(EndReason::PeerQuit, "the other player left the game");
+  }
+}
+
+void Session::HandleAfterEnd(const Address& from, const Packet& packet) {
+  // The other copy has not heard why this one ended: say it again.
+  if (!hasNotice_ || !(from == noticeTo_)) {
+    return;
+  }
+  const bool answers = notice_.kind == PacketKind::Refuse ? packet.kind == PacketKind::Hello
+                                                          : packet.kind != PacketKind::Quit;
+  if (answers) {
+    Send(notice_, noticeTo_);
+  }
+}
+
+// ---- Ticks
+
+bool Session::CanAdvance() const {
+  return state_ == SessionState::Playing && LocalTicks() < RemoteTicks() + kRollbackLimit;
+}
+
+bool Session::LocalInput(uint32_t tick, uint32_t word, uint32_t now) {
+  if (tick != LocalTicks() || !CanAdvance()) {
+    return false;
+  }
+  local_.push_back(static_cast<uint8_t>(word & kInputMask));
+  SendInputs(now);
+  return true;
+}
+
+uint32_t Session::LocalInputAt(uint32_t tick) const {
+  return tick < local_.size() ? local_[tick] : 0;
+}
+
+uint32_t Session::RemoteInputAt(uint32_t tick) {
+  if (tick < remote_.size()) {
+    return remote_[tick];
+  }
+  const uint8_t predicted = remote_.empty() ? 0 : remote_.back();
+  // Only the ticks the game may run are remembered.
+  if (tick < RemoteTicks() + kRollbackLimit) {
+    if (handed_.size() <= tick) {
+      handed_.resize(tick + 1, -1);
+    }
+    handed_[tick] = predicted;
+  }
+  return predicted;
+}
+
+void Session::InputsAt(uint32_t tick, uint32_t words[2]) {
+  words[LocalSide()] = LocalInputAt(tick);
+  words[1 - LocalSide()] = RemoteInputAt(tick);
+}
+
+bool Session::TakeRollback(uint32_t* tick) {
+  if (!hasRollback_) {
+    return false;
+  }
+  *tick = rollbackFrom_;
+  hasRollback_ = false;
+  return true;
+}
+
+int32_t Session::TicksAhead() const {
+  if (state_ != SessionState::Playing) {
+    return 0;
+  }
+  const uint32_t interval = self_.settings.frameInterval;
+  const int64_t theirs = int64_t{RemoteTicks()} + (roundTrip_ / 2 + interval / 2) / interval;
+  return static_cast<int32_t>(int64_t{LocalTicks()} - theirs);
+}
+
+// ---- State hashes
+
+bool Session::ReportHash(uint32_t tick, uint64_t hash) {
+  if (state_ != SessionState::Playing || tick % kHashInterval != 0 || tick > ConfirmedTicks()) {
+    return false;
+  }
+  Keep(&localHashes_, tick, hash);
+  CheckHashes(tick);
+  return true;
+}
+
+void Session::CheckHashes(uint32_t tick) {
+  const uint64_t* mine = Find(localHashes_, tick);
+  const uint64_t* theirs = Find(remoteHashes_, tick);
+  if (mine == nullptr || theirs == nullptr || *mine == *theirs) {
+    return;
+  }
+  Packet notice;
+  notice.kind = PacketKind::Quit;
+  notice.quit.reason = QuitReason::Differ;
+  notice.quit.tick = tick;
+  EndWithNotice(EndReason::Differ, "the two games differ at tick " + std::to_string(tick), notice,
+                peer_);
+}
+
+// ---- The handshake
+
+RefuseReason Session::Compare(const HandshakePacket& theirs) const {
+  if (theirs.protocolVersion != self_.protocolVersion) {
+    return RefuseReason::Protocol;
+  }
+  if (theirs.gameVersion != self_.gameVersion) {
+    return RefuseReason::GameVersion;
+  }
+  if (theirs.frameInterval != self_.settings.frameInterval ||
+      theirs.pointsToWin != self_.settings.pointsToWin) {
+    return RefuseReason::Settings;
+  }
+  return RefuseReason::None;
+}
+
+std::string Session::MismatchLine(RefuseReason reason, const HandshakePacket& theirs) const {
+  switch (reason) {
+    case RefuseReason::Protocol:
+      return "the other copy speaks protocol " + std::to_string(theirs.protocolVersion) +
+             ", this one " + std::to_string(self_.protocolVersion);
+    case RefuseReason::GameVersion:
+      return "the other copy is version " + theirs.gameVersion + ", this one " + self_.gameVersion;
+    case RefuseReason::Settings:
+    case RefuseReason::None:
+      break;
+  }
+  return "the other copy plays at " + SettingsText(theirs.frameInterval, theirs.pointsToWin) +
+         ", this one at " + SettingsText(self_.settings.frameInterval, self_.settings.pointsToWin);
+}
+
+Packet Session::HandshakeOf(PacketKind kind, RefuseReason reason) const {
+  Packet packet;
+  packet.kind = kind;
+  packet.handshake.protocolVersion = self_.protocolVersion;
+  packet.handshake.gameVersion = self_.gameVersion;
+  packet.handshake.frameInterval = self_.settings.frameInterval;
+  packet.handshake.pointsToWin = self_.settings.pointsToWin;
+  packet.handshake.reason = reason;
+  return packet;
+}
+
+// ---- Sending
+
+void Session::Send(const Packet& packet, const Address& to, int32_t copies) {
+  std::vector<uint8_t> bytes;
+  if (!EncodePacket(packet, &bytes)) {
+    return;
+  }
+  for (int32_t i = 0; i < copies; ++i) {
+    socket_->SendTo(to, bytes.data(), bytes.size());
+    ++counts_.sent;
+  }
+}
+
+void Session::SendHello(uint32_t now) {
+  lastHelloAt_ = now;
+  Send(HandshakeOf(PacketKind::Hello, RefuseReason::None), peer_);
+}
+
+void Session::SendInputs(uint32_t now) {
+  Packet packet;
+  packet.kind = PacketKind::Inputs;
+  InputsPacket& p = packet.inputs;
+  p.stamp = now;
+  if (hasPeerStamp_) {
+    p.hasEcho = true;
+    p.echo = peerStamp_;
+    p.echoHold = static_cast<uint16_t>(std::min<uint32_t>(now - peerStampAt_, 0xFFFF));
+  }
+  p.ack = RemoteTicks();
+  p.first = ackReceived_;
+  p.count = static_cast<int32_t>(
+      std::min<uint32_t>(LocalTicks() - ackReceived_, static_cast<uint32_t>(kMaxInputsPerPacket)));
+  for (int32_t i = 0; i < p.count; ++i) {
+    p.words[i] = local_[p.first + static_cast<uint32_t>(i)];
+  }
+  if (!localHashes_.empty()) {
+    p.hasHash = true;
+    p.hashTick = localHashes_.back().first;
+    p.hash = localHashes_.back().second;
+  }
+  lastSentAt_ = now;
+  Send(packet, peer_);
+}
+
+// ---- The end
+
+void Session::Quit() {
+  if (state_ == SessionState::Ended) {
+    return;
+  }
+  if (!hasPeer_) {
+    End(EndReason::LocalQuit, "you left the online game");
+    return;
+  }
+  Packet notice;
+  notice.kind = PacketKind::Quit;
+  notice.quit.reason = QuitReason::Left;
+  EndWithNotice(EndReason::LocalQuit, "you left the online game", notice, peer_);
+}
+
+void Session::End(EndReason reason, std::string line) {
+  state_ = SessionState::Ended;
+  endReason_ = reason;
+  endLine_ = std::move(line);
+}
+
+void Session::EndWithNotice(EndReason reason, std::string line, const Packet& notice,
+                            const Address& to) {
+  End(reason, std::move(line));
+  hasNotice_ = true;
+  notice_ = notice;
+  noticeTo_ = to;
+  Send(notice_, noticeTo_, kNoticeCopies);
+}
+
+}  // namespace pv::net

@@ -1,0 +1,208 @@
+#pragma once
+// One online game as this copy sees it: the handshake with the other copy, both players' input
+// words tick by tick, the prediction of the other's input until it is confirmed, the rollback
+// that a wrong prediction asks for, the state hashes both copies compare, and how the game
+// ends. Driven entirely by the game's calls and the times it passes in, so a test on the
+// headless network repeats exactly.
+//
+// Ticks count from 0, the first tick after the handshake. Each tick the game:
+//   1. Poll(now): takes what has arrived, resends, notices silence.
+//   2. TakeRollback(&tick): when a confirmed remote input differs from what the game was
+//      given, restores its state to `tick` and runs the ticks up to the present again.
+//   3. While a tick is due and CanAdvance(): LocalInput(tick, word, now), then runs the tick
+//      with InputsAt(tick); when CanAdvance() is false the game waits for the other player.
+//   4. Every kHashInterval ticks of confirmed state (ConfirmedTicks()): ReportHash(tick, hash).
+//   5. When Ended(): shows EndLine() and leaves the online game; Quit() when its window closes.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Version.h"
+#include "net/Protocol.h"
+#include "platform/net/network.h"
+
+namespace pv::net {
+
+struct Settings {
+  uint32_t frameInterval = 0;
+  int32_t pointsToWin = 0;
+  friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// What a copy tells the other in the handshake: this build's versions and its settings.
+struct Identity {
+  std::string gameVersion = kGameVersion;
+  uint16_t protocolVersion = kProtocolVersion;
+  Settings settings;
+};
+
+// The host waits for one opponent and plays the left side; the joiner knocks and plays the
+// right.
+enum class Role { Host, Join };
+enum class SessionState { Waiting, Joining, Playing, Ended };
+enum class EndReason {
+  None,
+  LocalQuit,      // this copy left (Quit)
+  PeerQuit,       // the other copy left
+  Silence,        // nothing from the other copy for kSilenceMs
+  NoAnswer,       // the host never answered the joiner
+  Refused,        // this copy refused the other's versions or settings
+  RefusedByPeer,  // the other copy refused this one's
+  Differ,         // the state hashes differ
+};
+
+// What came in and what became of it. Only `accepted` packets changed anything.
+struct SessionCounts {
+  uint32_t sent = 0;
+  uint32_t accepted = 0;
+  uint32_t foreign = 0;      // from an address that is not the other copy's: ignored
+  uint32_t oversized = 0;    // longer than any packet can be
+  uint32_t malformed = 0;    // bytes that are no packet
+  uint32_t outOfWindow = 0;  // a packet, but about ticks or acks that cannot be, or out of turn
+  uint32_t conflicting = 0;  // inputs that contradict ones already confirmed
+};
+
+class Session {
+ public:
+  static constexpr uint32_t kRollbackLimit = 8;  // predicted ticks before the game waits
+  static constexpr uint32_t kSilenceMs = 5000;
+  static constexpr uint32_t kHelloEveryMs = 200;
+  // A packet goes out at least this often while playing, so a lost one is made good soon even
+  // while both copies wait for each other.
+  static constexpr uint32_t kResendMs = 30;
+  // Inputs packets that start further back than this are no delayed copy but junk.
+  static constexpr uint32_t kStaleTicks = 512;
+  static constexpr int32_t kMaxReceivesPerPoll = 256;
+
+  // Opens a socket on the backend's network: the host on `port`, the joiner on a free port to
+  // knock at "HOST[:PORT]". Null with one line in `error` when that cannot be done.
+  static std::unique_ptr<Session> OpenHost(uint16_t port, const Settings& settings, uint32_t now,
+                                           std::string* error);
+  static std::unique_ptr<Session> OpenJoin(const std::string& hostAndPort, const Settings& settings,
+                                           uint32_t now, std::string* error);
+
+  // `host` is where the joiner knocks (unused by the host). The joiner says hello at once.
+  Session(Role role, std::unique_ptr<platform::net::DatagramSocket> socket,
+          const platform::net::Address& host, const Identity& self, uint32_t now);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void Poll(uint32_t now);
+
+  // ---- Ticks
+  // The next tick may run now: playing, and fewer than kRollbackLimit ticks ahead of the last
+  // confirmed remote input.
+  bool CanAdvance() const;
+  // This copy's input for the next tick (`tick` must be LocalTicks()); sends it at once.
+  // False, keeping nothing, when the tick is not the next or may not run yet.
+  bool LocalInput(uint32_t tick, uint32_t word, uint32_t now);
+  uint32_t LocalInputAt(uint32_t tick) const;
+  // The other copy's input: the confirmed one, or the prediction (its last confirmed word)
+  // which the session remembers, to ask for a rollback if the truth differs.
+  uint32_t RemoteInputAt(uint32_t tick);
+  // Both inputs of a tick by side: words[0] the left player's, words[1] the right's.
+  void InputsAt(uint32_t tick, uint32_t words[2]);
+  bool IsConfirmed(uint32_t tick) const { return tick < ConfirmedTicks(); }
+  // The earliest tick the game ran with a prediction that proved wrong, since the last call.
+  bool TakeRollback(uint32_t* tick);
+  // How many ticks this copy runs ahead of the other, as far as it can tell (the other's
+  // confirmed ticks and half a round trip); negative when behind. A copy more than a tick ahead
+  // may hold a frame, so that one copy does not do all the predicting.
+  int32_t TicksAhead() const;
+
+  uint32_t LocalTicks() const { return static_cast<uint32_t>(local_.size()); }
+  uint32_t RemoteTicks() const { return static_cast<uint32_t>(remote_.size()); }
+  // Ticks whose two inputs are both known for good.
+  uint32_t ConfirmedTicks() const {
+    return LocalTicks() < RemoteTicks() ? LocalTicks() : RemoteTicks();
+  }
+
+  // ---- State hashes
+  // The hash of the confirmed state at `tick` (a multiple of kHashInterval, at most
+  // ConfirmedTicks()); compared with the other copy's for the same tick. False when ignored.
+  bool ReportHash(uint32_t tick, uint64_t hash);
+
+  // ---- The end
+  // Tells the other copy this one leaves, and ends.
+  void Quit();
+  bool Ended() const { return state_ == SessionState::Ended; }
+  EndReason GetEndReason() const { return endReason_; }
+  // One line saying why the online game ended ("the two games differ at tick 250").
+  const std::string& EndLine() const { return endLine_; }
+
+  // ---- What the caption and the tests read
+  SessionState State() const { return state_; }
+  Role GetRole() const { return role_; }
+  int32_t LocalSide() const { return role_ == Role::Host ? 0 : 1; }
+  const Settings& GetSettings() const { return self_.settings; }
+  bool HasPeer() const { return hasPeer_; }
+  const platform::net::Address& Peer() const { return peer_; }
+  platform::net::Address LocalAddress() const { return socket_->LocalAddress(); }
+  // The smoothed round-trip time in ms; 0 until one was measured.
+  uint32_t RoundTripMs() const { return roundTrip_; }
+  const SessionCounts& Counts() const { return counts_; }
+
+ private:
+  void Handle(const platform::net::Address& from, const uint8_t* bytes, size_t size, uint32_t now);
+  void HandleWaiting(const platform::net::Address& from, const Packet& packet, uint32_t now);
+  void HandleJoining(const Packet& packet, uint32_t now);
+  void HandlePlaying(const Packet& packet, uint32_t now);
+  void HandleInputs(const InputsPacket& packet, uint32_t now);
+  void HandleAfterEnd(const platform::net::Address& from, const Packet& packet);
+  void HandleQuit(const QuitPacket& quit);
+  void CheckHashes(uint32_t tick);
+
+  RefuseReason Compare(const HandshakePacket& theirs) const;
+  std::string MismatchLine(RefuseReason reason, const HandshakePacket& theirs) const;
+  Packet HandshakeOf(PacketKind kind, RefuseReason reason) const;
+
+  void Send(const Packet& packet, const platform::net::Address& to, int32_t copies = 1);
+  void SendInputs(uint32_t now);
+  void SendHello(uint32_t now);
+  // Ends the game; `notice` (a Quit or a Refuse) goes out now and again to whatever the other
+  // copy still sends.
+  void End(EndReason reason, std::string line);
+  void EndWithNotice(EndReason reason, std::string line, const Packet& notice,
+                     const platform::net::Address& to);
+
+  Role role_;
+  SessionState state_;
+  std::unique_ptr<platform::net::DatagramSocket> socket_;
+  Identity self_;
+  platform::net::Address peer_;
+  bool hasPeer_ = false;
+
+  uint32_t startedAt_;
+  uint32_t lastHelloAt_ = 0;
+  uint32_t lastHeardAt_ = 0;
+  uint32_t lastSentAt_ = 0;
+
+  std::vector<uint8_t> local_;
+  std::vector<uint8_t> remote_;  // confirmed, every tick from 0 on
+  std::vector<int16_t> handed_;  // the prediction given for a tick; -1 when none
+  uint32_t ackReceived_ = 0;     // how many of our ticks the other copy has
+  bool hasRollback_ = false;
+  uint32_t rollbackFrom_ = 0;
+
+  std::deque<std::pair<uint32_t, uint64_t>> localHashes_;
+  std::deque<std::pair<uint32_t, uint64_t>> remoteHashes_;
+
+  bool hasPeerStamp_ = false;
+  uint32_t peerStamp_ = 0;
+  uint32_t peerStampAt_ = 0;
+  bool hasEchoUsed_ = false;
+  uint32_t lastEchoUsed_ = 0;
+  uint32_t roundTrip_ = 0;
+
+  SessionCounts counts_;
+  EndReason endReason_ = EndReason::None;
+  std::string endLine_;
+  bool hasNotice_ = false;
+  Packet notice_;
+  platform::net::Address noticeTo_;
+};
+
+}  // namespace pv::net
