@@ -121,6 +121,12 @@ replay)
   cmp "$work/recorded.txt" "$work/replayed.txt" || fail "the replay plays another game"
   "$runner" --replay "$work/run.pvr" --title-fields --hash --frames 50 >"$work/short.txt"
   cmp "$work/short.txt" <(head -n 50 "$work/recorded.txt") || fail "--frames 50 of a replay"
+  # The README's demonstration still plays: a one-player match won five to nothing, then the
+  # title.
+  "$runner" --replay "$here/../../docs/demo.pvr" >"$work/demo.txt"
+  [ "$(awk '$2 == 10 && $4 == 5 && $5 == 0' "$work/demo.txt" | wc -l)" -gt 0 ] ||
+    fail "docs/demo.pvr no longer plays its match to five"
+  [ "$(last_field "$work/demo.txt" 2)" = -1 ] || fail "docs/demo.pvr does not end on the title"
   # Refused files: one line naming the trouble, exit 2, no frame played.
   size=$(stat -c %s "$work/run.pvr")
   head -c $((size - 3)) "$work/run.pvr" >"$work/truncated.pvr"
