@@ -264,6 +264,9 @@ void GameWindow::RunGameCommand(uint32_t id) {
     case ID_POINTS_15:
       CheckPointsItem(id);
       break;
+    case kReplayRepaint:
+      controller_->AdvanceFades();
+      break;
     default:
       break;
   }
@@ -283,7 +286,16 @@ void GameWindow::Draw(HDC dc) {
   const Rect rect = IsFullscreen()
                         ? platform::FitWholeMultiple(width, height, kCourtWidth, kCourtHeight)
                         : Rect{0, 0, width, height};
-  controller_->Present(dc, &rect);
+  if (drawingTick_ || playback_ == nullptr) {
+    controller_->Present(dc, &rect);
+    // A repaint between ticks moves the fades on too, which the title reads: a replay keeps it.
+    if (!drawingTick_ && recorder_ != nullptr) {
+      recorder_->RecordCommand(kReplayRepaint);
+    }
+  } else {
+    // While a replay plays, the fades follow its recorded repaints, not this window's.
+    controller_->Show(dc, &rect);
+  }
 }
 
 void GameWindow::SetFullscreen(bool fullscreen) {
@@ -322,7 +334,9 @@ bool GameWindow::OnIdle() {
   controller_->Step(inputs_.data());
   ++ticksRun_;
   const HDC dc = GetDrawContext();
+  drawingTick_ = true;
   Draw(dc);
+  drawingTick_ = false;
   ReleaseDrawContext(dc);
   if (playback_ != nullptr) {
     RunReplayCommands();

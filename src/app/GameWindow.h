@@ -113,6 +113,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t ticksRun_ = 0;
   bool paused_ = false;
   bool replayEnded_ = false;
+  // True while the frame tick draws its own picture; any other Draw is a repaint.
+  bool drawingTick_ = false;
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
   const char* startFailure_ = nullptr;

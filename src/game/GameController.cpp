@@ -85,6 +85,14 @@ int32_t GameController::Present(platform::HDC dc, const Rect* rect) {
   return 1;
 }
 
+int32_t GameController::Show(platform::HDC dc, const Rect* rect) {
+  if (rect == nullptr) {
+    return 0;
+  }
+  front_->Show(dc, *rect);
+  return 1;
+}
+
 int32_t GameController::SetPointsToWin(int32_t points) {
   if (points < 0) {
     return 0;

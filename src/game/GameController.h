@@ -36,6 +36,9 @@ class GameController {
   int32_t Step(PlayerInput* inputs);
   // Stretches the front surface over `rect` of `dc`; 0 without a rectangle.
   int32_t Present(platform::HDC dc, const Rect* rect);
+  // Shows the picture again without moving the fades on; 0 without a rectangle. A replay's
+  // window repaints with it, since the fades then follow the recorded repaints.
+  int32_t Show(platform::HDC dc, const Rect* rect);
   // Read when the next match starts; 0 and no change for a negative value.
   int32_t SetPointsToWin(int32_t points);
   // What the title tick does once the title has returned mode code `mode` (1, 2, 5, 6 or 8):

@@ -27,6 +27,10 @@ int32_t Surface::Create(platform::HDC dc, const platform::RGBQUAD* colours, int3
 
 int32_t Surface::Present(platform::HDC dc, const Rect& rect) {
   AdvanceFades();
+  return Show(dc, rect);
+}
+
+int32_t Surface::Show(platform::HDC dc, const Rect& rect) {
   platform::BITMAPINFO& header = MutableHeader();
   // The header's table is what the stretch converts through: pushing replaces it.
   if (coloursChanged_) {

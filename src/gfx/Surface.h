@@ -25,6 +25,8 @@ class Surface : public Bitmap {
   // Advances the fades, then stretches the whole surface through the colours last pushed into
   // `rect` of `dc`. Always 1.
   int32_t Present(platform::HDC dc, const Rect& rect);
+  // The same stretch without the fade step: the picture shown again as it is.
+  int32_t Show(platform::HDC dc, const Rect& rect);
   // Every pixel becomes index 0.
   void Clear();
 

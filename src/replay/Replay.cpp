@@ -365,6 +365,7 @@ bool IsReplayCommand(uint32_t command) {
     case kReplayPoints5:
     case kReplayPoints10:
     case kReplayPoints15:
+    case kReplayRepaint:
       return true;
     default:
       return false;

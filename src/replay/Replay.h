@@ -34,6 +34,10 @@ inline constexpr uint32_t kReplaySpeedFast = 40006;    // ID_SPEED_FAST
 inline constexpr uint32_t kReplayPoints5 = 40009;      // ID_POINTS_5
 inline constexpr uint32_t kReplayPoints10 = 40010;     // ID_POINTS_10
 inline constexpr uint32_t kReplayPoints15 = 40011;     // ID_POINTS_15
+// Not a menu command: the window showed its picture again between two ticks (a repaint the
+// desktop asked for), and every present moves a running fade on by one step, which the title
+// reads. A replay keeps each one, so the fades of a watched game follow the recorded ones.
+inline constexpr uint32_t kReplayRepaint = 1;
 
 // True for the menu commands a replay keeps: restart, points to win and speed.
 bool IsReplayCommand(uint32_t command);

@@ -16,6 +16,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +280,10 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
     HoldLeft(restartAfter == 0 ? script.Held(static_cast<int32_t>(tick) + 1, 0) : 0);
     if (tick == 3) {
       desk_->Then([&] { ChooseFast(); });
+    } else if (tick == 32) {
+      // A repaint the desktop asks for moves the confirmation's fade-out on a step, so the
+      // match starts a tick earlier.
+      desk_->Then([&] { desk_->Expose(desk_->Windows().front()); });
     } else if (tick == 6) {
       desk_->Then([&] { ChoosePoints10(); });
     } else if (restartAfter == 0 && f.leftScore == 1 && f.rightScore == 1) {
@@ -300,6 +305,10 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
   ASSERT_NE(restartAfter, 0u) << "the match never had a point each way";
   EXPECT_EQ(recorded[restartAfter + 1].state, pv::ControllerState::InTitle);
 
+  // PV_KEEP_REPLAY=FILE keeps the recording (tests/golden/replay_game.pvr is made this way).
+  if (const char* keep = std::getenv("PV_KEEP_REPLAY")) {
+    std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
+  }
   // The file alone is left in the folder, and holds every tick's raw keys and the commands.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
   pv::Replay replay;
@@ -315,8 +324,10 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
     ASSERT_EQ(replay.ticks[i][1], 0u) << "tick " << i;
   }
   const std::vector<pv::ReplayCommand> commands = {
+      {0, pv::kReplayRepaint},  // the window's first paint, when it is shown
       {3, pv::kReplaySpeedFast},
       {6, pv::kReplayPoints10},
+      {32, pv::kReplayRepaint},
       {restartAfter, pv::kReplayRestart},
       {restartAfter + 10, pv::kReplayPoints5},
       {restartAfter + 10, pv::kReplaySpeedMedium},

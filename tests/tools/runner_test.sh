@@ -149,7 +149,8 @@ golden | update)
   # a run from start-up through the title, a short match and back to the title; and a game the
   # program recorded: the title at the fast speed and ten points, a one-player match with a
   # point each way, a restart, then five points and the medium speed. The replay file stays as
-  # it was recorded; only its trace is rewritten by update.
+  # it was recorded (by the program test: PV_KEEP_REPLAY=tests/golden/replay_game.pvr
+  # build/tests/app/app_replay_program); only its trace is rewritten by update.
   match_args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
     --script "$golden_dir/match_script.txt")
   start_args=(--from-start --frames 1000 --title-fields --hash

@@ -234,6 +234,10 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
       case pv::kReplaySpeedFast:
         *interval = 33;
         break;
+      case pv::kReplayRepaint:
+        // The window showed its picture between two ticks: one fade step.
+        controller->AdvanceFades();
+        break;
       default:
         break;
     }
@@ -277,10 +281,9 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
   size_t nextCommand = 0;
   if (!options.fromStart) {
     controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
+    // That title tick's own present.
+    controller.Present(screen.Dc(), &screenRect);
   }
-  // That title tick's own present; from start-up, the window's first paint when it is shown,
-  // which takes the fade-in one step on before the first tick.
-  controller.Present(screen.Dc(), &screenRect);
 
   uint32_t previousHeld[2] = {0, 0};
   for (int32_t frame = 1; lastFrame < 0 || frame <= lastFrame; ++frame) {
