@@ -224,8 +224,9 @@ class ReplayProgramTest : public ::testing::Test {
 };
 
 // The left puffin's input from start-up: three presses of power take the title to a one-player
-// match at tick 45, and from there a follower's moves win the first point; the computer wins the
-// next one while the left stands still.
+// match (at tick 44, with the repaint the test asks for), then a follower's moves, written for a
+// match from tick 45, still win the first point; the computer wins the next one while the left
+// stands still.
 constexpr char kLeftScript[] = R"(10 L P
 12 L P
 30 L P
