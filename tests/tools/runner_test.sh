@@ -127,6 +127,15 @@ replay)
   [ "$(awk '$2 == 10 && $4 == 5 && $5 == 0' "$work/demo.txt" | wc -l)" -gt 0 ] ||
     fail "docs/demo.pvr no longer plays its match to five"
   [ "$(last_field "$work/demo.txt" 2)" = -1 ] || fail "docs/demo.pvr does not end on the title"
+  # The README's demonstration: nobody touches anything, so the title starts the computer's
+  # match after its 302 idle frames, which ends 900 frames later, back on the title.
+  "$runner" --replay "$here/../../docs/demonstration.pvr" >"$work/demonstration.txt"
+  [ "$(awk '$2 != -1' "$work/demonstration.txt" | head -n 1 | cut -d' ' -f1)" = 468 ] ||
+    fail "docs/demonstration.pvr does not start its demonstration at frame 468"
+  [ "$(awk '$2 == 10' "$work/demonstration.txt" | cut -d' ' -f1)" = 1368 ] ||
+    fail "docs/demonstration.pvr does not end its demonstration 900 frames later"
+  [ "$(last_field "$work/demonstration.txt" 2)" = -1 ] ||
+    fail "docs/demonstration.pvr does not end on the title"
   # Refused files: one line naming the trouble, exit 2, no frame played.
   size=$(stat -c %s "$work/run.pvr")
   head -c $((size - 3)) "$work/run.pvr" >"$work/truncated.pvr"
