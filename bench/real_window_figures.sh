@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The real program's figures under a private Xvfb server, measured from outside the game:
+#   - processor use over 30 s of a demonstration with its music, at the default 432 x 304 and
+#     with the client area at 1280 x 800;
+#   - processor use over 30 s paused in a one-player match (the tune plays on) and paused on the
+#     title (no tune: the audio path's own cost), each thread apart;
+#   - frame pacing over 20 s of that match: the times of the game's calls of XShmPutImage (the
+#     software renderer handing a finished picture to the X server), taken by a kernel uprobe;
+#   - peak resident memory (VmHWM) at the end of that run;
+#   - start to first presented frame: the game's exec to its first XShmPutImage.
+# Sound goes through SDL's dummy driver, which calls the game's audio callback at a device's
+# pace and throws the samples away, so the figures hold all of the synthesis and the mixing.
+# Needs root (the uprobe), perf, Xvfb, xdotool, ImageMagick and python3; takes about 12 minutes
+# with RUNS=3 and should run on an otherwise quiet machine.
+#
+#   bench/real_window_figures.sh PUFFIN_VOLLEY [RUNS]
+set -u
+
+game=$(realpath "$1")
+runs=${2:-3}
+work=$(mktemp -d)
+lib=/usr/lib/x86_64-linux-gnu/libXext.so.6
+probe=probe_libXext:XShmPutImage
+
+xvfb_pid=
+pid=
+added_probe=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$added_probe" ] && perf probe -q -d "$probe"
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! perf probe -l 2>/dev/null | grep -q "$probe"; then
+  perf probe -q -x "$lib" XShmPutImage || { echo "cannot place a uprobe on XShmPutImage"; exit 1; }
+  added_probe=yes
+fi
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+display=$(head -n1 "$work/display")
+export DISPLAY=:$display
+export SDL_AUDIODRIVER=dummy
+mkdir -p "$work/run"  # no "bgm" here: the built-in tune plays
+cd "$work/run" || exit 1
+
+start_game() {
+  "$game" >/dev/null 2>&1 &
+  pid=$!
+  wid=
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Puffin Volley" ] && wid=$w && break 2
+    done
+    sleep 0.05
+  done
+  [ -n "$wid" ] || { echo "no window"; exit 1; }
+}
+stop_game() {
+  kill "$pid"
+  wait "$pid"
+  pid=
+}
+press() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  sleep 0.4
+}
+# Waits up to $1 seconds for the court's sky over the top of the picture.
+wait_match() {
+  for _ in $(seq $(($1 * 2))); do
+    import -window "$wid" "$work/poll.png" 2>/dev/null
+    sky=$(convert "$work/poll.png" -crop 432x100+0+80 +repage \
+      -fx 'r<0.02&&abs(g-0.5)<0.01&&b>0.98' -format '%[fx:int(w*h*mean+0.5)]' info:)
+    [ "$sky" -gt 20000 ] && return 0
+    sleep 0.5
+  done
+  echo "no match picture"
+  return 1
+}
+
+# Processor time of each thread over $2 seconds (schedstat: nanoseconds on a processor), as a
+# share of one core; the last line is the sum.
+cpu_share() {
+  python3 - "$1" "$2" <<'EOF'
+import os, sys, time
+pid, secs = sys.argv[1], float(sys.argv[2])
+def threads():
+    out = {}
+    for tid in os.listdir(f'/proc/{pid}/task'):
+        try:
+            ns = int(open(f'/proc/{pid}/task/{tid}/schedstat').read().split()[0])
+            out[tid] = (open(f'/proc/{pid}/task/{tid}/comm').read().strip(), ns)
+        except OSError:
+            pass
+    return out
+a, t0 = threads(), time.monotonic()
+time.sleep(secs)
+b, t1 = threads(), time.monotonic()
+total = 0
+for tid in sorted(b, key=int):
+    if tid in a:
+        d = 100 * (b[tid][1] - a[tid][1]) / 1e9 / (t1 - t0)
+        total += d
+        if d >= 0.005:
+            print(f'    {b[tid][0]:<14} {d:6.2f} %')
+print(f'  {total:.2f} % of one core over {t1 - t0:.1f} s')
+EOF
+}
+
+# Intervals between the uprobe's hits in a perf data file, in ms, one a line.
+intervals() {
+  perf script -i "$1" -F time 2>/dev/null | tr -d ': ' | awk 'NR > 1 { print ($1 - p) * 1000 } { p = $1 }'
+}
+summary() {  # label: min, median and max of the numbers on standard input
+  sort -n | awk -v label="$1" '{ a[NR] = $1 }
+    END { printf "  %s: %d, min %.2f, median %.2f, max %.2f\n", label, NR, a[1],
+          (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2), a[NR] }'
+}
+
+demonstration() {  # client width, height
+  start_game
+  xdotool windowsize "$wid" "$1" $(($2 + 20))
+  sleep 16  # the intro and the title's wait
+  wait_match 10 || exit 1
+  sleep 2
+  cpu_share "$pid" 30
+  stop_game
+}
+
+for i in $(seq "$runs"); do
+  echo "demonstration with music, 432 x 304, run $i:"
+  demonstration 432 304
+done
+for i in $(seq "$runs"); do
+  echo "demonstration with music, 1280 x 800, run $i:"
+  demonstration 1280 800
+done
+
+for i in $(seq "$runs"); do
+  echo "one-player match, run $i:"
+  start_game
+  xdotool windowfocus --sync "$wid"
+  sleep 0.5
+  press z
+  press z
+  press z
+  wait_match 5 || exit 1
+  sleep 3  # past the opening
+  perf record -q -k CLOCK_MONOTONIC -e "$probe" -p "$pid" -o "$work/pacing.data" -- sleep 20 \
+    2>/dev/null
+  intervals "$work/pacing.data" | summary "frame intervals (ms)"
+  # The six 200 ms frames of the slow motion after a point, and the frame that follows them at
+  # once, apart.
+  intervals "$work/pacing.data" | awk '$1 > 100 { slow = 1; next } slow { slow = 0; next } { print }' |
+    summary "frame intervals outside the slow motion after a point (ms)"
+  xdotool key Escape
+  sleep 2
+  echo "  paused, the tune playing:"
+  cpu_share "$pid" 30
+  echo "  peak resident memory: $(awk '/VmHWM/ { print $2, $3 }' "/proc/$pid/status")"
+  stop_game
+done
+
+for i in $(seq "$runs"); do
+  echo "paused on the title (no tune), run $i:"
+  start_game
+  xdotool windowfocus --sync "$wid"
+  sleep 0.5
+  press z
+  press z
+  sleep 1
+  xdotool key Escape
+  sleep 2
+  cpu_share "$pid" 30
+  stop_game
+done
+
+echo "start to first presented frame, $((runs * 5)) runs after one not counted:"
+for i in $(seq 0 $((runs * 5))); do
+  perf record -q -a -k CLOCK_MONOTONIC -e sched:sched_process_exec -e "$probe" -o "$work/start.data" \
+    -- timeout -s TERM 1.5 "$game" >/dev/null 2>&1
+  first=$(perf script -i "$work/start.data" -F comm,pid,time,event 2>/dev/null |
+    awk '$1 == "puffin-volley" && /sched_process_exec/ && !e { e = $3 + 0; p = $2 }
+         $2 == p && /XShmPutImage/ && e && !f { f = $3 + 0 }
+         END { if (f) printf "%.1f\n", (f - e) * 1000 }')
+  [ "$i" -gt 0 ] && [ -n "$first" ] && echo "$first"
+done | summary "ms"
