@@ -55,7 +55,6 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-# A display that works, but a video driver that does not exist.
 # A display that works, but a video driver that does not exist: the line names the driver, not
 # the display.
 check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
