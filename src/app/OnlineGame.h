@@ -1,0 +1,121 @@
+#pragma once
+// One online game as a window runs it: the session with the other copy and this copy's game,
+// tick by tick. Each tick takes this copy's raw flag word at once and the other's as the session
+// gives it (confirmed, or predicted as its last known word); when a prediction proves wrong, the
+// game goes back to its snapshot of that tick and runs the ticks since then again, quietly, in
+// the same frame. Both players' words go through the press-only filter here, its previous words
+// kept beside each snapshot, so a tick run again filters exactly as the first time.
+//
+// Effects and the tune of a live tick that later proves mispredicted have already been heard:
+// they cannot be taken back. The picture and the state are always put right.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/PlayerInput.h"
+#include "game/GameController.h"
+#include "game/GameSnapshot.h"
+#include "net/Session.h"
+
+namespace pv {
+
+class OnlineGame {
+ public:
+  // Snapshots kept: the state before each of the last kRollbackLimit ticks, and one more.
+  static constexpr uint32_t kRing = net::Session::kRollbackLimit + 1;
+  // How often the frame loop looks at the network between ticks.
+  static constexpr uint32_t kPollMs = 4;
+  static constexpr uint32_t kPollAfterEndMs = 50;
+  // A copy ahead of the other by more than this many ticks holds one tick back, at most one
+  // in every kHoldEvery, so that the predicting is shared.
+  static constexpr int32_t kAheadToHold = 1;
+  static constexpr uint32_t kHoldEvery = 4;
+  // The caption's figures are those of the last second.
+  static constexpr uint32_t kStatusEveryMs = 1000;
+
+  // Draws the game's picture: `tick` true for a live tick's own picture (a present, which
+  // moves the fades on), false to show the picture as it stands after a rollback.
+  using DrawFn = std::function<void(bool tick)>;
+
+  // `controller` is the game from start-up, not yet stepped; it takes the session's points to
+  // win.
+  OnlineGame(std::unique_ptr<net::Session> session, GameController* controller, DrawFn draw);
+  OnlineGame(const OnlineGame&) = delete;
+  OnlineGame& operator=(const OnlineGame&) = delete;
+
+  // One pass of the frame loop at `now` with this copy's raw flag word: takes what arrived,
+  // goes back and runs ticks again if asked, runs the next tick when its time has come and the
+  // session lets it, and reports the confirmed hashes. True when a live tick ran.
+  bool Frame(uint32_t now, uint32_t localRaw);
+  // When the next Frame has work: the next tick, or the next look at the network.
+  uint32_t NextDue(uint32_t now) const;
+  // This copy leaves; the other hears of it.
+  void Quit();
+
+  bool Ended() const { return session_->Ended(); }
+  const std::string& EndLine() const { return session_->EndLine(); }
+  bool Playing() const { return session_->State() == net::SessionState::Playing; }
+  int32_t LocalSide() const { return session_->LocalSide(); }
+  // What the caption adds to the game's title: " - online, 38 ms", " - online, waiting for the
+  // other player", the end line, and so on.
+  const std::string& Status() const { return status_; }
+
+  // ---- What the tests and the caption read
+  const net::Session& GetSession() const { return *session_; }
+  uint32_t Ticks() const { return session_->LocalTicks(); }
+  uint32_t Rollbacks() const { return rollbacks_; }
+  uint32_t DeepestRollback() const { return deepestRollback_; }
+  uint32_t TicksRunAgain() const { return ticksRunAgain_; }
+  uint32_t WaitingFrames() const { return waitingFrames_; }
+  // Every hash of the confirmed state this copy reported: (tick, hash).
+  const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
+  // The records of the last tick run.
+  const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
+
+ private:
+  struct Slot {
+    uint32_t tick = 0;
+    bool used = false;
+    GameSnapshot snapshot;
+    std::array<uint32_t, 2> held{};
+  };
+
+  bool RollBack();
+  bool Hold();
+  void Save(uint32_t tick);
+  void RunTick(uint32_t tick);
+  void ReportHashes();
+  void UpdateStatus(uint32_t now, bool waiting);
+
+  std::unique_ptr<net::Session> session_;
+  GameController* controller_;
+  DrawFn draw_;
+  std::array<Slot, kRing> ring_;
+  GameSnapshot scratch_;
+  std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
+  std::array<PlayerInput, 2> inputs_{};
+  bool started_ = false;
+  uint32_t lastTickAt_ = 0;
+  uint32_t ticksSinceHold_ = 0;
+  uint32_t nextHash_ = net::kHashInterval;
+  std::vector<std::pair<uint32_t, uint64_t>> hashes_;
+
+  uint32_t rollbacks_ = 0;
+  uint32_t deepestRollback_ = 0;
+  uint32_t ticksRunAgain_ = 0;
+  uint32_t waitingFrames_ = 0;
+
+  std::string status_;
+  uint32_t statusAt_ = 0;
+  bool statusPlaying_ = false;  // the status shows the figures of play
+  bool statusWaiting_ = false;
+  uint32_t secondDeepest_ = 0;  // the deepest rollback since the caption's figures last changed
+  uint32_t shownDeepest_ = 0;
+};
+
+}  // namespace pv
