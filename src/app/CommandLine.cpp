@@ -30,6 +30,41 @@ bool TakeValue(int argc, const char* const* argv, int* i, const char* name, std:
   return true;
 }
 
+// "7345": a port from 1 to 65535; false for anything else.
+bool ParsePort(const std::string& text, uint16_t* port) {
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const int32_t value = std::stoi(text);
+  if (value < 1 || value > 65535) {
+    return false;
+  }
+  *port = static_cast<uint16_t>(value);
+  return true;
+}
+
+// "--host", "--host PORT" or "--host=PORT"; the port is the next argument only when it is a
+// number.
+bool TakeHost(int argc, const char* const* argv, int* i, ProgramOptions* options,
+              std::string* error) {
+  const std::string arg = argv[*i];
+  options->host = true;
+  std::string port;
+  if (arg.rfind("--host=", 0) == 0) {
+    port = arg.substr(7);
+  } else if (*i + 1 < argc && argv[*i + 1][0] >= '0' && argv[*i + 1][0] <= '9') {
+    port = argv[++*i];
+  } else {
+    return true;
+  }
+  if (!ParsePort(port, &options->hostPort)) {
+    *error = "--host takes a port from 1 to 65535, not " + port;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options,
@@ -43,10 +78,15 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       options->version = true;
     } else if (arg == "--fullscreen") {
       options->fullscreen = true;
+    } else if (arg == "--host" || arg.rfind("--host=", 0) == 0) {
+      if (!TakeHost(argc, argv, &i, options, error)) {
+        return false;
+      }
     } else if (TakeValue(argc, argv, &i, "--record", &options->record, &missing) ||
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
-               TakeValue(argc, argv, &i, "--lang", &options->language, &missing)) {
+               TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
+               TakeValue(argc, argv, &i, "--join", &options->join, &missing)) {
       if (missing) {
         *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
         return false;
@@ -64,6 +104,21 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     *error = "--record and --replay cannot be used together";
     return false;
   }
+  const bool online = options->host || !options->join.empty();
+  if (options->host && !options->join.empty()) {
+    *error = "--host and --join cannot be used together";
+    return false;
+  }
+  std::string joinHost;
+  uint16_t joinPort = 0;
+  if (!options->join.empty() && !platform::net::SplitHostPort(options->join, options->hostPort,
+                                                              &joinHost, &joinPort, error)) {
+    return false;
+  }
+  if (online && (!options->record.empty() || !options->replay.empty())) {
+    *error = "an online game cannot be recorded or replayed (--record, --replay)";
+    return false;
+  }
   return true;
 }
 
@@ -79,6 +134,10 @@ const char* UsageText() {
          "  --fullscreen    start in fullscreen (F11 switches)\n"
          "  --lang zh|en    the language of the menu and the key help (default zh)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"
+         "                  7345) and play the left side\n"
+         "  --join HOST[:PORT]\n"
+         "                  play online against the host at HOST, on the right side\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

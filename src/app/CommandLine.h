@@ -1,10 +1,12 @@
 #pragma once
 // The program's options. Started without any, the game behaves exactly as designed: it reads no
 // file but "bgm" and writes none.
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "input/KeyFile.h"
+#include "platform/net/network.h"
 
 namespace pv {
 
@@ -16,6 +18,10 @@ struct ProgramOptions {
   std::string keys;             // --keys FILE: the players' own keys
   // The keys read from `keys`, filled in by RunProgram before anything opens.
   std::optional<KeyAssignment> ownKeys;
+  // --host [PORT]: wait for one opponent on PORT; --join HOST[:PORT]: play the host's game.
+  bool host = false;
+  uint16_t hostPort = platform::net::kDefaultPort;
+  std::string join;
   bool help = false;
   bool version = false;
 };

@@ -15,8 +15,10 @@ GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlay
   soundDevice_ = std::make_unique<SoundDevice>();
   controller_ = std::make_unique<GameController>();
   keyHelp_ = std::make_unique<KeyHelpDialog>();
-  leftDevice_ = std::make_unique<InputDevice>(0);
-  rightDevice_ = std::make_unique<InputDevice>(1);
+  // The joiner plays the right side, with the first joystick of its own machine.
+  const bool joining = !options_.join.empty();
+  leftDevice_ = std::make_unique<InputDevice>(joining ? 1 : 0);
+  rightDevice_ = std::make_unique<InputDevice>(joining ? 0 : 1);
   frameInterval_ = kMediumInterval;
   inputs_ = {};
   InstallKeyLayouts();
@@ -26,6 +28,11 @@ GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlay
 GameWindow::~GameWindow() {
   if (IdleTarget() == this) {
     SetIdleTarget(nullptr);
+  }
+  // Closing the window ends the online game for the other player too.
+  if (online_ != nullptr) {
+    online_->Quit();
+    online_.reset();
   }
   // The controller's tune and effects go before the device they play on. Each member is
   // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
@@ -81,6 +88,9 @@ bool GameWindow::Start() {
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
   if (controller_->Init(Handle()) == 0) {
     startFailure_ = "a picture of the game is missing or damaged";
+    return false;
+  }
+  if ((options_.host || !options_.join.empty()) && !OpenOnline()) {
     return false;
   }
   SetIdleTarget(this);
@@ -156,6 +166,49 @@ void GameWindow::EndReplay() {
   UpdateCaption();
 }
 
+// The game starts when the other copy answers, at the host's interval and points; nobody
+// changes it or pauses it on one side alone.
+bool GameWindow::OpenOnline() {
+  const net::Settings settings{frameInterval_, controller_->PointsToWin()};
+  const uint32_t now = platform::timeGetTime();
+  std::string error;
+  std::unique_ptr<net::Session> session =
+      options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
+                    : net::Session::OpenJoin(options_.join, settings, now, &error);
+  if (session == nullptr) {
+    startError_ = error;
+    startFailure_ = startError_.c_str();
+    return false;
+  }
+  online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
+                                         [this](bool tick) { DrawNow(tick); });
+  GreyReplayItems();
+  platform::EnableMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE, platform::MF_GRAYED);
+  UpdateCaption();
+  return true;
+}
+
+bool GameWindow::OnlineIdle() {
+  InputDevice& device = online_->LocalSide() == 0 ? *leftDevice_ : *rightDevice_;
+  const bool ticked = online_->Frame(platform::timeGetTime(), device.ReadFlags());
+  if (ticked) {
+    inputs_ = online_->Inputs();
+    ++ticksRun_;
+  }
+  if (online_->Status() != onlineStatus_) {
+    UpdateCaption();
+  }
+  return ticked;
+}
+
+void GameWindow::DrawNow(bool tick) {
+  const HDC dc = GetDrawContext();
+  drawingTick_ = tick;
+  Draw(dc);
+  drawingTick_ = false;
+  ReleaseDrawContext(dc);
+}
+
 void GameWindow::OnReplayKey(WPARAM virtualKey) {
   if (replayEnded_) {
     return;
@@ -174,7 +227,7 @@ void GameWindow::OnReplayKey(WPARAM virtualKey) {
 }
 
 LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr) {
+  if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr && online_ == nullptr) {
     LockPointsItems(wParam != 0);
   }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
@@ -195,7 +248,7 @@ void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
     }
   } else if (playback_ != nullptr) {
     OnReplayKey(virtualKey);
-  } else if (virtualKey == platform::VK_ESCAPE) {
+  } else if (virtualKey == platform::VK_ESCAPE && online_ == nullptr) {
     SetPause(!paused_);
   }
 }
@@ -219,8 +272,8 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
     case ID_POINTS_5:
     case ID_POINTS_10:
     case ID_POINTS_15:
-      // While a replay plays, only its own commands change the game.
-      if (playback_ == nullptr) {
+      // While a replay plays, only its own commands change the game; online, nobody's.
+      if (playback_ == nullptr && online_ == nullptr) {
         RunGameCommand(id);
         if (recorder_ != nullptr) {
           recorder_->RecordCommand(id);
@@ -231,7 +284,9 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       RestoreDefaultGeometry();
       return true;
     case ID_GAME_PAUSE:
-      SetPause(!paused_);
+      if (online_ == nullptr) {
+        SetPause(!paused_);
+      }
       return true;
     default:
       return false;
@@ -286,14 +341,15 @@ void GameWindow::Draw(HDC dc) {
   const Rect rect = IsFullscreen()
                         ? platform::FitWholeMultiple(width, height, kCourtWidth, kCourtHeight)
                         : Rect{0, 0, width, height};
-  if (drawingTick_ || playback_ == nullptr) {
+  if (drawingTick_ || (playback_ == nullptr && online_ == nullptr)) {
     controller_->Present(dc, &rect);
     // A repaint between ticks moves the fades on too, which the title reads: a replay keeps it.
     if (!drawingTick_ && recorder_ != nullptr) {
       recorder_->RecordCommand(kReplayRepaint);
     }
   } else {
-    // While a replay plays, the fades follow its recorded repaints, not this window's.
+    // While a replay plays, the fades follow its recorded repaints, not this window's; online,
+    // they move with the ticks alone, as on the other copy.
     controller_->Show(dc, &rect);
   }
 }
@@ -309,6 +365,9 @@ bool GameWindow::IsFullscreen() const {
 bool GameWindow::OnIdle() {
   if (controller_ == nullptr || leftDevice_ == nullptr || rightDevice_ == nullptr) {
     return false;
+  }
+  if (online_ != nullptr) {
+    return OnlineIdle();
   }
   if (replayEnded_ || platform::timeGetTime() - lastTick_ < TickInterval()) {
     return false;
@@ -345,6 +404,9 @@ bool GameWindow::OnIdle() {
 }
 
 std::optional<uint32_t> GameWindow::NextIdleDue() {
+  if (online_ != nullptr) {
+    return online_->NextDue(platform::timeGetTime());
+  }
   return lastTick_ + TickInterval();
 }
 
@@ -369,6 +431,10 @@ void GameWindow::UpdateCaption() {
     caption += kReplayEndedSuffix;
   } else if (playback_ != nullptr) {
     caption += kReplaySuffix + playback_->SpeedLabel();
+  }
+  if (online_ != nullptr) {
+    onlineStatus_ = online_->Status();
+    caption += onlineStatus_;
   }
   if (paused_) {
     caption += kPausedSuffix;
@@ -401,8 +467,8 @@ void GameWindow::CheckPointsItem(uint32_t id) {
 
 void GameWindow::LockPointsItems(bool lock) {
   const platform::HMENU menu = platform::GetMenu(Handle());
-  // A replay keeps them grey throughout.
-  lock = lock || playback_ != nullptr;
+  // A replay and an online game keep them grey throughout.
+  lock = lock || playback_ != nullptr || online_ != nullptr;
   for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
     platform::EnableMenuItem(menu, id, lock ? platform::MF_GRAYED : platform::MF_ENABLED);
   }

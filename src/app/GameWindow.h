@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/KeyHelpDialog.h"
 #include "app/MessageLoop.h"
+#include "app/OnlineGame.h"
 #include "app/ReplayPlayback.h"
 #include "audio/SoundDevice.h"
 #include "core/PlayerInput.h"
@@ -37,7 +38,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   static constexpr uint32_t kFastInterval = 33;
 
   // With `replay`, the window plays it instead of reading the players' keys; with
-  // options.record, it records the game for FinishRecording.
+  // options.record, it records the game for FinishRecording; with options.host or
+  // options.join, it plays one online game with another copy.
   explicit GameWindow(const ProgramOptions& options = {},
                       std::unique_ptr<ReplayPlayback> replay = nullptr);
   ~GameWindow();
@@ -82,6 +84,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   bool IsReplay() const { return playback_ != nullptr; }
   bool ReplayEnded() const { return replayEnded_; }
   const ReplayPlayback* Playback() const { return playback_.get(); }
+  // The online game, or null when the game is played on this machine alone.
+  const OnlineGame* Online() const { return online_.get(); }
   const GameController& Controller() const { return *controller_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
   // The input device of side 0 (left) or 1 (right).
@@ -95,6 +99,10 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void RunReplayCommands();
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
+  bool OpenOnline();
+  bool OnlineIdle();
+  // Draws at once: a tick's own picture, or the picture as it stands.
+  void DrawNow(bool tick);
   void UpdateCaption();
   // --lang en: the menu bar and the key help from their English resources.
   bool IsEnglish() const { return options_.language == "en"; }
@@ -102,6 +110,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   ProgramOptions options_;
   std::unique_ptr<ReplayPlayback> playback_;
   std::unique_ptr<ReplayRecorder> recorder_;
+  std::unique_ptr<OnlineGame> online_;
+  std::string onlineStatus_;  // the online game's status the caption shows
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<GameController> controller_;
   std::unique_ptr<KeyHelpDialog> keyHelp_;
@@ -118,6 +128,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
   const char* startFailure_ = nullptr;
+  std::string startError_;  // a failure put in words of the moment
 };
 
 }  // namespace pv

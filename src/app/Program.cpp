@@ -72,6 +72,12 @@ int RunProgram(const ProgramOptions& options) {
       if (!window.FinishRecording(&error)) {
         std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
       }
+      // An online game that ended otherwise than by this player leaving says why.
+      const OnlineGame* online = window.Online();
+      if (online != nullptr && online->Ended() &&
+          online->GetSession().GetEndReason() != net::EndReason::LocalQuit) {
+        std::fprintf(stderr, "puffin-volley: %s\n", online->EndLine().c_str());
+      }
     } else {
       // The one thing the game ever reports: why it could not start.
       std::fprintf(stderr, "puffin-volley: %s\n", window.StartFailure());

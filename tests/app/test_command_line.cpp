@@ -42,6 +42,33 @@ TEST(CommandLine, ValuesComeSeparateOrAfterAnEqualsSign) {
   EXPECT_TRUE(options.version);
 }
 
+TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
+  struct Case {
+    std::vector<const char*> args;
+    bool host;
+    uint16_t port;
+    const char* join;
+    bool fullscreen;
+  };
+  const Case cases[] = {
+      {{"--host"}, true, 7345, "", false},
+      {{"--host", "7400", "--fullscreen"}, true, 7400, "", true},
+      {{"--host=7401"}, true, 7401, "", false},
+      {{"--host", "--fullscreen"}, true, 7345, "", true},
+      {{"--join", "192.168.1.20"}, false, 7345, "192.168.1.20", false},
+      {{"--join=beach.example:7400"}, false, 7345, "beach.example:7400", false},
+  };
+  for (const Case& c : cases) {
+    pv::ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, &options, &error)) << error;
+    EXPECT_EQ(options.host, c.host);
+    EXPECT_EQ(options.hostPort, c.port);
+    EXPECT_EQ(options.join, c.join);
+    EXPECT_EQ(options.fullscreen, c.fullscreen);
+  }
+}
+
 TEST(CommandLine, RefusesWhatItCannotUse) {
   struct Case {
     std::vector<const char*> args;
@@ -55,6 +82,15 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--lang", "fr"}, "--lang takes zh or en, not fr"},
       {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
       {{"game.pvr"}, "unknown option game.pvr"},
+      {{"--host", "0"}, "--host takes a port from 1 to 65535, not 0"},
+      {{"--host=65536"}, "--host takes a port from 1 to 65535, not 65536"},
+      {{"--join"}, "option --join needs a value"},
+      {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
+      {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
+      {{"--host", "--record", "a.pvr"},
+       "an online game cannot be recorded or replayed (--record, --replay)"},
+      {{"--replay", "a.pvr", "--join", "a"},
+       "an online game cannot be recorded or replayed (--record, --replay)"},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
