@@ -148,7 +148,9 @@ xdotool key alt+g
 sleep 0.2
 xdotool key q
 wait_for_exit "$host_pid" 50
-[ -n "$exit_code" ] && [ "$exit_code" -eq 0 ] || fail "the host ended with '$exit_code'"
+if [ -z "$exit_code" ] || [ "$exit_code" -ne 0 ]; then
+  fail "the host ended with '$exit_code'"
+fi
 host_pid=
 [ "$(cat "$out/host.stderr")" = "puffin-volley: the other player left the game" ] ||
   fail "the host said '$(cat "$out/host.stderr")'"
