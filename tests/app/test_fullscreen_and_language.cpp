@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "app/CommandLine.h"
 #include "app/GameWindow.h"
 #include "app/Program.h"
@@ -21,74 +22,17 @@ namespace {
 
 using namespace platform;
 
-// A headless desktop that runs each step of a script the first time the program waits at or
-// after its moment; a wait for ever (the paused game, an open menu) moves the clock on to the
-// next step.
-class ScriptedDesk : public headless::HeadlessBackend {
- public:
-  struct Step {
-    uint32_t at;
-    std::function<void()> act;
-  };
-
-  void Script(std::vector<Step> steps) { steps_ = std::move(steps); }
-  bool ScriptDone() const { return next_ == steps_.size(); }
-
-  void WaitForEvent(uint32_t timeoutMs) override {
-    RunDue();
-    while (timeoutMs == kWaitForever && PendingEvents() == 0 && !ScriptDone()) {
-      SetClock(steps_[next_].at);
-      RunDue();
-    }
-    HeadlessBackend::WaitForEvent(timeoutMs);
-  }
-
- private:
-  void RunDue() {
-    while (!ScriptDone() && static_cast<int32_t>(Milliseconds() - steps_[next_].at) >= 0) {
-      steps_[next_++].act();
-    }
-  }
-
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-};
+using app_testing::ScriptedDesk;
 
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 720;
 constexpr int32_t kCourtWidth = 432;
 constexpr int32_t kCourtHeight = 304;
 
-class ComfortTest : public ::testing::Test {
+class ComfortTest : public app_testing::ProgramFixture<ScriptedDesk> {
  protected:
-  void SetUp() override {
-    auto desk = std::make_unique<ScriptedDesk>();
-    desk_ = desk.get();
-    InstallBackend(std::move(desk));
-    ResetWindowSystem();
-    desk_->RecordMidi(true);  // no soundfont needed
-  }
+  void SetUp() override { InstallDesk(); }
 
-  static pv::ProgramOptions Options(std::vector<const char*> args) {
-    args.insert(args.begin(), "puffin-volley");
-    pv::ProgramOptions options;
-    std::string error;
-    EXPECT_TRUE(pv::ParseCommandLine(static_cast<int>(args.size()), args.data(), &options, &error))
-        << error;
-    return options;
-  }
-
-  NativeWindowId Main() const { return desk_->Windows().front(); }
-  HWND MainHandle() const { return WindowFromNative(Main()); }
-  const headless::WindowRecord& Record() const { return *desk_->Window(Main()); }
-  static const pv::GameWindow& Game() { return *pv::RunningGameWindow(); }
-
-  // The client area of the windowed picture, under the menu bar.
-  std::vector<uint32_t> WindowedPicture() const {
-    const headless::WindowRecord& r = Record();
-    return {r.image.begin() + static_cast<std::ptrdiff_t>(kMenuBarHeight) * r.imageWidth,
-            r.image.end()};
-  }
   bool BarRowsBlack() const {
     for (int32_t y = 0; y < kMenuBarHeight; ++y) {
       for (int32_t x = 0; x < Record().imageWidth; ++x) {
@@ -100,24 +44,10 @@ class ComfortTest : public ::testing::Test {
     return true;
   }
 
-  void AltWith(uint8_t letter) {
-    desk_->PressKey(VK_MENU);
-    desk_->TypeKey(letter);
-    desk_->ReleaseKey(VK_MENU);
-  }
-  void ChooseExit() {
-    desk_->GiveFocus(Main());
-    AltWith('G');
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_RETURN);
-  }
   void Type(uint8_t vk) {
     desk_->GiveFocus(Main());
     desk_->TypeKey(vk);
   }
-
-  ScriptedDesk* desk_ = nullptr;
 };
 
 // Pixels of the fullscreen image that are not the windowed picture at `scale` inside `fit`, or
@@ -153,7 +83,7 @@ TEST_F(ComfortTest, F11ShowsThePictureAtAWholeMultipleAndF11AgainGivesTheWindowB
          windowed = {Record().x, Record().y, Record().width, Record().height};
          EXPECT_EQ(windowed.width, kCourtWidth);
          EXPECT_EQ(windowed.height, kCourtHeight + kMenuBarHeight);
-         picture = WindowedPicture();
+         picture = Picture();
          ASSERT_EQ(picture.size(), static_cast<size_t>(kCourtWidth) * kCourtHeight);
          Type(VK_F11);
        }},
@@ -180,7 +110,7 @@ TEST_F(ComfortTest, F11ShowsThePictureAtAWholeMultipleAndF11AgainGivesTheWindowB
          ASSERT_TRUE(GetClientRect(MainHandle(), &client));
          EXPECT_EQ(client.right, kCourtWidth);
          EXPECT_EQ(client.bottom, kCourtHeight);
-         EXPECT_EQ(WindowedPicture(), picture) << "the designed stretch over the client area";
+         EXPECT_EQ(Picture(), picture) << "the designed stretch over the client area";
          EXPECT_EQ(desk_->PixelAt(Main(), 2, 5), kFaceColour) << "and the bar above it";
          Type(VK_ESCAPE);
        }},
@@ -293,9 +223,7 @@ TEST_F(ComfortTest, TheLanguageOptionPicksTheMenuAndKeyHelpTexts) {
              titles.push_back(item.text);
            }
            // The same keys open the key help in either language.
-           desk_->GiveFocus(Main());
-           AltWith('H');
-           desk_->TypeKey('H');
+           ChooseHelpKeys();
          }},
         {1100,
          [&] {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "app/GameWindow.h"
 #include "app/Program.h"
 #include "game/GameController.h"
@@ -24,43 +25,12 @@ namespace {
 
 using namespace platform;
 
-// Runs each step the first time the program waits at or after its moment.
-class ScriptedDesk : public headless::HeadlessBackend {
- public:
-  struct Step {
-    uint32_t at;
-    std::function<void()> act;
-  };
-  void Script(std::vector<Step> steps) { steps_ = std::move(steps); }
-  bool ScriptDone() const { return next_ == steps_.size(); }
+using app_testing::ScriptedDesk;
 
-  void WaitForEvent(uint32_t timeoutMs) override {
-    RunDue();
-    while (timeoutMs == kWaitForever && PendingEvents() == 0 && !ScriptDone()) {
-      SetClock(steps_[next_].at);
-      RunDue();
-    }
-    HeadlessBackend::WaitForEvent(timeoutMs);
-  }
-
- private:
-  void RunDue() {
-    while (!ScriptDone() && static_cast<int32_t>(Milliseconds() - steps_[next_].at) >= 0) {
-      steps_[next_++].act();
-    }
-  }
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-};
-
-class OwnKeysTest : public ::testing::Test {
+class OwnKeysTest : public app_testing::ProgramFixture<ScriptedDesk> {
  protected:
   void SetUp() override {
-    auto desk = std::make_unique<ScriptedDesk>();
-    desk_ = desk.get();
-    InstallBackend(std::move(desk));
-    ResetWindowSystem();
-    desk_->RecordMidi(true);
+    InstallDesk();
     dir_ = std::filesystem::temp_directory_path() / ("pv-own-keys-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
@@ -71,15 +41,13 @@ class OwnKeysTest : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-  static const pv::GameWindow& Game() { return *pv::RunningGameWindow(); }
-  void Close() { desk_->PressCloseBox(desk_->Windows().front()); }
+  void Close() { desk_->PressCloseBox(Main()); }
   // A key held for two frames from `at`.
   void Tap(std::vector<ScriptedDesk::Step>* steps, uint32_t at, uint8_t vk) {
     steps->push_back({at, [this, vk] { desk_->PressKey(vk); }});
     steps->push_back({at + 80, [this, vk] { desk_->ReleaseKey(vk); }});
   }
 
-  ScriptedDesk* desk_ = nullptr;
   std::filesystem::path dir_;
 };
 

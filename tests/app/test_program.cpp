@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "app/GameWindow.h"
 #include "app/resource_ids.h"
 #include "game/GameController.h"
@@ -28,76 +29,15 @@ namespace {
 
 using namespace platform;
 
-// A headless desktop that runs a script: each step runs the first time the program waits at or
-// after its moment. A wait for ever (the paused program) moves the clock on to the next step.
-class ScriptedDesk : public headless::HeadlessBackend {
- public:
-  struct Step {
-    uint32_t at;
-    std::function<void()> act;
-  };
-  struct Present {
-    uint32_t time;
-    NativeWindowId window;
-  };
+using app_testing::ScriptedDesk;
 
-  void Script(std::vector<Step> steps) { steps_ = std::move(steps); }
-  bool ScriptDone() const { return next_ == steps_.size(); }
-
-  void PresentNativeWindow(NativeWindowId window, const WindowImage& image) override {
-    presents.push_back({Milliseconds(), window});
-    HeadlessBackend::PresentNativeWindow(window, image);
-  }
-
-  void WaitForEvent(uint32_t timeoutMs) override {
-    waits.push_back(timeoutMs);
-    RunDue();
-    while (timeoutMs == kWaitForever && PendingEvents() == 0 && !ScriptDone()) {
-      SetClock(steps_[next_].at);
-      RunDue();
-    }
-    HeadlessBackend::WaitForEvent(timeoutMs);
-  }
-
-  std::vector<Present> presents;
-  std::vector<uint32_t> waits;
-
- private:
-  void RunDue() {
-    while (!ScriptDone() && static_cast<int32_t>(Milliseconds() - steps_[next_].at) >= 0) {
-      steps_[next_++].act();
-    }
-  }
-
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-};
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public app_testing::ProgramFixture<ScriptedDesk> {
  protected:
   void SetUp() override {
-    auto desk = std::make_unique<ScriptedDesk>();
-    desk_ = desk.get();
-    InstallBackend(std::move(desk));
-    ResetWindowSystem();
-    // The tune's messages go to a log, so no soundfont is needed to hear that it plays.
-    desk_->RecordMidi(true);
+    InstallDesk();
     desk_->TakeMidiLog();
   }
 
-  NativeWindowId Main() const { return desk_->Windows().front(); }
-  HWND MainHandle() const { return WindowFromNative(Main()); }
-  std::string Caption() const { return desk_->Window(Main())->title; }
-  bool Checked(uint32_t id) const {
-    return (GetMenuState(GetMenu(MainHandle()), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
-  }
-
-  // The client area of the last presented image (the menu bar above it left out).
-  std::vector<uint32_t> Picture() const {
-    const headless::WindowRecord* record = desk_->Window(Main());
-    const size_t start = static_cast<size_t>(kMenuBarHeight) * record->imageWidth;
-    return {record->image.begin() + static_cast<std::ptrdiff_t>(start), record->image.end()};
-  }
   static uint32_t Brightness(const std::vector<uint32_t>& picture) {
     uint64_t sum = 0;
     for (const uint32_t p : picture) {
@@ -106,28 +46,7 @@ class ProgramTest : public ::testing::Test {
     return static_cast<uint32_t>(sum / picture.size());
   }
 
-  void AltWith(uint8_t letter) {
-    desk_->PressKey(VK_MENU);
-    desk_->TypeKey(letter);
-    desk_->ReleaseKey(VK_MENU);
-  }
-  void ChooseHelpKeys() {
-    desk_->GiveFocus(Main());
-    AltWith('H');
-    desk_->TypeKey('H');
-  }
-  void ChoosePause() {
-    desk_->GiveFocus(Main());
-    AltWith('G');
-    desk_->TypeKey(VK_RETURN);
-  }
-  void ChooseExit() {
-    desk_->GiveFocus(Main());
-    AltWith('G');
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_RETURN);
-  }
+  void ChoosePause() { Keys({'G', VK_RETURN}); }
 
   void ClickCloseButton(NativeWindowId dialog) {
     for (const HWND control : WindowFromNative(dialog)->controls) {
@@ -140,16 +59,12 @@ class ProgramTest : public ::testing::Test {
     ADD_FAILURE() << "the dialog has no close button";
   }
 
-  bool Grey(uint32_t id) const {
-    return (GetMenuState(GetMenu(MainHandle()), id, MF_BYCOMMAND) & MF_GRAYED) != 0;
-  }
   bool PointsGrey() const {
     return Grey(pv::ID_POINTS_5) && Grey(pv::ID_POINTS_10) && Grey(pv::ID_POINTS_15);
   }
   bool PointsEnabled() const {
     return !Grey(pv::ID_POINTS_5) && !Grey(pv::ID_POINTS_10) && !Grey(pv::ID_POINTS_15);
   }
-  static const pv::GameWindow& Game() { return *pv::RunningGameWindow(); }
   static const pv::GameController& Controller() { return Game().Controller(); }
 
   // Z held over two frames from `at`: the left side's power button seen down once.
@@ -167,20 +82,6 @@ class ProgramTest : public ::testing::Test {
     }
     return steps;
   }
-  void ChooseRestart() {
-    desk_->GiveFocus(Main());
-    AltWith('G');
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_RETURN);
-  }
-  void ChooseFast() {
-    desk_->GiveFocus(Main());
-    AltWith('C');
-    desk_->TypeKey(VK_RETURN);
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_DOWN);
-    desk_->TypeKey(VK_RETURN);
-  }
   std::vector<uint32_t> PresentTimes(uint32_t from, uint32_t to) const {
     std::vector<uint32_t> times;
     for (const ScriptedDesk::Present& p : desk_->presents) {
@@ -190,8 +91,6 @@ class ProgramTest : public ::testing::Test {
     }
     return times;
   }
-
-  ScriptedDesk* desk_ = nullptr;
 };
 
 std::vector<ScriptedDesk::Step> Join(std::vector<ScriptedDesk::Step> a,

@@ -25,6 +25,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "app/CommandLine.h"
 #include "app/GameWindow.h"
 #include "app/Program.h"
@@ -148,7 +149,7 @@ std::vector<std::string> RunnerLines(const std::string& replayPath) {
 // The left side's first keys: up, down, left, right, power, second button.
 constexpr std::array<uint8_t, 6> kLeftKeys = {'R', 'F', 'D', 'G', 'Z', 'X'};
 
-class ReplayProgramTest : public ::testing::Test {
+class ReplayProgramTest : public app_testing::ProgramFixture<WatchingDesk> {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("pv-replay-" + std::to_string(getpid()));
@@ -160,45 +161,11 @@ class ReplayProgramTest : public ::testing::Test {
 
   // A fresh desktop and window system, and the random state the program starts with.
   void NewDesk() {
-    auto desk = std::make_unique<WatchingDesk>();
-    desk_ = desk.get();
-    InstallBackend(std::move(desk));
-    ResetWindowSystem();
-    desk_->RecordMidi(true);  // no soundfont needed
+    InstallDesk();
     pv::SetRandomState(1);
   }
 
-  static pv::ProgramOptions Options(std::vector<const char*> args) {
-    args.insert(args.begin(), "puffin-volley");
-    pv::ProgramOptions options;
-    std::string error;
-    EXPECT_TRUE(pv::ParseCommandLine(static_cast<int>(args.size()), args.data(), &options, &error))
-        << error;
-    return options;
-  }
-
-  NativeWindowId Main() const { return desk_->Windows().front(); }
-  HWND MainHandle() const { return WindowFromNative(Main()); }
-  std::string Caption() const { return desk_->Window(Main())->title; }
-  bool Grey(uint32_t id) const {
-    return (GetMenuState(GetMenu(MainHandle()), id, MF_BYCOMMAND) & MF_GRAYED) != 0;
-  }
-  static const pv::GameWindow& Game() { return *pv::RunningGameWindow(); }
-
-  // The menu through the keyboard, as a player uses it.
-  void Keys(std::vector<uint8_t> keys) {
-    desk_->GiveFocus(Main());
-    desk_->PressKey(VK_MENU);
-    desk_->TypeKey(keys.front());
-    desk_->ReleaseKey(VK_MENU);
-    for (size_t i = 1; i < keys.size(); ++i) {
-      desk_->TypeKey(keys[i]);
-    }
-  }
-  void ChooseRestart() { Keys({'G', VK_DOWN, VK_RETURN}); }
-  void ChooseExit() { Keys({'G', VK_DOWN, VK_DOWN, VK_RETURN}); }
   void ChooseMedium() { Keys({'C', VK_RETURN, VK_DOWN, VK_RETURN}); }
-  void ChooseFast() { Keys({'C', VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}); }
   void ChoosePoints5() { Keys({'C', VK_DOWN, VK_RETURN, VK_RETURN}); }
   void ChoosePoints10() { Keys({'C', VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}); }
 
@@ -219,7 +186,6 @@ class ReplayProgramTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  WatchingDesk* desk_ = nullptr;
   uint32_t heldLeft_ = 0;
 };
 
