@@ -11,8 +11,8 @@ namespace {
 TEST(DesktopIcons, CommittedPicturesAreWhatTheGeneratorMakes) {
   for (int side : icons::IconSizes()) {
     SCOPED_TRACE(side);
-    icons::RgbaPicture committed;
-    ASSERT_TRUE(icons::ReadRgbaPng(
+    tools::RgbaPicture committed;
+    ASSERT_TRUE(tools::ReadRgbaPng(
         std::string(PV_SOURCE_DIR) + "/desktop/icons/" + icons::IconPath(side), &committed));
     ASSERT_EQ(committed.width, side);
     ASSERT_EQ(committed.height, side);

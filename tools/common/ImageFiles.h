@@ -39,6 +39,17 @@ RgbPicture RenderThroughPalette(const IndexedImage& image, const Palette& palett
                                 uint32_t transparentAs);
 bool WritePng(const std::string& path, const RgbPicture& picture);
 
+// A picture with see-through parts: 0xRRGGBBAA, rows top-down.
+struct RgbaPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+bool WriteRgbaPng(const std::string& path, const RgbaPicture& picture);
+// Reads any 8-bit PNG as RGBA; false when the file is not one.
+bool ReadRgbaPng(const std::string& path, RgbaPicture* picture);
+
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
 

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path path = std::filesystem::path(argv[1]) / icons::IconPath(side);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (!icons::WriteRgbaPng(path.string(), icons::IconPicture(side))) {
+    if (!tools::WriteRgbaPng(path.string(), icons::IconPicture(side))) {
       std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
       ok = false;
     }
