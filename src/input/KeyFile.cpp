@@ -21,22 +21,6 @@ constexpr const char* kActionNames[kActionCount] = {"jump",  "down",  "left",
 static_assert(INPUT_UP == 1u << 0 && INPUT_DOWN == 1u << 1 && INPUT_LEFT == 1u << 2 &&
               INPUT_RIGHT == 1u << 3 && INPUT_POWER == 1u << 4 && INPUT_BUTTON2 == 1u << 5);
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string_view Trim(std::string_view text) {
   const char* const kBlank = " \t\r\v\f";
   const size_t first = text.find_first_not_of(kBlank);
@@ -62,10 +46,10 @@ std::string Quoted(std::string_view word) {
 }
 
 int32_t SideIndex(std::string_view word) {
-  if (SameWord(word, "left")) {
+  if (platform::SameName(word, "left")) {
     return 0;
   }
-  if (SameWord(word, "right")) {
+  if (platform::SameName(word, "right")) {
     return 1;
   }
   return -1;
@@ -73,7 +57,7 @@ int32_t SideIndex(std::string_view word) {
 
 int32_t ActionIndex(std::string_view word) {
   for (int32_t i = 0; i < kActionCount; ++i) {
-    if (SameWord(word, kActionNames[i])) {
+    if (platform::SameName(word, kActionNames[i])) {
       return i;
     }
   }
@@ -132,7 +116,7 @@ class KeyFileParser {
       return Fail("no key after \"=\"");
     }
     uint8_t vk = 0;
-    if (!SameWord(keyWord, "none")) {
+    if (!platform::SameName(keyWord, "none")) {
       vk = platform::VirtualKeyFromName(keyWord);
       if (vk == 0) {
         return Fail("unknown key " + Quoted(keyWord));

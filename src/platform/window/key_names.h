@@ -17,6 +17,10 @@ struct KeyName {
 // both Enter keys are VK_RETURN, both Ctrl keys VK_CONTROL.
 std::span<const KeyName> KeyNames();
 
+// Whether two names are the same without regard to the case of A to Z (bytes beyond ASCII as
+// they stand), as key names and the words around them in a key file are matched.
+bool SameName(std::string_view a, std::string_view b);
+
 // The code of the key called `name`, matched without regard to case; 0 for a name not known.
 BYTE VirtualKeyFromName(std::string_view name);
 
