@@ -12,12 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <iomanip>
-#include <map>
-#include <set>
-#include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
 #include "game/Match.h"
@@ -101,49 +98,19 @@ void BM_MemcpySurface(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySurface);
 
-// The console report, then the ratio of the two (of the means when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
+// The console report, then the frame's time over the memcpy's.
+class FrameReporter : public bench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.error_occurred) {
-        continue;
-      }
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-        times_[name] = run.GetAdjustedRealTime();
-        withMean_.insert(name);
-      } else if (run.run_type == Run::RT_Iteration && withMean_.count(name) == 0) {
-        times_[name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto frame = times_.find("BM_DemonstrationFrame");
-    const auto copy = times_.find("BM_MemcpySurface");
-    if (frame != times_.end() && copy != times_.end() && copy->second > 0) {
-      GetOutputStream() << "demonstration frame / memcpy of one surface: " << std::fixed
-                        << std::setprecision(2) << frame->second / copy->second << "\n";
-    }
+    Ratio("demonstration frame", "BM_DemonstrationFrame", "memcpy of one surface",
+          "BM_MemcpySurface");
   }
-
- private:
-  std::map<std::string, double> times_;
-  std::set<std::string> withMean_;  // repeated: the mean stands for the repetitions
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  FrameReporter reporter;
+  return bench::RunBenchmarks(argc, argv, &reporter);
 }

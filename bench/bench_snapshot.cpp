@@ -15,13 +15,10 @@
 
 #include <array>
 #include <cstring>
-#include <iomanip>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
 #include "game/GameController.h"
@@ -239,25 +236,9 @@ void BM_RollbackEightTicksOneCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_RollbackEightTicksOneCapture);
 
-// The console report, then each ratio (of the means when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
+// The console report, then each ratio.
+class SnapshotReporter : public bench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.error_occurred) {
-        continue;
-      }
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-        times_[name] = run.GetAdjustedRealTime();
-        withMean_.insert(name);
-      } else if (run.run_type == Run::RT_Iteration && withMean_.count(name) == 0) {
-        times_[name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-
   void Finalize() override {
     ConsoleReporter::Finalize();
     Ratio("snapshot capture", "BM_Capture", "memcpy of both surfaces", "BM_MemcpyTwoSurfaces");
@@ -270,31 +251,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     GetOutputStream() << "snapshot size: " << sizeof(pv::GameSnapshot) << " bytes of fields, "
                       << 2 * kSurfaceBytes << " bytes of pixels\n";
   }
-
- private:
-  void Ratio(const char* what, const std::string& name, const char* against,
-             const std::string& reference) {
-    const auto a = times_.find(name);
-    const auto b = times_.find(reference);
-    if (a != times_.end() && b != times_.end() && b->second > 0) {
-      GetOutputStream() << what << " / " << against << ": " << std::fixed << std::setprecision(2)
-                        << a->second / b->second << "\n";
-    }
-  }
-
-  std::map<std::string, double> times_;
-  std::set<std::string> withMean_;  // repeated: the mean stands for the repetitions
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  SnapshotReporter reporter;
+  return bench::RunBenchmarks(argc, argv, &reporter);
 }
