@@ -24,35 +24,7 @@ rm -f "$out"/*.png
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && stop_process "$program_pid"
-  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
-}
-trap cleanup EXIT
-start_xvfb
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-
-# As in program_test.sh: signals reset, no "bgm" file in the folder; sets program_pid and wid.
-start_game() {  # options...
-  (cd "$out" && exec env --default-signal=INT,TERM,HUP "$program" "$@") >"$out/stdout" \
-    2>"$out/stderr" &
-  program_pid=$!
-  wid=$(find_window "Puffin Volley")
-}
-
-check_quiet_end() {  # how
-  wait_for_exit "$program_pid" 50
-  if [ -z "$exit_code" ]; then
-    fail "$1 did not end the program within 5 s"
-    stop_process "$program_pid"
-  elif [ "$exit_code" -ne 0 ]; then
-    fail "$1: exit code $exit_code"
-  fi
-  [ -s "$out/stderr" ] && fail "$1 run wrote to stderr: $(head -c 400 "$out/stderr")"
-  program_pid=
-}
+start_game_display
 
 # The window's geometry as WxH+X+Y; geometry_becomes waits up to 2 s for it to be $1.
 geometry() {
@@ -67,12 +39,6 @@ geometry_becomes() {
   return 1
 }
 
-hold() {  # key, seconds
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-
 bar_height=20
 windowed="432x$((304 + bar_height))+296+232"  # the court under the bar, centred on the screen
 fit="864x608+80+80"                            # twice the court, centred
@@ -81,12 +47,8 @@ grey='abs(r-0.753)<0.01&&abs(g-r)<0.01&&abs(b-r)<0.01'
 stripes='r>0.3&&r<0.5&&g>0.7&&g<0.9&&abs(g-b)<0.01'
 
 # ---- --lang en: the English menu bar, in the window.
-start_game --lang en
-if [ -z "$wid" ]; then
-  echo "FAIL: no window named 'Puffin Volley'"
-  cat "$out/stderr"
-  exit 1
-fi
+launch_game "Puffin Volley" --lang en
+need_window "Puffin Volley"
 [ "$(geometry)" = "$windowed" ] || fail "window $(geometry), expected $windowed"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 bar_has_text() { [ "$(dark_pixels "$1" "${WIDTH}x${bar_height}+$X+$Y")" -ge 60 ]; }
@@ -172,7 +134,7 @@ xdotool key q
 check_quiet_end "the quit item"
 
 # ---- --fullscreen starts so, and F11 gives the designed window.
-start_game --fullscreen
+launch_game "Puffin Volley" --fullscreen
 if [ -z "$wid" ]; then
   fail "--fullscreen: no window"
 else

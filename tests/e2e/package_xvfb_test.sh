@@ -22,23 +22,13 @@ done
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && stop_process "$program_pid"
-  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
-}
-trap cleanup EXIT
-start_xvfb
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+start_game_display
 echo "display $DISPLAY"
 
-# Starts the packaged game in a folder without a "bgm" file, with the given options; sets
-# program_pid and wid (empty when no window came up).
+# Starts the packaged game with the given options and focuses its window (wid, empty when none
+# came up).
 start_game() {
-  (cd "$out" && exec "$program" "$@") >"$out/stdout" 2>"$out/stderr" &
-  program_pid=$!
-  wid=$(find_window "Puffin Volley")
+  launch_game "Puffin Volley" "$@"
   if [ -n "$wid" ]; then
     eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
     xdotool windowfocus --sync "$wid"
@@ -46,19 +36,7 @@ start_game() {
 }
 end_game() {  # label
   kill -TERM "$program_pid"
-  wait_for_exit "$program_pid" 50
-  if [ -z "$exit_code" ]; then
-    fail "$1: SIGTERM did not end the program within 5 s"
-  elif [ "$exit_code" -ne 0 ]; then
-    fail "$1: exit code $exit_code"
-  fi
-  [ -s "$out/stderr" ] && fail "$1: wrote to stderr: $(head -c 400 "$out/stderr")"
-  program_pid=
-}
-hold() {  # key, seconds
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
+  check_quiet_end "$1: SIGTERM"
 }
 bar_height=20
 court() { echo "${1}x$2+$((X + $3))+$((Y + bar_height + $4))"; }

@@ -46,52 +46,15 @@ for tool in import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && stop_process "$program_pid"
-  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
-}
-trap cleanup EXIT
-start_xvfb
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+start_game_display
 # A display that works, but a video driver that does not exist: the line names the driver, not
 # the display.
 check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
 grep -q "cannot open the display" "$out/stderr" && fail "a display that works is blamed"
 
-# Starts the game in a folder without a "bgm" file, so the built-in tune plays, and finds its
-# window; sets program_pid and wid. A shell starts background commands with SIGINT ignored, and
-# an ignored signal stays ignored; the player's terminal delivers it, so it is reset here.
-start_game() {
-  (cd "$out" && exec env --default-signal=INT,TERM,HUP "$program") >"$out/stdout" 2>"$out/stderr" &
-  program_pid=$!
-  wid=$(find_window "Puffin Volley")
-}
-
-# Ends the game by $1 (a signal name, or "menu" for the exit item) and checks it went with
-# exit code 0 and said nothing.
-check_quiet_end() {
-  local how=$1
-  wait_for_exit "$program_pid" 50
-  if [ -z "$exit_code" ]; then
-    fail "$how did not end the program within 5 s"
-    stop_process "$program_pid"
-  elif [ "$exit_code" -ne 0 ]; then
-    fail "$how: exit code $exit_code"
-  fi
-  [ -s "$out/stdout" ] && fail "$how run wrote to stdout: $(head -c 200 "$out/stdout")"
-  [ -s "$out/stderr" ] && fail "$how run wrote to stderr: $(head -c 400 "$out/stderr")"
-  program_pid=
-}
-
 # ---- The player's way through.
-start_game
-if [ -z "$wid" ]; then
-  echo "FAIL: no window named 'Puffin Volley'"
-  cat "$out/stderr"
-  exit 1
-fi
+launch_game "Puffin Volley"
+need_window "Puffin Volley"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 bar_height=20
 echo "window $wid on $DISPLAY: ${WIDTH}x$HEIGHT at $X,$Y"
@@ -122,14 +85,8 @@ mapfile -t titles < <(menu_titles intro)
 echo "menu titles at: ${titles[*]}"
 [ "${#titles[@]}" = 3 ] || fail "expected 3 menu titles, found ${#titles[@]}"
 
-# The keys go to the focused window as a keyboard sends them. A press is held for a few frames:
-# the game reads which keys are down once a frame.
+# The keys go to the focused window as a keyboard sends them.
 xdotool windowfocus --sync "$wid"
-hold() {  # key, seconds
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
 hold z 0.15
 sleep 0.4
 hold z 0.15
@@ -227,7 +184,7 @@ echo "the exit item ended the program in $((($(date +%s%N) - quit_started) / 100
 
 # ---- SIGTERM, SIGINT and SIGHUP (the terminal closing) end the game as the close box does.
 for signal in TERM INT HUP; do
-  start_game
+  launch_game "Puffin Volley"
   if [ -z "$wid" ]; then
     fail "SIG$signal run: no window"
   else

@@ -50,50 +50,16 @@ for tool in import convert compare; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && stop_process "$program_pid"
-  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
-}
-trap cleanup EXIT
-start_xvfb
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+start_game_display
 
-# As in program_test.sh: signals reset, no "bgm" file in the folder; sets program_pid and wid.
+# Starts the game and finds its window, focused; the test ends here without it.
 start_game() {  # caption, options...
-  local caption=$1
-  shift
-  (cd "$out" && exec env --default-signal=INT,TERM,HUP "$program" "$@") >"$out/stdout" \
-    2>"$out/stderr" &
-  program_pid=$!
-  wid=$(find_window "$caption")
-  if [ -z "$wid" ]; then
-    echo "FAIL: no window named '$caption'"
-    cat "$out/stderr"
-    exit 1
-  fi
+  launch_game "$@"
+  need_window "$1"
   eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
   xdotool windowfocus --sync "$wid"
 }
 
-check_quiet_end() {  # how
-  wait_for_exit "$program_pid" 50
-  if [ -z "$exit_code" ]; then
-    fail "$1 did not end the program within 5 s"
-    stop_process "$program_pid"
-  elif [ "$exit_code" -ne 0 ]; then
-    fail "$1: exit code $exit_code"
-  fi
-  [ -s "$out/stderr" ] && fail "$1 run wrote to stderr: $(head -c 400 "$out/stderr")"
-  program_pid=
-}
-
-hold() {  # key, seconds
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
 caption() { xdotool getwindowname "$wid"; }
 bar_height=20
 court() { echo "432x304+$X+$((Y + bar_height))"; }

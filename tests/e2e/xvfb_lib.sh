@@ -53,6 +53,64 @@ start_xvfb() {
   export DISPLAY=:$(head -n1 "$out/display")
 }
 
+# Starts the private server for a test of the game and sees that the game ($program_pid) and the
+# server go when the test does, however it ends. The display is the only one the game can use.
+start_game_display() {
+  xvfb_pid=
+  program_pid=
+  trap stop_game_and_display EXIT
+  start_xvfb
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+}
+stop_game_and_display() {
+  [ -n "$program_pid" ] && stop_process "$program_pid"
+  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
+}
+
+# Starts the game ($program) in $out, a folder without a "bgm" file so the built-in tune plays,
+# with the options $2..., and finds its window titled $1; sets program_pid and wid (empty when no
+# window came up). A shell starts background commands with SIGINT ignored, and an ignored signal
+# stays ignored; the player's terminal delivers it, so it is reset here.
+launch_game() {  # caption, options...
+  local caption=$1
+  shift
+  (cd "$out" && exec env --default-signal=INT,TERM,HUP "$program" "$@") >"$out/stdout" \
+    2>"$out/stderr" &
+  program_pid=$!
+  wid=$(find_window "$caption")
+}
+
+# Without the game's first window there is nothing more to test: ends the test with what the
+# program said.
+need_window() {  # caption
+  [ -n "$wid" ] && return 0
+  echo "FAIL: no window named '$1'"
+  cat "$out/stderr"
+  exit 1
+}
+
+# Waits up to 5 s for the game to end after $1 (a signal, the exit item) and checks it went with
+# exit code 0 and said nothing.
+check_quiet_end() {  # how
+  wait_for_exit "$program_pid" 50
+  if [ -z "$exit_code" ]; then
+    fail "$1 did not end the program within 5 s"
+    stop_process "$program_pid"
+  elif [ "$exit_code" -ne 0 ]; then
+    fail "$1: exit code $exit_code"
+  fi
+  [ -s "$out/stdout" ] && fail "$1 run wrote to stdout: $(head -c 200 "$out/stdout")"
+  [ -s "$out/stderr" ] && fail "$1 run wrote to stderr: $(head -c 400 "$out/stderr")"
+  program_pid=
+}
+
+# A key held down as a player holds it: the game reads which keys are down once a frame.
+hold() {  # key, seconds
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
 # The window whose title is exactly $1, waiting up to 5 s (xdotool's own name search does not
 # match UTF-8 titles).
 find_window() {
