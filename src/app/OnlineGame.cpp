@@ -65,6 +65,11 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   return untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
 }
 
+const GameSnapshot* OnlineGame::SavedBefore(uint32_t tick) const {
+  const Slot& slot = ring_[tick % kRing];
+  return slot.used && slot.tick == tick ? &slot.snapshot : nullptr;
+}
+
 void OnlineGame::Quit() {
   session_->Quit();
   UpdateStatus(0, false);

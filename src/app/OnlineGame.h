@@ -74,6 +74,8 @@ class OnlineGame {
   uint32_t WaitingFrames() const { return waitingFrames_; }
   // Every hash of the confirmed state this copy reported: (tick, hash).
   const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
+  // The state kept from just before `tick` ran, while the ring still holds it; null otherwise.
+  const GameSnapshot* SavedBefore(uint32_t tick) const;
   // The records of the last tick run.
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
 

@@ -115,6 +115,8 @@ class Session {
 
   uint32_t LocalTicks() const { return static_cast<uint32_t>(local_.size()); }
   uint32_t RemoteTicks() const { return static_cast<uint32_t>(remote_.size()); }
+  // How many of this copy's ticks the other copy has said it holds.
+  uint32_t PeerHasTicks() const { return ackReceived_; }
   // Ticks whose two inputs are both known for good.
   uint32_t ConfirmedTicks() const {
     return LocalTicks() < RemoteTicks() ? LocalTicks() : RemoteTicks();

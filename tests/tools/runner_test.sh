@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The headless runner from outside: its trace replays exactly, the script's presses reach the
-# match as the input devices would give them, bad scripts are refused, and a long scripted
-# match still gives the committed golden trace.
+# match as the input devices would give them, bad scripts are refused, two runners playing
+# online print the one-machine trace, and a long scripted match still gives the committed golden
+# trace.
 #   runner_test.sh CASE RUNNER WORKDIR
-# CASE is determinism, computer-press, press-only, script-errors, menu-commands, replay, golden,
-# or update (rewrites the golden traces in tests/golden from this build; review the diff).
+# CASE is determinism, computer-press, press-only, script-errors, menu-commands, replay, online,
+# golden, or update (rewrites the golden traces in tests/golden from this build; review the diff).
 set -euo pipefail
 case_name=$1
 runner=$2
@@ -150,6 +151,93 @@ replay)
     [ ! -s "$work/out.txt" ] || fail "the $name replay still played frames"
     [ "$(wc -l <"$work/err.txt")" = 1 ] || fail "the $name replay: $(cat "$work/err.txt")"
     grep -q "${bad#*:}" "$work/err.txt" || fail "the $name replay: $(cat "$work/err.txt")"
+  done
+  ;;
+
+online)
+  # Two runners on 127.0.0.1 play one game from start-up, each with its own side's script:
+  # the joiner moves the title's cursor to two players, the host confirms, and both play.
+  # Over every link both print the same confirmed lines, pictures included, and they are the
+  # lines of one machine running both scripts merged.
+  printf '1 L P\n3 L P\n8 L P\n30-70 L LEFT\n75 L P\n80-120 L RIGHT+UP\n130 L P\n' \
+    >"$work/host.txt"
+  printf '150-190 L LEFT\n200 L UP+P\n210-260 L RIGHT\n270 L P\n' >>"$work/host.txt"
+  printf '4-6 R DOWN\n40-60 R RIGHT\n65 R UP\n70 R P\n90-140 R LEFT\n141 R P\n' >"$work/join.txt"
+  printf '160-200 R RIGHT+UP\n205 R P\n220-250 R LEFT\n255 R P\n290 R P\n' >>"$work/join.txt"
+  frames=300
+  trace_args=(--frames "$frames" --title-fields --hash)
+  cat "$work/host.txt" "$work/join.txt" >"$work/both.txt"
+  "$runner" --from-start --script "$work/both.txt" "${trace_args[@]}" >"$work/one.txt"
+  [ "$(awk '$2 >= 0' "$work/one.txt" | wc -l)" -gt 200 ] || fail "no match in the merged run"
+  "$runner" --from-start --script "$work/host.txt" "${trace_args[@]}" >"$work/host_only.txt"
+  cmp -s "$work/one.txt" "$work/host_only.txt" && fail "the joiner's script changes nothing"
+
+  # One pair in the background: the host on a free port, named on its standard error.
+  play_pair() {
+    local name=$1
+    shift
+    local dir=$work/$name port=
+    mkdir -p "$dir"
+    "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "$@" \
+      >"$dir/host.txt" 2>"$dir/host.err" &
+    local host_pid=$!
+    for _ in $(seq 100); do
+      port=$(sed -n 's/.*waiting on port \([0-9]*\)$/\1/p' "$dir/host.err")
+      [ -n "$port" ] && break
+      sleep 0.05
+    done
+    local join_status=0 host_status=0
+    if [ -n "$port" ]; then
+      "$runner" --join "127.0.0.1:$port" --script "$work/join.txt" "${trace_args[@]}" "$@" \
+        >"$dir/join.txt" 2>"$dir/join.err" || join_status=$?
+    else
+      join_status=9
+    fi
+    wait "$host_pid" || host_status=$?
+    echo "$host_status $join_status" >"$dir/status"
+  }
+  play_pair plain &
+  play_pair delayed --net-delay 60 --net-jitter 20 &
+  play_pair lossy --net-loss 10 &
+  wait
+  for name in plain delayed lossy; do
+    dir=$work/$name
+    [ "$(cat "$dir/status")" = "0 0" ] ||
+      fail "$name: exit $(cat "$dir/status"): $(cat "$dir/host.err" "$dir/join.err" 2>/dev/null)"
+    cmp "$dir/host.txt" "$dir/join.txt" || fail "$name: the two copies printed other lines"
+    cmp "$work/one.txt" "$dir/host.txt" || fail "$name: online is not the one-machine game"
+  done
+  # Over the delayed link the copies had to go back and put predictions right.
+  grep -q 'rollbacks [1-9]' "$work/delayed/host.err" ||
+    fail "no rollback over the delayed link: $(cat "$work/delayed/host.err")"
+  grep -q 'rollbacks [1-9]' "$work/delayed/join.err" ||
+    fail "no rollback over the delayed link: $(cat "$work/delayed/join.err")"
+
+  # Other settings are refused at the handshake: both end at once with the reason, no line.
+  "$runner" --host 0 --frames 50 >"$work/refused_host.txt" 2>"$work/refused_host.err" &
+  host_pid=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*waiting on port \([0-9]*\)$/\1/p' "$work/refused_host.err")
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  [ -n "$port" ] || fail "the host named no port"
+  status=0
+  "$runner" --join "127.0.0.1:$port" --frames 50 --points-to-win 5 >"$work/refused.txt" \
+    2>"$work/refused.err" || status=$?
+  host_status=0
+  wait "$host_pid" || host_status=$?
+  [ "$status $host_status" = "1 1" ] || fail "other points to win: exit $status and $host_status"
+  grep -q "points" "$work/refused.err" || fail "the joiner's refusal: $(cat "$work/refused.err")"
+  [ ! -s "$work/refused.txt" ] && [ ! -s "$work/refused_host.txt" ] ||
+    fail "a refused game printed lines"
+  for bad in "--host --join 127.0.0.1 --frames 5" "--net-loss 10 --frames 5" \
+    "--host 70000 --frames 5" "--join 127.0.0.1" "--host --left human --frames 5"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$runner" $bad >/dev/null 2>&1 || status=$?
+    [ "$status" = 2 ] || fail "'$bad' gave exit $status"
   done
   ;;
 

@@ -14,6 +14,11 @@ bool ParseCount(std::string_view text, int32_t* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A port named after --host, if the next argument is one.
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool ParseSide(std::string_view text, bool* computer) {
   if (text == "cpu") {
     *computer = true;
@@ -41,14 +46,21 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     }
     const bool wantsValue = arg == "--frames" || arg == "--left" || arg == "--right" ||
                             arg == "--points-to-win" || arg == "--script" || arg == "--png" ||
-                            arg == "--png-frames" || arg == "--replay" || arg == "--record";
+                            arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
+                            arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
+                            arg == "--net-loss";
+    // --host takes a port when one follows.
+    if (arg == "--host" && !hasValue && i + 1 < argc && IsNumber(argv[i + 1])) {
+      value = argv[++i];
+      hasValue = true;
+    }
     if (wantsValue && !hasValue) {
       if (i + 1 >= argc) {
         *error = std::string(arg) + " needs a value";
         return false;
       }
       value = argv[++i];
-    } else if (!wantsValue && hasValue) {
+    } else if (!wantsValue && hasValue && arg != "--host") {
       *error = std::string(arg) + " takes no value";
       return false;
     }
@@ -85,6 +97,32 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.pngFramesGiven = true;
+    } else if (arg == "--host") {
+      o.host = true;
+      int32_t port = 0;
+      if (hasValue && (!ParseCount(value, &port) || port > 65535)) {
+        *error = bad + " (a UDP port, 0 to 65535; 0 picks a free one)";
+        return false;
+      }
+      if (hasValue) {
+        o.hostPort = static_cast<uint16_t>(port);
+      }
+    } else if (arg == "--join") {
+      if (value.empty()) {
+        *error = bad + " (HOST or HOST:PORT)";
+        return false;
+      }
+      o.joinAddress = value;
+    } else if (arg == "--net-delay" || arg == "--net-jitter" || arg == "--net-loss") {
+      int32_t* field = arg == "--net-delay"    ? &o.netDelayMs
+                       : arg == "--net-jitter" ? &o.netJitterMs
+                                               : &o.netLossPercent;
+      const int32_t most = arg == "--net-loss" ? 100 : 10000;
+      if (!ParseCount(value, field) || *field > most) {
+        *error = bad + (arg == "--net-loss" ? " (a percentage, 0 to 100)" : " (0 to 10000 ms)");
+        return false;
+      }
+      o.netGiven = true;
     } else if (arg == "--single-match") {
       o.singleMatch = true;
     } else if (arg == "--hash") {
@@ -103,6 +141,24 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
   if (o.help) {
     *options = std::move(o);
     return true;
+  }
+  if (o.host && !o.joinAddress.empty()) {
+    *error = "--host and --join cannot be used together: a copy either waits or knocks";
+    return false;
+  }
+  if (o.netGiven && !o.Online()) {
+    *error = "--net-delay, --net-jitter and --net-loss need --host or --join";
+    return false;
+  }
+  if (o.Online()) {
+    if (!o.replayPath.empty() || !o.recordPath.empty() || o.sidesGiven || o.singleMatch ||
+        o.frames < 0) {
+      *error =
+          "online, the runner plays from start-up for --frames N confirmed ticks: not with "
+          "--replay, --record, --left, --right or --single-match";
+      return false;
+    }
+    o.fromStart = true;
   }
   if (!o.replayPath.empty()) {
     if (!o.scriptPath.empty() || o.sidesGiven || o.pointsGiven || !o.recordPath.empty()) {
@@ -166,6 +222,22 @@ Options:
   --record FILE       with --from-start: write the run as a replay to FILE, as the program
                       would record the same input (a points command while a match runs is
                       not kept, as the menu would not run it)
+  --host [PORT]       play online: wait for one opponent on UDP PORT (default 7345; 0
+                      picks a free one) and play the left side; the port is named on
+                      standard error ("waiting on port N") once it is open
+  --join HOST[:PORT]  play online: knock at the host (default port 7345) and play the right
+                      side
+                      Online, the run is from start-up as with --from-start, --script gives
+                      this copy's side only (the host's L lines, the joiner's R lines; menu
+                      commands are not run, as the window greys them), --frames N counts
+                      confirmed ticks, and each line is printed once both players' inputs
+                      of its tick are confirmed, so two copies print the same lines, which a
+                      one-machine --from-start run of both scripts merged prints too.
+                      --points-to-win must be the same on both copies. At the end one
+                      line on standard error counts the rollbacks and waits.
+  --net-delay MS      online: delay each datagram this copy sends by MS (default 0)
+  --net-jitter MS     online: and by up to MS more or less, so some overtake others
+  --net-loss PERCENT  online: lose this share of the datagrams this copy sends
   --help              print this
 
 The game's controller is set up as the program sets it up, and the match is started before
@@ -174,6 +246,11 @@ frame's menu commands, then one tick: the two input records from the script thro
 input devices' press-only filter, one controller step and one present. The virtual clock
 moves on by 40 ms a frame (a replay's frame interval of the moment), and by the 200 ms
 waits after a point.
+
+Online, the network, its delays and the ticks' pace (one every 40 ms) run on the real clock;
+the game's own waits after a point take no real time (they move the virtual clock only).
+A copy whose opponent is silent for 5 real seconds, refuses it or leaves ends the run with
+that line on standard error and exit status 1, unless its N lines were already printed.
 
 Output, one line per frame, the values after the frame, separated by single spaces:
   frame (from 1), phase, phase timer, left score, right score, ball x, ball y, ball vx,
@@ -199,7 +276,8 @@ Script: one entry a line, '#' starts a comment.
 A malformed line is an error naming its line number.
 
 Exit status: 0 after a run, 1 when the game cannot start or a file cannot be written,
-2 for a bad command line, script or replay.
+2 for a bad command line, script or replay; online, 1 also when the online game ended before
+the N confirmed ticks, or the host's port or the joiner's host cannot be had.
 )";
 }
 

@@ -24,7 +24,19 @@ struct RunnerOptions {
   bool titleFields = false;
   std::string replayPath;  // --replay: play this replay from start-up
   std::string recordPath;  // --record: write the run, from start-up, as a replay
+  // Online: --host waits on hostPort (0 picks a free one) and plays the left side, --join
+  // knocks at joinAddress and plays the right; the script gives this copy's side only.
+  bool host = false;
+  uint16_t hostPort = 7345;
+  std::string joinAddress;
+  // A simulated link laid over the real socket: what this copy sends is delayed and lost.
+  int32_t netDelayMs = 0;
+  int32_t netJitterMs = 0;
+  int32_t netLossPercent = 0;
+  bool netGiven = false;
   bool help = false;
+
+  bool Online() const { return host || !joinAddress.empty(); }
 };
 
 // False with `error` saying what is wrong when the arguments (argv[1] on) are not a valid

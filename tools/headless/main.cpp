@@ -1,16 +1,21 @@
 // puffin-volley-headless: plays the game on the headless backend, without a window, and prints
 // what every frame left behind (see --help). It is how a match is watched or checked from
 // outside, so every line is exact and the same input always gives the same lines.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/OnlineGame.h"
 #include "common/ImageFiles.h"
 #include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
+#include "core/Random.h"
 #include "core/RgbImage.h"
 #include "game/GameController.h"
 #include "game/Match.h"
@@ -20,7 +25,10 @@
 #include "headless/RunnerOptions.h"
 #include "headless/TraceLine.h"
 #include "input/InputDevice.h"
+#include "net/Session.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/net/link.h"
+#include "platform/net/network.h"
 #include "platform/platform.h"
 #include "platform/window/paint.h"
 #include "replay/Replay.h"
@@ -330,6 +338,149 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
   return 0;
 }
 
+// Milliseconds of the real clock, from 1 at the first reading.
+class RealClock {
+ public:
+  uint32_t Now() const {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return 1 + static_cast<uint32_t>(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// This copy's socket on the system's UDP, under the simulated link when one was asked for, and
+// the session on it: the host waits on its port, the joiner knocks.
+std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, const RealClock& clock,
+                                              std::string* error) {
+  platform::net::Network& network = platform::net::CurrentNetwork();
+  platform::net::Address hostAddress;
+  if (!options.host &&
+      !network.Resolve(options.joinAddress, platform::net::kDefaultPort, &hostAddress, error)) {
+    return nullptr;
+  }
+  std::unique_ptr<platform::net::DatagramSocket> socket =
+      network.Open(options.host ? options.hostPort : 0, error);
+  if (!socket) {
+    return nullptr;
+  }
+  if (options.netGiven) {
+    platform::net::LinkConditions link;
+    link.delayMs = static_cast<uint32_t>(options.netDelayMs);
+    link.jitterMs = static_cast<uint32_t>(options.netJitterMs);
+    link.lossPercent = options.netLossPercent;
+    link.seed = options.host ? 1 : 2;  // the two directions lose different datagrams
+    socket = std::make_unique<platform::net::SimulatedLinkSocket>(std::move(socket), link,
+                                                                  [&clock] { return clock.Now(); });
+  }
+  pv::net::Identity self;
+  self.settings = pv::net::Settings{kFrameIntervalMs, options.pointsToWin};
+  return std::make_unique<pv::net::Session>(
+      options.host ? pv::net::Role::Host : pv::net::Role::Join, std::move(socket), hostAddress,
+      self, clock.Now());
+}
+
+// The game from start-up against another copy over the system's UDP, through the online game
+// the window uses. The network and the ticks' pace run on the real clock, the game's waits on
+// the virtual one. A line is written for each tick once both its inputs are confirmed, from the
+// state after it: the game itself when it stands there, else the snapshot the online game keeps
+// from before the next tick, put on a second controller (the random state the game's own).
+int RunOnline(const RunnerOptions& options, const InputScript& script) {
+  platform::headless::HeadlessBackend& backend = platform::headless::Install();
+  backend.UseSystemNetwork(true);
+  GameWindowStandIn window;
+  if (window.Handle() == nullptr) {
+    return Fail(1, "cannot create the window");
+  }
+  pv::GameController controller;
+  pv::GameController viewer;
+  if (controller.Init(window.Handle()) == 0 || viewer.Init(window.Handle()) == 0) {
+    return Fail(1, "cannot start the game (a picture is missing or damaged)");
+  }
+  FrameOutput output(options);
+  if (!output.Prepare()) {
+    return Fail(1, output.Error());
+  }
+  Screen screen;
+  const pv::Rect screenRect{0, 0, kWidth, kHeight};
+  const RealClock clock;
+  std::string error;
+  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &error);
+  if (!session) {
+    return Fail(1, error);
+  }
+  if (options.host) {
+    std::fprintf(stderr, "%s: waiting on port %u\n", kName,
+                 static_cast<unsigned>(session->LocalAddress().port));
+    std::fflush(stderr);
+  }
+  pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
+    if (tick) {
+      controller.Present(screen.Dc(), &screenRect);
+    } else {
+      controller.Show(screen.Dc(), &screenRect);
+    }
+  });
+  const pv::net::Session& link = online.GetSession();
+  const uint32_t frames = static_cast<uint32_t>(options.frames);
+  uint32_t written = 0;
+  bool wasInMatch = controller.State() == pv::ControllerState::InMatch;
+  uint32_t virtualAt = clock.Now();
+  for (;;) {
+    const uint32_t now = clock.Now();
+    backend.Advance(now - virtualAt);
+    virtualAt = now;
+    const int32_t frame = static_cast<int32_t>(online.Ticks()) + 1;
+    online.Frame(now, script.Held(frame, online.LocalSide()));
+
+    const uint32_t confirmed = std::min(link.ConfirmedTicks(), frames);
+    for (; written < confirmed; ++written) {
+      const uint32_t after = written + 1;
+      const pv::GameController* state = &controller;
+      const uint32_t random = pv::RandomState();
+      if (after != online.Ticks()) {
+        const pv::GameSnapshot* saved = online.SavedBefore(after);
+        if (saved == nullptr || viewer.Restore(*saved) == 0) {
+          return Fail(1, "the state after tick " + std::to_string(after) + " was not kept");
+        }
+        state = &viewer;
+      }
+      const bool inMatch = state->State() == pv::ControllerState::InMatch;
+      const bool ok = output.Write(*state, static_cast<int32_t>(after), !wasInMatch && !inMatch);
+      pv::SetRandomState(random);
+      if (!ok) {
+        return Fail(1, output.Error());
+      }
+      wasInMatch = inMatch;
+    }
+    // Done when the other copy holds this one's inputs for every line it has to write too
+    // (or has gone after writing them).
+    if (written == frames && (link.PeerHasTicks() >= frames || online.Ended())) {
+      online.Quit();
+      std::fprintf(stderr, "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u\n", kName,
+                   static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
+                   static_cast<unsigned>(online.DeepestRollback()),
+                   static_cast<unsigned>(online.WaitingFrames()));
+      break;
+    }
+    if (online.Ended()) {
+      std::fflush(stdout);
+      return Fail(1, "the online game ended after " + std::to_string(written) +
+                         " confirmed ticks: " + online.EndLine());
+    }
+    const int32_t wait = static_cast<int32_t>(online.NextDue(clock.Now()) - clock.Now());
+    if (wait > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+  }
+  if (std::fflush(stdout) != 0) {
+    return Fail(1, "cannot write the trace");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +501,9 @@ int main(int argc, char** argv) {
   pv::Replay replay;
   if (!options.replayPath.empty() && !pv::ReadReplayFile(options.replayPath, &replay, &error)) {
     return Fail(2, error);
+  }
+  if (options.Online()) {
+    return RunOnline(options, script);
   }
   return RunGame(options, script, options.replayPath.empty() ? nullptr : &replay);
 }
