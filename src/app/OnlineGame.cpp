@@ -17,6 +17,7 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
 bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   session_->Poll(now);
   if (!Playing()) {
+    Confirm(session_->LocalTicks());
     UpdateStatus(now, false);
     return false;
   }
@@ -34,10 +35,12 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
       lastTickAt_ = now;
     } else if (session_->CanAdvance()) {
       const uint32_t tick = session_->LocalTicks();
+      Confirm(tick);
       session_->LocalInput(tick, localRaw & net::kInputMask, now);
-      Save(tick);
+      SaveIfUnconfirmed(tick);
       RunTick(tick);
       draw_(true);
+      ConfirmLive(tick + 1);
       lastTickAt_ = now;
       ticked = true;
     } else {
@@ -48,7 +51,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   if (rolledBack && !ticked) {
     draw_(false);
   }
-  ReportHashes();
+  Confirm(session_->LocalTicks());
   UpdateStatus(now, waiting);
   return ticked;
 }
@@ -63,11 +66,6 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
   const int32_t untilTick = static_cast<int32_t>(tickDue - now);
   return untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
-}
-
-const GameSnapshot* OnlineGame::SavedBefore(uint32_t tick) const {
-  const Slot& slot = ring_[tick % kRing];
-  return slot.used && slot.tick == tick ? &slot.snapshot : nullptr;
 }
 
 void OnlineGame::Quit() {
@@ -87,15 +85,18 @@ bool OnlineGame::RollBack() {
   if (from >= to || !slot.used || slot.tick != from) {
     return false;
   }
+  // The states up to the one restored were right; those after it are about to be put right.
+  Confirm(from);
   controller_->SetQuiet(true);
   controller_->Restore(slot.snapshot);
   held_ = slot.held;
   for (uint32_t tick = from; tick < to; ++tick) {
     if (tick != from) {
-      Save(tick);
+      SaveIfUnconfirmed(tick);
     }
     RunTick(tick);
     controller_->AdvanceFades();
+    ConfirmLive(tick + 1);
   }
   controller_->SetQuiet(false);
   ++rollbacks_;
@@ -113,6 +114,16 @@ bool OnlineGame::Hold() {
   }
   ++ticksSinceHold_;
   return false;
+}
+
+// Only a tick the other's input is still unknown for can be gone back to; the state before any
+// other is seen by Confirm as it passes, so its snapshot is not taken.
+void OnlineGame::SaveIfUnconfirmed(uint32_t tick) {
+  if (session_->RemoteTicks() > tick) {
+    ring_[tick % kRing].used = false;
+  } else {
+    Save(tick);
+  }
 }
 
 void OnlineGame::Save(uint32_t tick) {
@@ -135,23 +146,46 @@ void OnlineGame::RunTick(uint32_t tick) {
   controller_->Step(inputs_.data());
 }
 
-// The state after N ticks is the one saved before tick N, or the present one.
-void OnlineGame::ReportHashes() {
-  while (nextHash_ <= session_->ConfirmedTicks()) {
-    uint64_t hash = 0;
-    if (nextHash_ == session_->LocalTicks()) {
+// The state after `ticks` ticks, all of them confirmed: hashed when its turn has come, shown to
+// the watcher; `saved` is its snapshot, or null when the game stands there now.
+void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
+  if (ticks == nextHash_) {
+    if (saved == nullptr) {
       controller_->Capture(&scratch_);
-      hash = scratch_.Hash();
-    } else {
-      const Slot& slot = ring_[nextHash_ % kRing];
-      if (!slot.used || slot.tick != nextHash_) {
-        return;
-      }
-      hash = slot.snapshot.Hash();
     }
-    session_->ReportHash(nextHash_, hash);
-    hashes_.emplace_back(nextHash_, hash);
+    const uint64_t hash = (saved != nullptr ? *saved : scratch_).Hash();
+    session_->ReportHash(ticks, hash);
+    hashes_.emplace_back(ticks, hash);
     nextHash_ += net::kHashInterval;
+  }
+  if (watcher_) {
+    watcher_(ticks, saved);
+  }
+  seen_ = ticks;
+}
+
+// The game has just run up to `ticks` ticks: seen if those are all confirmed and next in turn.
+void OnlineGame::ConfirmLive(uint32_t ticks) {
+  if (ticks == seen_ + 1 && ticks <= session_->ConfirmedTicks()) {
+    Seen(ticks, nullptr);
+  }
+}
+
+// Every confirmed state up to `limit` ticks not seen yet: the one saved before the next tick, or
+// the present one.
+void OnlineGame::Confirm(uint32_t limit) {
+  const uint32_t last = std::min(limit, session_->ConfirmedTicks());
+  while (seen_ < last) {
+    const uint32_t ticks = seen_ + 1;
+    if (ticks == session_->LocalTicks()) {
+      Seen(ticks, nullptr);
+      continue;
+    }
+    const Slot& slot = ring_[ticks % kRing];
+    if (!slot.used || slot.tick != ticks) {
+      return;
+    }
+    Seen(ticks, &slot.snapshot);
   }
 }
 

@@ -26,7 +26,8 @@ namespace pv {
 
 class OnlineGame {
  public:
-  // Snapshots kept: the state before each of the last kRollbackLimit ticks, and one more.
+  // Snapshots kept: the state before each of the last kRollbackLimit ticks, and one more. Only
+  // a tick whose other input is still unknown keeps one: no rollback can go back to another.
   static constexpr uint32_t kRing = net::Session::kRollbackLimit + 1;
   // How often the frame loop looks at the network between ticks.
   static constexpr uint32_t kPollMs = 4;
@@ -52,6 +53,11 @@ class OnlineGame {
   // goes back and runs ticks again if asked, runs the next tick when its time has come and the
   // session lets it, and reports the confirmed hashes. True when a live tick ran.
   bool Frame(uint32_t now, uint32_t localRaw);
+  // Called once for every tick, in order, as soon as both inputs of it and of every tick before
+  // it are confirmed, with the number of ticks the state is after: `saved` is that state's
+  // snapshot, or null when the game itself stands there at the moment of the call.
+  using ConfirmedFn = std::function<void(uint32_t ticks, const GameSnapshot* saved)>;
+  void WatchConfirmed(ConfirmedFn watcher) { watcher_ = std::move(watcher); }
   // When the next Frame has work: the next tick, or the next look at the network.
   uint32_t NextDue(uint32_t now) const;
   // This copy leaves; the other hears of it.
@@ -74,8 +80,6 @@ class OnlineGame {
   uint32_t WaitingFrames() const { return waitingFrames_; }
   // Every hash of the confirmed state this copy reported: (tick, hash).
   const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
-  // The state kept from just before `tick` ran, while the ring still holds it; null otherwise.
-  const GameSnapshot* SavedBefore(uint32_t tick) const;
   // The records of the last tick run.
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
 
@@ -89,9 +93,12 @@ class OnlineGame {
 
   bool RollBack();
   bool Hold();
+  void SaveIfUnconfirmed(uint32_t tick);
   void Save(uint32_t tick);
   void RunTick(uint32_t tick);
-  void ReportHashes();
+  void Seen(uint32_t ticks, const GameSnapshot* saved);
+  void ConfirmLive(uint32_t ticks);
+  void Confirm(uint32_t limit);
   void UpdateStatus(uint32_t now, bool waiting);
 
   std::unique_ptr<net::Session> session_;
@@ -105,6 +112,8 @@ class OnlineGame {
   uint32_t lastTickAt_ = 0;
   uint32_t ticksSinceHold_ = 0;
   uint32_t nextHash_ = net::kHashInterval;
+  uint32_t seen_ = 0;  // confirmed states seen: the one after that many ticks was the last
+  ConfirmedFn watcher_;
   std::vector<std::pair<uint32_t, uint64_t>> hashes_;
 
   uint32_t rollbacks_ = 0;

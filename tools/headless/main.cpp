@@ -385,8 +385,8 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
 // The game from start-up against another copy over the system's UDP, through the online game
 // the window uses. The network and the ticks' pace run on the real clock, the game's waits on
 // the virtual one. A line is written for each tick once both its inputs are confirmed, from the
-// state after it: the game itself when it stands there, else the snapshot the online game keeps
-// from before the next tick, put on a second controller (the random state the game's own).
+// state after it: the game itself when it stands there, else the snapshot the online game kept,
+// put on a second controller (the random state put back to the game's own after).
 int RunOnline(const RunnerOptions& options, const InputScript& script) {
   platform::headless::HeadlessBackend& backend = platform::headless::Install();
   backend.UseSystemNetwork(true);
@@ -427,6 +427,25 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   const uint32_t frames = static_cast<uint32_t>(options.frames);
   uint32_t written = 0;
   bool wasInMatch = controller.State() == pv::ControllerState::InMatch;
+  std::string writeError;
+  online.WatchConfirmed([&](uint32_t ticks, const pv::GameSnapshot* saved) {
+    if (ticks > frames || !writeError.empty()) {
+      return;
+    }
+    const pv::GameController* state = &controller;
+    const uint32_t random = pv::RandomState();
+    if (saved != nullptr) {
+      viewer.Restore(*saved);
+      state = &viewer;
+    }
+    const bool inMatch = state->State() == pv::ControllerState::InMatch;
+    if (!output.Write(*state, static_cast<int32_t>(ticks), !wasInMatch && !inMatch)) {
+      writeError = output.Error();
+    }
+    pv::SetRandomState(random);
+    wasInMatch = inMatch;
+    written = ticks;
+  });
   uint32_t virtualAt = clock.Now();
   for (;;) {
     const uint32_t now = clock.Now();
@@ -434,26 +453,8 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     virtualAt = now;
     const int32_t frame = static_cast<int32_t>(online.Ticks()) + 1;
     online.Frame(now, script.Held(frame, online.LocalSide()));
-
-    const uint32_t confirmed = std::min(link.ConfirmedTicks(), frames);
-    for (; written < confirmed; ++written) {
-      const uint32_t after = written + 1;
-      const pv::GameController* state = &controller;
-      const uint32_t random = pv::RandomState();
-      if (after != online.Ticks()) {
-        const pv::GameSnapshot* saved = online.SavedBefore(after);
-        if (saved == nullptr || viewer.Restore(*saved) == 0) {
-          return Fail(1, "the state after tick " + std::to_string(after) + " was not kept");
-        }
-        state = &viewer;
-      }
-      const bool inMatch = state->State() == pv::ControllerState::InMatch;
-      const bool ok = output.Write(*state, static_cast<int32_t>(after), !wasInMatch && !inMatch);
-      pv::SetRandomState(random);
-      if (!ok) {
-        return Fail(1, output.Error());
-      }
-      wasInMatch = inMatch;
+    if (!writeError.empty()) {
+      return Fail(1, writeError);
     }
     // Done when the other copy holds this one's inputs for every line it has to write too
     // (or has gone after writing them).
