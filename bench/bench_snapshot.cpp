@@ -9,6 +9,10 @@
 // ago, then eight quiet ticks, each leaving its snapshot in the ring of nine.
 // BM_RollbackEightTicksOneCapture: the same with one snapshot kept, of the last confirmed tick:
 // back to it, eight quiet ticks, one capture.
+// BM_RollbackAsOnlineLevel / BM_RollbackAsOnlineBehind: the rollback as the online game runs
+// it: back eight ticks, eight quiet ticks, and a snapshot before each tick the other's input is
+// still unknown for. The packet that asked for it brought the other's words for all eight (the
+// other copy runs level with this one, the usual case), or for the mispredicted tick only.
 // At the end the program prints the ratios.
 //   build/release/bench/bench_snapshot --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -236,6 +240,54 @@ void BM_RollbackEightTicksOneCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_RollbackEightTicksOneCapture);
 
+void RollbackAsOnline(benchmark::State& state, int32_t confirmed) {
+  Game game;
+  if (!game.Make()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  std::array<pv::GameSnapshot, kRing> ring;
+  const auto fill = [&] {
+    game.controller->Capture(&ring[0]);
+    for (int32_t t = 1; t < kRing; ++t) {
+      game.Tick();
+      game.controller->Capture(&ring[t]);
+    }
+  };
+  fill();
+  int32_t now = kRing - 1;
+  for (auto _ : state) {
+    const int32_t from = now - kDepth + 1;
+    game.controller->SetQuiet(true);
+    game.controller->Restore(ring[from % kRing]);
+    for (int32_t t = from; t < from + kDepth; ++t) {
+      if (t != from && t - from >= confirmed) {
+        game.controller->Capture(&ring[t % kRing]);
+      }
+      game.Tick();
+    }
+    game.controller->SetQuiet(false);
+    ++now;
+    if (game.InTitle()) {
+      state.PauseTiming();
+      game.Again();
+      fill();
+      now = kRing - 1;
+      state.ResumeTiming();
+    }
+    benchmark::ClobberMemory();
+  }
+}
+void BM_RollbackAsOnlineLevel(benchmark::State& state) {
+  RollbackAsOnline(state, kDepth);
+}
+BENCHMARK(BM_RollbackAsOnlineLevel);
+
+void BM_RollbackAsOnlineBehind(benchmark::State& state) {
+  RollbackAsOnline(state, 1);
+}
+BENCHMARK(BM_RollbackAsOnlineBehind);
+
 // The console report, then each ratio.
 class SnapshotReporter : public bench::RatioReporter {
  public:
@@ -247,6 +299,10 @@ class SnapshotReporter : public bench::RatioReporter {
     Ratio("rollback of eight ticks, a snapshot each", "BM_RollbackEightTicks", "eight plain ticks",
           "BM_PlainEightTicks");
     Ratio("rollback of eight ticks, one snapshot", "BM_RollbackEightTicksOneCapture",
+          "eight plain ticks", "BM_PlainEightTicks");
+    Ratio("rollback as online, the other's words for all eight", "BM_RollbackAsOnlineLevel",
+          "eight plain ticks", "BM_PlainEightTicks");
+    Ratio("rollback as online, the other's word for the first only", "BM_RollbackAsOnlineBehind",
           "eight plain ticks", "BM_PlainEightTicks");
     GetOutputStream() << "snapshot size: " << sizeof(pv::GameSnapshot) << " bytes of fields, "
                       << 2 * kSurfaceBytes << " bytes of pixels\n";
