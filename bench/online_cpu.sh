@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Processor use of the real program under a private Xvfb server with the built-in tune: one copy
+# alone, then two copies playing online over 127.0.0.1 (host and joiner). Nobody presses
+# anything, so each runs the title and then the demonstration; after the title's wait each
+# process's threads are measured over 30 s (schedstat: nanoseconds on a processor), as a share
+# of one core.
+#   bench/online_cpu.sh build/release/src/app/puffin-volley
+# Needs Xvfb and python3; takes about two minutes.
+set -u
+game=$(realpath "$1")
+work=$(mktemp -d)
+port=$((20000 + RANDOM % 20000))
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do
+    kill "$p" 2>/dev/null
+  done
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+export DISPLAY=:$(head -n1 "$work/display")
+export SDL_AUDIODRIVER=dummy
+mkdir -p "$work/run" # no "bgm" here: the built-in tune plays
+cd "$work/run" || exit 1
+
+# The threads of each process given, over $1 seconds; each process's sum, then all of them.
+cpu_share() {
+  python3 - "$@" <<'EOF'
+import os, sys, time
+secs, pids = float(sys.argv[1]), sys.argv[2:]
+def threads(pid):
+    out = {}
+    for tid in os.listdir(f'/proc/{pid}/task'):
+        try:
+            ns = int(open(f'/proc/{pid}/task/{tid}/schedstat').read().split()[0])
+            out[tid] = (open(f'/proc/{pid}/task/{tid}/comm').read().strip(), ns)
+        except OSError:
+            pass
+    return out
+a, t0 = {p: threads(p) for p in pids}, time.monotonic()
+time.sleep(secs)
+b, t1 = {p: threads(p) for p in pids}, time.monotonic()
+everything = 0
+for p in pids:
+    total = 0
+    for tid in sorted(b[p], key=int):
+        if tid in a[p]:
+            d = 100 * (b[p][tid][1] - a[p][tid][1]) / 1e9 / (t1 - t0)
+            total += d
+            if d >= 0.005:
+                print(f'    {b[p][tid][0]:<14} {d:6.2f} %')
+    print(f'  process {p}: {total:.2f} % of one core')
+    everything += total
+print(f'  all: {everything:.2f} % of one core over {t1 - t0:.1f} s')
+EOF
+}
+
+echo "one machine:"
+"$game" >/dev/null 2>&1 &
+pids=($!)
+sleep 18
+cpu_share 30 "${pids[0]}"
+kill "${pids[0]}"
+wait "${pids[0]}" 2>/dev/null
+
+echo "online over 127.0.0.1 (host, then joiner):"
+"$game" --host "$port" >/dev/null 2>"$work/host.err" &
+pids=($!)
+sleep 0.5
+"$game" --join "127.0.0.1:$port" >/dev/null 2>"$work/join.err" &
+pids+=($!)
+sleep 18
+for p in "${pids[@]}"; do
+  kill -0 "$p" 2>/dev/null || {
+    echo "a copy ended early: $(cat "$work/host.err" "$work/join.err")"
+    exit 1
+  }
+done
+cpu_share 30 "${pids[@]}"
