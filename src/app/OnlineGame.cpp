@@ -11,7 +11,12 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
                        DrawFn draw)
     : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
+  controller_->SetEffectLog(&between_);
   UpdateStatus(0, false);
+}
+
+OnlineGame::~OnlineGame() {
+  controller_->SetEffectLog(nullptr);
 }
 
 bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
@@ -143,12 +148,23 @@ void OnlineGame::RunTick(uint32_t tick) {
     held_[side] = words[side];
     inputs_[side] = InputDevice::ToPlayerInput(filtered);
   }
+  TickEffects& effects = effects_[tick % kRing];
+  effects.tick = tick;
+  effects.kept = true;
+  effects.log.Clear();
+  controller_->SetEffectLog(&effects.log);
   controller_->Step(inputs_.data());
+  controller_->SetEffectLog(&between_);
 }
 
 // The state after `ticks` ticks, all of them confirmed: hashed when its turn has come, shown to
 // the watcher; `saved` is its snapshot, or null when the game stands there now.
 void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
+  TickEffects& effects = effects_[(ticks - 1) % kRing];
+  if (effects.kept && effects.tick == ticks - 1) {
+    controller_->PlayEffects(effects.log);
+    effects.kept = false;
+  }
   if (ticks == nextHash_) {
     if (saved == nullptr) {
       controller_->Capture(&scratch_);

@@ -6,8 +6,11 @@
 // the same frame. Both players' words go through the press-only filter here, its previous words
 // kept beside each snapshot, so a tick run again filters exactly as the first time.
 //
-// Effects and the tune of a live tick that later proves mispredicted have already been heard:
-// they cannot be taken back. The picture and the state are always put right.
+// Every tick, live or run again, keeps its effects, the tune's start and stop and the window's
+// notices in its own log instead of playing them; they are played once the tick is confirmed,
+// in tick order. So what is heard is what the one machine would play, each once, though about
+// a round trip later than the tick that made it. The picture and the state are put right at
+// once.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/EffectLog.h"
 #include "core/PlayerInput.h"
 #include "game/GameController.h"
 #include "game/GameSnapshot.h"
@@ -48,6 +52,7 @@ class OnlineGame {
   OnlineGame(std::unique_ptr<net::Session> session, GameController* controller, DrawFn draw);
   OnlineGame(const OnlineGame&) = delete;
   OnlineGame& operator=(const OnlineGame&) = delete;
+  ~OnlineGame();
 
   // One pass of the frame loop at `now` with this copy's raw flag word: takes what arrived,
   // goes back and runs ticks again if asked, runs the next tick when its time has come and the
@@ -91,6 +96,12 @@ class OnlineGame {
     std::array<uint32_t, 2> held{};
   };
 
+  struct TickEffects {
+    uint32_t tick = 0;
+    bool kept = false;  // not played yet
+    EffectLog log;
+  };
+
   bool RollBack();
   bool Hold();
   void SaveIfUnconfirmed(uint32_t tick);
@@ -106,6 +117,8 @@ class OnlineGame {
   DrawFn draw_;
   std::array<Slot, kRing> ring_;
   GameSnapshot scratch_;
+  std::array<TickEffects, kRing> effects_;
+  EffectLog between_;  // what the controller does between ticks; nothing is expected there
   std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
   std::array<PlayerInput, 2> inputs_{};
   bool started_ = false;

@@ -243,6 +243,10 @@ void Ball::AddDirty(const Rect& rect) {
 }
 
 void Ball::PlayAt(WaveSound& sound) const {
+  if (effects_ != nullptr) {
+    effects_->PlayPanned(&sound, (x_ - kNetX) * 100, 0);
+    return;
+  }
   if (quiet_) {
     return;
   }

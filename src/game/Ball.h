@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
 #include "core/BallSnapshot.h"
 #include "game/PlayerState.h"
@@ -94,6 +95,8 @@ class Ball {
   void Restore(const SavedState& state);
   // Quiet: no effect is played, for ticks the game runs again after a rollback.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // With a log the effects are kept there instead, quiet or not (see EffectLog).
+  void SetEffectLog(EffectLog* log) { effects_ = log; }
 
  private:
   // Records the rectangle before the picture is drawn there, so the next restore erases it.
@@ -124,6 +127,7 @@ class Ball {
   int32_t trailY2_ = 0;
   int32_t powerTrail_ = 0;
   bool quiet_ = false;
+  EffectLog* effects_ = nullptr;
 };
 
 }  // namespace pv

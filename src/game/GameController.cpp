@@ -1,5 +1,6 @@
 #include "game/GameController.h"
 
+#include "audio/WaveSound.h"
 #include "core/CourtConstants.h"
 #include "core/Random.h"
 #include "game/GameSnapshot.h"
@@ -143,9 +144,30 @@ void GameController::StartFadeIn(int32_t step) {
 }
 
 void GameController::StartTune() {
-  if (quiet_) {
-    return;
+  if (effects_ != nullptr) {
+    effects_->Add(EffectCall::Kind::TuneStart);
+  } else if (!quiet_) {
+    PlayTune();
   }
+}
+
+void GameController::StopTune() {
+  if (effects_ != nullptr) {
+    effects_->Add(EffectCall::Kind::TuneStop);
+  } else if (!quiet_) {
+    music_->Stop();
+  }
+}
+
+void GameController::NotifyMatchActive(platform::WPARAM active) {
+  if (effects_ != nullptr) {
+    effects_->Add(active != 0 ? EffectCall::Kind::MatchActive : EffectCall::Kind::MatchOver);
+  } else if (!quiet_) {
+    platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, active, 0);
+  }
+}
+
+void GameController::PlayTune() {
   // A match without its tune still plays.
   music_->Stop();
   if (music_->Load("bgm")) {
@@ -153,18 +175,38 @@ void GameController::StartTune() {
   }
 }
 
-void GameController::StopTune() {
-  if (quiet_) {
-    return;
-  }
-  music_->Stop();
+void GameController::SetEffectLog(EffectLog* log) {
+  effects_ = log;
+  match_->SetEffectLog(log);
+  title_->SetEffectLog(log);
 }
 
-void GameController::NotifyMatchActive(platform::WPARAM active) {
-  if (quiet_) {
-    return;
+void GameController::PlayEffects(const EffectLog& log) {
+  for (const EffectCall& call : log.Calls()) {
+    switch (call.kind) {
+      case EffectCall::Kind::Play:
+        if (call.panned) {
+          call.sound->SetPan(call.pan);
+        }
+        call.sound->Play(call.position);
+        break;
+      case EffectCall::Kind::Stop:
+        call.sound->Stop();
+        break;
+      case EffectCall::Kind::TuneStart:
+        PlayTune();
+        break;
+      case EffectCall::Kind::TuneStop:
+        music_->Stop();
+        break;
+      case EffectCall::Kind::MatchActive:
+      case EffectCall::Kind::MatchOver: {
+        const platform::WPARAM active = call.kind == EffectCall::Kind::MatchActive ? 1 : 0;
+        platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, active, 0);
+        break;
+      }
+    }
   }
-  platform::SendMessageA(window_, platform::WM_MATCH_ACTIVE, active, 0);
 }
 
 void GameController::AdvanceFades() {
@@ -179,7 +221,8 @@ void GameController::SetQuiet(bool quiet) {
   quiet_ = quiet;
   match_->SetQuiet(quiet);
   title_->SetQuiet(quiet);
-  if (quiet || !wasQuiet || state_ == heardState_) {
+  // A game keeping its effects in a log hears of the tune and the notices from the log.
+  if (quiet || !wasQuiet || effects_ != nullptr || state_ == heardState_) {
     return;
   }
   // A match began or ended only in ticks that were run again: the player hears of it now.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/EffectLog.h"
 #include "audio/MusicPlayer.h"
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
@@ -55,6 +56,11 @@ class GameController {
   // or ended meanwhile.
   void SetQuiet(bool quiet);
   bool Quiet() const { return quiet_; }
+  // With a log every effect, the tune's start and stop and the window's notices of a match
+  // are kept there instead of happening, quiet or not; PlayEffects makes them happen later.
+  // Null (the default) plays them at once.
+  void SetEffectLog(EffectLog* log);
+  void PlayEffects(const EffectLog& log);
   // Everything a tick can change, into a snapshot that keeps its pixel buffers for the next
   // capture; and back. Restore returns 0, changing nothing, for a snapshot of other surfaces.
   void Capture(GameSnapshot* snapshot) const;
@@ -73,6 +79,7 @@ class GameController {
   void StartFadeIn(int32_t step);
   void StartTune();
   void StopTune();
+  void PlayTune();
   void NotifyMatchActive(platform::WPARAM active);
 
   platform::HWND window_ = nullptr;
@@ -85,6 +92,7 @@ class GameController {
   ControllerState state_ = ControllerState::InTitle;
   int32_t pointsToWin_ = kDefaultPointsToWin;
   bool quiet_ = false;
+  EffectLog* effects_ = nullptr;
   ControllerState heardState_ = ControllerState::InTitle;  // when the quiet ticks began
 };
 

@@ -368,6 +368,12 @@ void Match::Restore(const SavedState& state) {
   ball_->Restore(state.ball);
 }
 
+void Match::SetEffectLog(EffectLog* log) {
+  left_->SetEffectLog(log);
+  right_->SetEffectLog(log);
+  ball_->SetEffectLog(log);
+}
+
 void Match::SetQuiet(bool quiet) {
   quiet_ = quiet;
   left_->SetQuiet(quiet);

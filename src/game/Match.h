@@ -81,6 +81,8 @@ class Match {
   // Quiet: the frames after a point do not wait and the puffins and the ball play no effect,
   // for ticks the game runs again after a rollback.
   void SetQuiet(bool quiet);
+  // The puffins and the ball keep their effects in `log` instead of playing them; null plays.
+  void SetEffectLog(EffectLog* log);
 
  private:
   // The ball's flight, both puffins' updates and their touches; 1 when the ball landed.

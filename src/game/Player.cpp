@@ -163,7 +163,9 @@ int32_t Player::Update(PlayerInput* input, const Point& other, const BallSnapsho
       state_ = PlayerState::PowerHit;
       column_ = 0;
       animationTick_ = kPowerHitHold;
-      if (!quiet_) {
+      if (effects_ != nullptr) {
+        effects_->Add(EffectCall::Kind::Stop, jumpSound_.get());
+      } else if (!quiet_) {
         jumpSound_->Stop();
       }
       Play(*spikeSound_);
@@ -281,6 +283,10 @@ void Player::Draw(Surface* target) {
 }
 
 void Player::Play(WaveSound& sound) {
+  if (effects_ != nullptr) {
+    effects_->PlayPanned(&sound, (x_ - kNetX) * 100, 0);
+    return;
+  }
   if (quiet_) {
     return;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
 #include "core/BallSnapshot.h"
 #include "core/PlayerInput.h"
@@ -109,6 +110,8 @@ class Player {
   // Quiet: no effect is played, panned or stopped, for ticks the game runs again after a
   // rollback.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // With a log the effects are kept there instead, quiet or not (see EffectLog).
+  void SetEffectLog(EffectLog* log) { effects_ = log; }
 
  private:
   void Play(WaveSound& sound);
@@ -138,6 +141,7 @@ class Player {
   int32_t leeway_ = 0;
   int32_t chase_ = 0;
   bool quiet_ = false;
+  EffectLog* effects_ = nullptr;
 };
 
 }  // namespace pv

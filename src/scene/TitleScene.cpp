@@ -299,7 +299,9 @@ void TitleScene::StartFadeBoth(int32_t startLevel, int32_t step) {
 }
 
 void TitleScene::Play(WaveSound& sound) const {
-  if (!quiet_) {
+  if (effects_ != nullptr) {
+    effects_->Play(&sound, 0);
+  } else if (!quiet_) {
     sound.Play(0);
   }
 }

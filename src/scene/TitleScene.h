@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
 #include "core/PlayerInput.h"
 #include "gfx/Bitmap.h"
@@ -76,6 +77,8 @@ class TitleScene {
   void Restore(const SavedState& state);
   // Quiet: the menu's effects are not played, for ticks the game runs again after a rollback.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // With a log the effects are kept there instead, quiet or not (see EffectLog).
+  void SetEffectLog(EffectLog* log) { effects_ = log; }
 
  private:
   void IntroStep(const PlayerInput* inputs);
@@ -117,6 +120,7 @@ class TitleScene {
   int32_t flags_ = 0;
   int32_t idleCounter_ = 0;
   bool quiet_ = false;
+  EffectLog* effects_ = nullptr;
 };
 
 }  // namespace pv

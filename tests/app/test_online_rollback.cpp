@@ -1,15 +1,13 @@
 // One rollback looked at closely: the host's online game against a hand-driven other copy on
 // the headless network, whose every input word reaches the host exactly five ticks after the
-// host ran that tick on its prediction. When the right player starts and stops running, the
-// host goes back five ticks and runs them again; the state and the picture it ends on are the
-// one machine's, and the effects heard are the one machine's, none twice.
-//
-// A mispredicted live tick plays what it plays and cannot take it back, and a tick run again
-// is quiet, so a sound that only the late input would make is never heard: the right player
-// here only runs, which makes no sound, while the left player's sounds fall inside the ticks
-// that are run again.
+// host ran that tick on its prediction. When the right player starts and stops running or
+// jumping, the host goes back five ticks and runs them again; the state and the picture it ends
+// on are the one machine's, and the effects heard are the one machine's, in order, none twice:
+// the jump only the late input makes is heard, and the jump the host predicted when the right
+// player let go of the key just as the puffin landed is not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +44,10 @@ constexpr uint32_t kTicks = 260;
 // five ticks late.
 constexpr uint32_t kRunFrom = 120;
 constexpr uint32_t kRunTo = 130;
+// The right player holds the jump key from here to the tick the puffin would jump again, found
+// by a run that holds it on.
+constexpr uint32_t kJumpFrom = 160;
+uint32_t gJumpTo = kTicks;
 
 // Skips the intro and the logo, moves the cursor to two players, confirms, and then serves,
 // runs and jumps.
@@ -70,6 +72,9 @@ uint32_t LeftWord(uint32_t t) {
 }
 
 uint32_t RightWord(uint32_t t) {
+  if (t >= kJumpFrom && t < gJumpTo) {
+    return pv::INPUT_UP;
+  }
   return t >= kRunFrom && t < kRunTo ? pv::INPUT_LEFT : 0;
 }
 
@@ -173,12 +178,15 @@ class OnlineRollbackTest : public ::testing::Test {
   platform::net::Address hostAddress_{platform::net::kLoopback, kPort};
 };
 
-TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndNoSoundIsHeardTwice) {
+TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIsHeardOnce) {
   // One machine: the state and the picture after every tick, and the effects of each tick.
-  std::vector<uint64_t> straightState{0};
-  std::vector<uint64_t> straightPicture{0};
-  std::vector<std::vector<Heard>> straightHeard{{}};
-  {
+  std::vector<uint64_t> straightState;
+  std::vector<uint64_t> straightPicture;
+  std::vector<std::vector<Heard>> straightHeard;
+  const auto runStraight = [&] {
+    straightState = {0};
+    straightPicture = {0};
+    straightHeard = {{}};
     std::unique_ptr<pv::GameController> game = NewGame();
     TakeHeard(*backend_);
     uint32_t held[2] = {0, 0};
@@ -196,11 +204,29 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndNoSoundIsHeardTwice)
       straightPicture.push_back(ImageHash(screen_));
       straightHeard.push_back(TakeHeard(*backend_));
     }
-    ASSERT_EQ(game->State(), pv::ControllerState::InMatch);
+    EXPECT_EQ(game->State(), pv::ControllerState::InMatch);
+  };
+  // Held on, the jump key makes the right puffin jump at kJumpFrom and again on landing.
+  gJumpTo = kTicks;
+  runStraight();
+  ASSERT_EQ(straightHeard[kJumpFrom + 1].size(), 1u) << "the right puffin's jump alone";
+  const Heard jump = straightHeard[kJumpFrom + 1][0];
+  for (uint32_t t = kJumpFrom + 1; t < kTicks && gJumpTo == kTicks; ++t) {
+    for (const Heard& h : straightHeard[t + 1]) {
+      if (h == jump) {
+        gJumpTo = t;
+      }
+    }
   }
-  // The left player's sounds fall inside both stretches that are run again, or the test
+  ASSERT_LT(gJumpTo + kLate + 2, kTicks) << "no second jump";
+  runStraight();
+  // Let go on the tick of the second jump: the host, predicting the key still held, jumps.
+  for (const Heard& h : straightHeard[gJumpTo + 1]) {
+    ASSERT_FALSE(h == jump) << "the right puffin jumped again";
+  }
+  // Effects fall inside these stretches that are run again, or the test
   // could not tell a rollback that plays them again.
-  for (const uint32_t change : {kRunFrom, kRunTo}) {
+  for (const uint32_t change : {kRunFrom, kRunTo, kJumpFrom}) {
     size_t inside = 0;
     for (uint32_t t = change + 1; t <= change + kLate; ++t) {
       inside += straightHeard[t].size();
@@ -229,6 +255,9 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndNoSoundIsHeardTwice)
   Send(hello);
   TakeHeard(*backend_);
 
+  const auto confirmedNow = [&] {
+    return std::min(online.Ticks(), online.GetSession().ConfirmedTicks());
+  };
   std::vector<Heard> heard;
   std::vector<uint32_t> rolledBackAt;
   uint32_t sentUpTo = 0;
@@ -244,6 +273,7 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndNoSoundIsHeardTwice)
     }
     const uint32_t rollbacks = online.Rollbacks();
     const uint64_t before = StateHash(*game);
+    const uint32_t confirmedBefore = confirmedNow();
     online.Frame(platform::timeGetTime(), LeftWord(online.Ticks()));
     ASSERT_FALSE(online.Ended()) << online.EndLine();
     if (online.Rollbacks() != rollbacks) {
@@ -255,25 +285,32 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndNoSoundIsHeardTwice)
       EXPECT_EQ(StateHash(*game), straightState[now]) << "after the rollback at tick " << ticks;
       EXPECT_EQ(ImageHash(screen_), straightPicture[now]) << "after the rollback at " << ticks;
     }
+    // A tick is heard when it is confirmed: its effects, and no other's.
     std::vector<Heard> now = TakeHeard(*backend_);
+    std::vector<Heard> confirmedEffects;
+    for (uint32_t t = confirmedBefore + 1; t <= confirmedNow(); ++t) {
+      confirmedEffects.insert(confirmedEffects.end(), straightHeard[t].begin(),
+                              straightHeard[t].end());
+    }
+    EXPECT_TRUE(now == confirmedEffects) << "heard in the frame at tick " << ticks;
     heard.insert(heard.end(), now.begin(), now.end());
     DrainPeer();
     backend_->Advance(1);
   }
   ASSERT_GE(online.GetSession().ConfirmedTicks(), kTicks - kLate);
 
-  // Exactly the two changes were mispredicted, each found out five ticks late.
-  ASSERT_EQ(rolledBackAt.size(), 2u);
-  EXPECT_EQ(rolledBackAt[0], kRunFrom + kLate);
-  EXPECT_EQ(rolledBackAt[1], kRunTo + kLate);
+  // Exactly the four changes were mispredicted, each found out five ticks late.
+  const std::vector<uint32_t> expectedAt{kRunFrom + kLate, kRunTo + kLate, kJumpFrom + kLate,
+                                         gJumpTo + kLate};
+  EXPECT_EQ(rolledBackAt, expectedAt);
   EXPECT_EQ(online.DeepestRollback(), kLate);
-  EXPECT_EQ(online.TicksRunAgain(), 2 * kLate);
+  EXPECT_EQ(online.TicksRunAgain(), 4 * kLate);
   for (const auto& [tick, hash] : online.ConfirmedHashes()) {
     EXPECT_EQ(hash, straightState[tick]) << "confirmed state at tick " << tick;
   }
-  // Every effect of the one machine's ticks heard once, in order, and nothing else.
+  // Every effect of the one machine's confirmed ticks heard once, in order, and nothing else.
   std::vector<Heard> expected;
-  for (uint32_t t = 1; t <= online.Ticks(); ++t) {
+  for (uint32_t t = 1; t <= confirmedNow(); ++t) {
     expected.insert(expected.end(), straightHeard[t].begin(), straightHeard[t].end());
   }
   EXPECT_EQ(heard.size(), expected.size());
