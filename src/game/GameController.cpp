@@ -125,6 +125,7 @@ void GameController::StartMatchForMode(int32_t mode) {
     leftIsComputer = 1;
   }
   match_->StartMatch(leftIsComputer, rightIsComputer, pointsToWin_);
+  backgroundGeneration_ = ++lastBackgroundGeneration_;  // the court was composed afresh
 
   StartTune();
   StartFadeIn(kMatchFadeStep);
@@ -241,7 +242,10 @@ void GameController::Capture(GameSnapshot* snapshot) const {
   title_->Capture(&snapshot->title);
   match_->Capture(&snapshot->match);
   front_->Capture(&snapshot->front);
-  background_->Capture(&snapshot->background);
+  const bool sameBackground = snapshot->backgroundGeneration == backgroundGeneration_ &&
+                              background_->Fits(snapshot->background);
+  background_->Capture(&snapshot->background, !sameBackground);
+  snapshot->backgroundGeneration = backgroundGeneration_;
   snapshot->randomState = RandomState();
 }
 
@@ -254,7 +258,8 @@ int32_t GameController::Restore(const GameSnapshot& snapshot) {
   title_->Restore(snapshot.title);
   match_->Restore(snapshot.match);
   front_->Restore(snapshot.front);
-  background_->Restore(snapshot.background);
+  background_->Restore(snapshot.background, snapshot.backgroundGeneration != backgroundGeneration_);
+  backgroundGeneration_ = snapshot.backgroundGeneration;
   SetRandomState(snapshot.randomState);
   return 1;
 }

@@ -92,6 +92,10 @@ class GameController {
   ControllerState state_ = ControllerState::InTitle;
   int32_t pointsToWin_ = kDefaultPointsToWin;
   bool quiet_ = false;
+  // Counts the court's composings onto the background (one at every match start), so that
+  // snapshots can tell whether they hold its pixels already; never given back by Restore.
+  uint64_t backgroundGeneration_ = 1;
+  uint64_t lastBackgroundGeneration_ = 1;
   EffectLog* effects_ = nullptr;
   ControllerState heardState_ = ControllerState::InTitle;  // when the quiet ticks began
 };

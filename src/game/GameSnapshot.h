@@ -20,6 +20,10 @@ struct GameSnapshot {
   Surface::SavedState front;  // the pixel buffers are sized by the first capture and reused
   Surface::SavedState background;
   uint32_t randomState = 0;
+  // Which composing of the court the background's pixels hold; not part of the game's state
+  // (nor of the hash). The background changes only when a match starts, so a snapshot that
+  // already holds the same one skips copying it, in both directions.
+  uint64_t backgroundGeneration = 0;
 
   // FNV-1a (64 bits) of every field above, in the order they are listed, each as the bytes
   // the game holds; the same on every machine the game runs on, which all store integers

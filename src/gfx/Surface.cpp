@@ -126,9 +126,12 @@ void Surface::AdvanceFades() {
   }
 }
 
-void Surface::Capture(SavedState* state) const {
+void Surface::Capture(SavedState* state, bool pixels) const {
   state->ranges = ranges_;
   state->workingColours = workingColours_;
+  if (!pixels) {
+    return;
+  }
   const PixelView& v = View();
   const size_t bytes = static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
   state->pixels.resize(bytes);
@@ -142,7 +145,7 @@ bool Surface::Fits(const SavedState& state) const {
   return state.pixels.size() == static_cast<size_t>(v.width) * static_cast<size_t>(v.height);
 }
 
-int32_t Surface::Restore(const SavedState& state) {
+int32_t Surface::Restore(const SavedState& state, bool pixels) {
   if (!Fits(state)) {
     return 0;
   }
@@ -151,7 +154,7 @@ int32_t Surface::Restore(const SavedState& state) {
   ranges_ = state.ranges;
   workingColours_ = state.workingColours;
   coloursChanged_ = true;
-  if (bytes != 0) {
+  if (pixels && bytes != 0) {
     std::memcpy(v.pixels, state.pixels.data(), bytes);
   }
   return 1;

@@ -53,11 +53,13 @@ class Surface : public Bitmap {
     std::array<platform::RGBQUAD, 256> workingColours{};
     std::vector<uint8_t> pixels;  // sized at the first capture, reused after that
   };
-  void Capture(SavedState* state) const;
+  // Without `pixels`, only the brightness is taken or given back: for a state whose pixels
+  // are known to be the surface's already.
+  void Capture(SavedState* state, bool pixels = true) const;
   // Whether the state was taken from a surface of this size.
   bool Fits(const SavedState& state) const;
   // 0 and nothing changed unless the state fits. The next present pushes the restored colours.
-  int32_t Restore(const SavedState& state);
+  int32_t Restore(const SavedState& state, bool pixels = true);
 
  private:
   bool Defined(int32_t range) const;
