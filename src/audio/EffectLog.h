@@ -39,4 +39,21 @@ class EffectLog {
   std::vector<EffectCall> calls_;
 };
 
+// Where a scene's or a puffin's effects go: played at once, as always; kept in a tick's log
+// while the online game runs; or dropped while ticks are run again quietly.
+class EffectOutput {
+ public:
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetLog(EffectLog* log) { log_ = log; }
+
+  void Play(WaveSound& sound, platform::DWORD position) const;
+  // Sets the balance first, as the puffins and the ball do, (x - 216) x 100.
+  void PlayPanned(WaveSound& sound, int32_t pan, platform::DWORD position) const;
+  void Stop(WaveSound& sound) const;
+
+ private:
+  bool quiet_ = false;
+  EffectLog* log_ = nullptr;
+};
+
 }  // namespace pv

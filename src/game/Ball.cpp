@@ -243,15 +243,7 @@ void Ball::AddDirty(const Rect& rect) {
 }
 
 void Ball::PlayAt(WaveSound& sound) const {
-  if (effects_ != nullptr) {
-    effects_->PlayPanned(&sound, (x_ - kNetX) * 100, 0);
-    return;
-  }
-  if (quiet_) {
-    return;
-  }
-  sound.SetPan((x_ - kNetX) * 100);
-  sound.Play(0);
+  effects_.PlayPanned(sound, (x_ - kNetX) * 100, 0);
 }
 
 void Ball::Capture(SavedState* state) const {

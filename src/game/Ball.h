@@ -94,9 +94,9 @@ class Ball {
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
   // Quiet: no effect is played, for ticks the game runs again after a rollback.
-  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetQuiet(bool quiet) { effects_.SetQuiet(quiet); }
   // With a log the effects are kept there instead, quiet or not (see EffectLog).
-  void SetEffectLog(EffectLog* log) { effects_ = log; }
+  void SetEffectLog(EffectLog* log) { effects_.SetLog(log); }
 
  private:
   // Records the rectangle before the picture is drawn there, so the next restore erases it.
@@ -126,8 +126,7 @@ class Ball {
   int32_t trailX2_ = 0;
   int32_t trailY2_ = 0;
   int32_t powerTrail_ = 0;
-  bool quiet_ = false;
-  EffectLog* effects_ = nullptr;
+  EffectOutput effects_;
 };
 
 }  // namespace pv

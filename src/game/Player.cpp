@@ -163,11 +163,7 @@ int32_t Player::Update(PlayerInput* input, const Point& other, const BallSnapsho
       state_ = PlayerState::PowerHit;
       column_ = 0;
       animationTick_ = kPowerHitHold;
-      if (effects_ != nullptr) {
-        effects_->Add(EffectCall::Kind::Stop, jumpSound_.get());
-      } else if (!quiet_) {
-        jumpSound_->Stop();
-      }
+      effects_.Stop(*jumpSound_);
       Play(*spikeSound_);
     } else if (state_ == PlayerState::Normal && input->horizontal != 0) {
       state_ = PlayerState::Dive;
@@ -283,15 +279,7 @@ void Player::Draw(Surface* target) {
 }
 
 void Player::Play(WaveSound& sound) {
-  if (effects_ != nullptr) {
-    effects_->PlayPanned(&sound, (x_ - kNetX) * 100, 0);
-    return;
-  }
-  if (quiet_) {
-    return;
-  }
-  sound.SetPan((x_ - kNetX) * 100);
-  sound.Play(0);
+  effects_.PlayPanned(sound, (x_ - kNetX) * 100, 0);
 }
 
 void Player::PlaceForTest(int32_t x, int32_t y, int32_t vy, PlayerState state) {

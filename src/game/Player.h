@@ -109,9 +109,9 @@ class Player {
   void Restore(const SavedState& state);
   // Quiet: no effect is played, panned or stopped, for ticks the game runs again after a
   // rollback.
-  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetQuiet(bool quiet) { effects_.SetQuiet(quiet); }
   // With a log the effects are kept there instead, quiet or not (see EffectLog).
-  void SetEffectLog(EffectLog* log) { effects_ = log; }
+  void SetEffectLog(EffectLog* log) { effects_.SetLog(log); }
 
  private:
   void Play(WaveSound& sound);
@@ -140,8 +140,7 @@ class Player {
   int32_t matchOver_ = 0;
   int32_t leeway_ = 0;
   int32_t chase_ = 0;
-  bool quiet_ = false;
-  EffectLog* effects_ = nullptr;
+  EffectOutput effects_;
 };
 
 }  // namespace pv

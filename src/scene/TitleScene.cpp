@@ -299,11 +299,7 @@ void TitleScene::StartFadeBoth(int32_t startLevel, int32_t step) {
 }
 
 void TitleScene::Play(WaveSound& sound) const {
-  if (effects_ != nullptr) {
-    effects_->Play(&sound, 0);
-  } else if (!quiet_) {
-    sound.Play(0);
-  }
+  effects_.Play(sound, 0);
 }
 
 void TitleScene::Capture(SavedState* state) const {

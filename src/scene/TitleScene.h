@@ -76,9 +76,9 @@ class TitleScene {
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
   // Quiet: the menu's effects are not played, for ticks the game runs again after a rollback.
-  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void SetQuiet(bool quiet) { effects_.SetQuiet(quiet); }
   // With a log the effects are kept there instead, quiet or not (see EffectLog).
-  void SetEffectLog(EffectLog* log) { effects_ = log; }
+  void SetEffectLog(EffectLog* log) { effects_.SetLog(log); }
 
  private:
   void IntroStep(const PlayerInput* inputs);
@@ -119,8 +119,7 @@ class TitleScene {
   int32_t highlightSize_ = 2;
   int32_t flags_ = 0;
   int32_t idleCounter_ = 0;
-  bool quiet_ = false;
-  EffectLog* effects_ = nullptr;
+  EffectOutput effects_;
 };
 
 }  // namespace pv
