@@ -7,6 +7,7 @@
 
 #include "input/KeyFile.h"
 #include "platform/net/network.h"
+#include "replay/Replay.h"
 
 namespace pv {
 
@@ -16,8 +17,9 @@ struct ProgramOptions {
   bool fullscreen = false;
   std::string language = "zh";  // --lang zh|en
   std::string keys;             // --keys FILE: the players' own keys
-  // The keys read from `keys`, filled in by RunProgram before anything opens.
+  // The files of `keys` and `replay`, read once by ReadOptionFiles before anything opens.
   std::optional<KeyAssignment> ownKeys;
+  std::optional<Replay> replayData;
   // --host [PORT]: wait for one opponent on PORT; --join HOST[:PORT]: play the host's game.
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;

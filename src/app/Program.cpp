@@ -26,43 +26,44 @@ const GameWindow* RunningGameWindow() {
   return running;
 }
 
-bool ReadOwnKeys(ProgramOptions* options, std::string* error) {
-  if (options->keys.empty() || options->ownKeys.has_value()) {
-    return true;
+bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
+  if (!options->replay.empty() && !options->replayData.has_value()) {
+    Replay replay;
+    if (!ReadReplayFile(options->replay, &replay, error)) {
+      return false;
+    }
+    options->replayData = std::move(replay);
   }
-  KeyAssignment keys = DesignedKeyAssignment();
-  if (!ReadKeyFile(options->keys, &keys, error)) {
-    return false;
+  if (!options->keys.empty() && !options->ownKeys.has_value()) {
+    KeyAssignment keys = DesignedKeyAssignment();
+    if (!ReadKeyFile(options->keys, &keys, error)) {
+      return false;
+    }
+    options->ownKeys = keys;
   }
-  options->ownKeys = keys;
   return true;
 }
 
 int RunProgram(const ProgramOptions& options) {
-  // A replay is checked whole before anything opens.
-  std::unique_ptr<ReplayPlayback> playback;
-  if (!options.replay.empty()) {
-    Replay replay;
-    std::string error;
-    if (!ReadReplayFile(options.replay, &replay, &error)) {
-      std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
-      return 2;
-    }
-    playback = std::make_unique<ReplayPlayback>(std::move(replay));
-  }
-  // So are the players' own keys: a bad line and the game does not start.
-  ProgramOptions withKeys = options;
-  std::string keyError;
-  if (!ReadOwnKeys(&withKeys, &keyError)) {
-    std::fprintf(stderr, "puffin-volley: %s\n", keyError.c_str());
+  // A replay is checked whole, and the players' own keys read, before anything opens; the
+  // entry point has done it already.
+  ProgramOptions prepared = options;
+  std::string fileError;
+  if (!ReadOptionFiles(&prepared, &fileError)) {
+    std::fprintf(stderr, "puffin-volley: %s\n", fileError.c_str());
     return 2;
+  }
+  std::unique_ptr<ReplayPlayback> playback;
+  if (prepared.replayData.has_value()) {
+    playback = std::make_unique<ReplayPlayback>(std::move(*prepared.replayData));
+    prepared.replayData.reset();
   }
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
   platform::PreloadMidiSynth();
   {
-    GameWindow window(withKeys, std::move(playback));
+    GameWindow window(prepared, std::move(playback));
     running = &window;
     if (window.Start()) {
       platform::ShowWindow(window.Handle(), platform::SW_SHOW);

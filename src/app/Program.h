@@ -11,10 +11,11 @@ class GameWindow;
 // 0, also when the main window cannot be made; 2 (with one line on standard error) for a
 // replay file or a key file that is refused.
 int RunProgram(const ProgramOptions& options = {});
-// Reads the file of --keys into `ownKeys`, unless there is none or it is read already; false
-// with `error` (one line) for a file that cannot be used. The entry point calls it before the
-// window system starts, so a bad file is named even where there is no display.
-bool ReadOwnKeys(ProgramOptions* options, std::string* error);
+// Reads the files of --keys and --replay into `ownKeys` and `replayData` (a replay checked
+// whole), each unless there is none or it is read already; false with `error` (one line) for a
+// file that cannot be used. The entry point calls it before the window system starts, so a bad
+// file is named even where there is no display.
+bool ReadOptionFiles(ProgramOptions* options, std::string* error);
 // The main window while RunProgram runs, for tests and tools that watch the game; else nullptr.
 const GameWindow* RunningGameWindow();
 

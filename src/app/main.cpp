@@ -7,7 +7,6 @@
 #include "app/Program.h"
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
-#include "replay/Replay.h"
 
 int main(int argc, char** argv) {
   pv::ProgramOptions options;
@@ -24,17 +23,10 @@ int main(int argc, char** argv) {
     std::printf("puffin-volley %s\n", pv::GameVersion());
     return 0;
   }
-  if (!pv::ReadOwnKeys(&options, &error)) {
+  // A refused replay or key file is said before anything opens, with a display or without.
+  if (!pv::ReadOptionFiles(&options, &error)) {
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
     return 2;
-  }
-  // A refused replay is said before anything opens, on a machine with a display or without.
-  if (!options.replay.empty()) {
-    pv::Replay replay;
-    if (!pv::ReadReplayFile(options.replay, &replay, &error)) {
-      std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
-      return 2;
-    }
   }
   std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(&error);
   if (backend == nullptr) {
