@@ -1,5 +1,5 @@
 #pragma once
-// The program's options. Started without any, the game behaves exactly as designed: it reads no
+// The program's options. Started without any, the game runs with its defaults: it reads no
 // file but "bgm" and writes none.
 #include <cstdint>
 #include <optional>

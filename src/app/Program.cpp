@@ -35,7 +35,7 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
     options->replayData = std::move(replay);
   }
   if (!options->keys.empty() && !options->ownKeys.has_value()) {
-    KeyAssignment keys = DesignedKeyAssignment();
+    KeyAssignment keys = DefaultKeyAssignment();
     if (!ReadKeyFile(options->keys, &keys, error)) {
       return false;
     }

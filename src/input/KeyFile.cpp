@@ -135,7 +135,7 @@ class KeyFileParser {
   bool Give(int32_t side, int32_t action, uint8_t vk) {
     int32_t& given = given_[side][action];
     if (given < 0) {
-      // The first line for an action replaces its designed keys.
+      // The first line for an action replaces its default keys.
       for (KeyLayout& layout : keys_[side]) {
         layout[action] = 0;
       }
@@ -165,7 +165,7 @@ class KeyFileParser {
 
 }  // namespace
 
-KeyAssignment DesignedKeyAssignment() {
+KeyAssignment DefaultKeyAssignment() {
   KeyAssignment keys{};
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t layout = 0; layout < 2; ++layout) {

@@ -9,8 +9,8 @@
 //   left.second = none         (no key at all)
 //
 // Sides are left and right; actions left, right, jump, down, power and second (the second
-// button). An action the file names loses its designed keys for those its lines give, up to
-// eight; every other action keeps its designed keys. Names match without regard to case.
+// button). An action the file names loses its default keys for those its lines give, up to
+// eight; every other action keeps its default keys. Names match without regard to case.
 #include <array>
 #include <string>
 #include <string_view>
@@ -22,8 +22,8 @@ namespace pv {
 // Both sides' keyboard layouts: [side][layout], all eight an input device reads.
 using KeyAssignment = std::array<std::array<KeyLayout, KeyLayouts::kLayoutCount>, 2>;
 
-// The designed keys: layouts 0 and 1 of each side, the others empty.
-KeyAssignment DesignedKeyAssignment();
+// The default keys: layouts 0 and 1 of each side, the others empty.
+KeyAssignment DefaultKeyAssignment();
 
 // False with `error` set to "line N: why" (one line) for the first bad line; `keys` is then
 // left as it was.

@@ -14,7 +14,7 @@ bool Parse(std::vector<const char*> args, pv::ProgramOptions* options, std::stri
   return pv::ParseCommandLine(static_cast<int>(args.size()), args.data(), options, error);
 }
 
-TEST(CommandLine, NoOptionsIsTheDesignedGame) {
+TEST(CommandLine, NoOptionsIsTheDefaultGame) {
   pv::ProgramOptions options;
   std::string error;
   ASSERT_TRUE(Parse({}, &options, &error));

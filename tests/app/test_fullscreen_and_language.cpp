@@ -110,7 +110,7 @@ TEST_F(ComfortTest, F11ShowsThePictureAtAWholeMultipleAndF11AgainGivesTheWindowB
          ASSERT_TRUE(GetClientRect(MainHandle(), &client));
          EXPECT_EQ(client.right, kCourtWidth);
          EXPECT_EQ(client.bottom, kCourtHeight);
-         EXPECT_EQ(Picture(), picture) << "the designed stretch over the client area";
+         EXPECT_EQ(Picture(), picture) << "the default stretch over the client area";
          EXPECT_EQ(desk_->PixelAt(Main(), 2, 5), kFaceColour) << "and the bar above it";
          Type(VK_ESCAPE);
        }},

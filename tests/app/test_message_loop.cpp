@@ -107,7 +107,7 @@ TEST_F(MessageLoopTest, TargetWithNothingDueWaitsForAMessage) {
 }
 
 TEST_F(MessageLoopTest, WaitingMessagesComeBeforeTheIdleCall) {
-  // A target without a schedule is called whenever the queue is empty (the designed polling),
+  // A target without a schedule is called whenever the queue is empty (the default polling),
   // but a quit that is already waiting ends the loop before any idle call.
   class Poller final : public pv::Window {
    public:

@@ -1,5 +1,5 @@
 // The players' own keys in the whole program on the headless desktop: a file's keys act for
-// their side in place of the designed ones, no file leaves the designed layouts exactly, and a
+// their side in place of the default ones, no file leaves the default layouts exactly, and a
 // bad file stops the start before any window opens.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ class OwnKeysTest : public app_testing::ProgramFixture<ScriptedDesk> {
   std::filesystem::path dir_;
 };
 
-TEST_F(OwnKeysTest, AFilesKeysActForTheirSideInPlaceOfTheDesignedOnes) {
+TEST_F(OwnKeysTest, AFilesKeysActForTheirSideInPlaceOfTheDefaultOnes) {
   pv::ProgramOptions options;
   options.keys = KeyFile(
       "left.power = Space\n"
@@ -59,7 +59,7 @@ TEST_F(OwnKeysTest, AFilesKeysActForTheirSideInPlaceOfTheDesignedOnes) {
       "right.jump = W\n");
   int32_t phaseAfterZ = -1;
   std::vector<ScriptedDesk::Step> steps;
-  // Z, the designed power key of the left side, no longer ends the intro.
+  // Z, the default power key of the left side, no longer ends the intro.
   Tap(&steps, 100, 'Z');
   steps.push_back({300, [&] { phaseAfterZ = Game().Controller().GetTitle().Phase(); }});
   // Space ends the intro, skips the title's animation and picks one player for the left side.
@@ -97,7 +97,7 @@ TEST_F(OwnKeysTest, AFilesKeysActForTheirSideInPlaceOfTheDesignedOnes) {
   EXPECT_EQ(withLeftArrow.horizontal, -1) << "the right side's unnamed keys stay";
 }
 
-TEST_F(OwnKeysTest, WithoutAFileTheDesignedLayoutsAreInstalledExactly) {
+TEST_F(OwnKeysTest, WithoutAFileTheDefaultLayoutsAreInstalledExactly) {
   struct Case {
     const char* what;
     bool withFile;
@@ -107,7 +107,7 @@ TEST_F(OwnKeysTest, WithoutAFileTheDesignedLayoutsAreInstalledExactly) {
     SetUp();
     pv::ProgramOptions options;
     if (c.withFile) {
-      options.keys = KeyFile("# the designed keys, please\n");
+      options.keys = KeyFile("# the default keys, please\n");
     }
     desk_->Script({{0, [this] {
                       for (int32_t side = 0; side < 2; ++side) {

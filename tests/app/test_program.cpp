@@ -102,7 +102,7 @@ std::vector<ScriptedDesk::Step> Join(std::vector<ScriptedDesk::Step> a,
   return a;
 }
 
-TEST_F(ProgramTest, StartsWithTheDesignedSettingsAndRestsBetweenFrames) {
+TEST_F(ProgramTest, StartsWithTheDefaultSettingsAndRestsBetweenFrames) {
   std::vector<uint32_t> early, faded;
   desk_->Script({
       {0,

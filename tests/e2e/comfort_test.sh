@@ -56,7 +56,7 @@ shot_until english bar_has_text english || fail "the menu bar shows no text"
 mapfile -t titles < <(menu_titles english)
 echo "English menu titles at: ${titles[*]}"
 # "Game", "Configure" and "Help": 8-pixel letters, so the first title is narrower and the last
-# starts further left than the designed titles of wide glyphs would.
+# starts further left than the default titles of wide glyphs would.
 if [ "${#titles[@]}" != 3 ]; then
   fail "expected 3 menu titles, found ${#titles[@]}"
 else
@@ -133,7 +133,7 @@ sleep 0.2
 xdotool key q
 check_quiet_end "the quit item"
 
-# ---- --fullscreen starts so, and F11 gives the designed window.
+# ---- --fullscreen starts so, and F11 gives the default window.
 launch_game "Puffin Volley" --fullscreen
 if [ -z "$wid" ]; then
   fail "--fullscreen: no window"

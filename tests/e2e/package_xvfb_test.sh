@@ -53,7 +53,7 @@ three_presses() {  # key
   done
 }
 
-# ---- The designed game.
+# ---- The default game.
 start_game
 if [ -z "$wid" ]; then
   echo "FAIL: the packaged program opened no window named 'Puffin Volley'"
@@ -64,7 +64,7 @@ echo "window $wid: ${WIDTH}x$HEIGHT at $X,$Y"
 shot_until intro intro_shown || fail "no intro picture within 3 s"
 three_presses z
 shot_until match match_shown || fail "no match after three presses of Z"
-end_game "the designed game"
+end_game "the default game"
 
 # ---- A bad key file: exit code 2, one line naming the line, and no window.
 printf 'left.power = Space\nleft.jump = Jump\n' >"$out/bad-keys.txt"

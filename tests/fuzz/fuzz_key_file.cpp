@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const pv::KeyAssignment designed = pv::DesignedKeyAssignment();
-  pv::KeyAssignment keys = designed;
+  const pv::KeyAssignment defaults = pv::DefaultKeyAssignment();
+  pv::KeyAssignment keys = defaults;
   std::string error;
   if (pv::ParseKeyFile(text, &keys, &error)) {
     return 0;
   }
-  if (keys != designed || error.rfind("line ", 0) != 0) {
+  if (keys != defaults || error.rfind("line ", 0) != 0) {
     std::abort();
   }
   for (const char c : error) {

@@ -1,4 +1,4 @@
-// The players' own keys from a text file: what a line gives, what it leaves as designed, and
+// The players' own keys from a text file: what a line gives, what it leaves at the default, and
 // the line number and reason of every refusal.
 #include "input/KeyFile.h"
 
@@ -23,8 +23,8 @@ using platform::VK_UP;
 // Layout entries, as the flag bits number them.
 constexpr int kJump = 0, kDown = 1, kLeft = 2, kRight = 3, kPower = 4, kSecond = 5;
 
-TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDesignedOnes) {
-  KeyAssignment keys = DesignedKeyAssignment();
+TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDefaultOnes) {
+  KeyAssignment keys = DefaultKeyAssignment();
   std::string error;
   ASSERT_TRUE(
       ParseKeyFile("# the left puffin moves on W, A and D\n"
@@ -39,7 +39,7 @@ TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDesignedOnes) {
       << error;
   const auto& left = keys[0];
   const auto& right = keys[1];
-  // Named: the designed keys of both layouts are gone, the file's keys fill layouts 0, 1, ...
+  // Named: the default keys of both layouts are gone, the file's keys fill layouts 0, 1, ...
   EXPECT_EQ(left[0][kJump], 'W');
   EXPECT_EQ(left[1][kJump], 0) << "R of the second layout";
   EXPECT_EQ(left[0][kLeft], 'A');
@@ -50,7 +50,7 @@ TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDesignedOnes) {
   for (const KeyLayout& layout : right) {
     EXPECT_EQ(layout[kSecond], 0);
   }
-  // Not named: as designed, F still down in the first layout.
+  // Not named: by default, F still down in the first layout.
   EXPECT_EQ(left[0][kDown], 'F');
   EXPECT_EQ(left[1][kDown], 'V');
   EXPECT_EQ(left[0][kPower], 'Z');
@@ -59,21 +59,21 @@ TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDesignedOnes) {
   EXPECT_EQ(right[0][kLeft], platform::VK_LEFT);
 }
 
-TEST(KeyFile, AFileThatNamesNothingKeepsTheDesignedLayouts) {
+TEST(KeyFile, AFileThatNamesNothingKeepsTheDefaultLayouts) {
   for (const char* text : {"", "\n\n", "# only a comment\n   \t\n", "\xEF\xBB\xBF# marked\r\n"}) {
     SCOPED_TRACE(testing::PrintToString(text));
-    KeyAssignment keys = DesignedKeyAssignment();
+    KeyAssignment keys = DefaultKeyAssignment();
     std::string error;
     ASSERT_TRUE(ParseKeyFile(text, &keys, &error)) << error;
-    EXPECT_EQ(keys, DesignedKeyAssignment());
+    EXPECT_EQ(keys, DefaultKeyAssignment());
   }
-  // The designed layouts are the game's own, and the six layouts it does not use stay empty.
-  const KeyAssignment designed = DesignedKeyAssignment();
+  // The default layouts are the game's own, and the six layouts it does not use stay empty.
+  const KeyAssignment defaults = DefaultKeyAssignment();
   for (int side = 0; side < 2; ++side) {
-    EXPECT_EQ(designed[side][0], KeyLayouts::GameLayout(side, 0));
-    EXPECT_EQ(designed[side][1], KeyLayouts::GameLayout(side, 1));
+    EXPECT_EQ(defaults[side][0], KeyLayouts::GameLayout(side, 0));
+    EXPECT_EQ(defaults[side][1], KeyLayouts::GameLayout(side, 1));
     for (int layout = 2; layout < KeyLayouts::kLayoutCount; ++layout) {
-      EXPECT_EQ(designed[side][layout], KeyLayout{});
+      EXPECT_EQ(defaults[side][layout], KeyLayout{});
     }
   }
 }
@@ -108,13 +108,13 @@ TEST(KeyFile, RefusesABadLineByItsNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    KeyAssignment keys = DesignedKeyAssignment();
+    KeyAssignment keys = DefaultKeyAssignment();
     std::string error;
     EXPECT_FALSE(ParseKeyFile(
         std::string("right.jump = W\n# fine so far\n") + c.line + "\nleft.power = Space\n", &keys,
         &error));
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(keys, DesignedKeyAssignment()) << "a refused file changes nothing";
+    EXPECT_EQ(keys, DefaultKeyAssignment()) << "a refused file changes nothing";
   }
 }
 
@@ -123,7 +123,7 @@ TEST(KeyFile, AnActionTakesAtMostEightKeys) {
   for (const char* key : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
     text += std::string("left.power = ") + key + "\n";
   }
-  KeyAssignment keys = DesignedKeyAssignment();
+  KeyAssignment keys = DefaultKeyAssignment();
   std::string error;
   ASSERT_TRUE(ParseKeyFile(text, &keys, &error)) << error;
   EXPECT_EQ(keys[0][7][kPower], 'H');
@@ -142,7 +142,7 @@ TEST(KeyFile, ReadingNamesTheFile) {
   std::ofstream(bad) << "left.power = Space\nleft.power = Spacebar\n";
   std::ofstream(big) << std::string(70000, '\n');
 
-  KeyAssignment keys = DesignedKeyAssignment();
+  KeyAssignment keys = DefaultKeyAssignment();
   std::string error;
   EXPECT_TRUE(ReadKeyFile(good, &keys, &error)) << error;
   EXPECT_EQ(keys[0][0][kPower], VK_SPACE);

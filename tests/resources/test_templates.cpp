@@ -1,5 +1,5 @@
 // The menu and key-help templates of both languages as the program embeds them: the English
-// ones keep the designed layout, every character of either has its glyph, and no text is cut.
+// ones keep the Chinese layout, every character of either has its glyph, and no text is cut.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,11 +43,11 @@ DialogTemplate Dialog(int32_t id) {
 }
 
 // Same commands, nesting, flags and mnemonics, item for item; only the words differ.
-void ExpectSameLayout(const std::vector<MenuTemplateItem>& designed,
+void ExpectSameLayout(const std::vector<MenuTemplateItem>& chinese,
                       const std::vector<MenuTemplateItem>& english) {
-  ASSERT_EQ(english.size(), designed.size());
-  for (size_t i = 0; i < designed.size(); ++i) {
-    const MenuTemplateItem& d = designed[i];
+  ASSERT_EQ(english.size(), chinese.size());
+  for (size_t i = 0; i < chinese.size(); ++i) {
+    const MenuTemplateItem& d = chinese[i];
     const MenuTemplateItem& e = english[i];
     SCOPED_TRACE(e.text);
     EXPECT_EQ(e.id, d.id);
@@ -70,20 +70,20 @@ void CollectTexts(const std::vector<MenuTemplateItem>& items, std::vector<std::s
   }
 }
 
-TEST(UiTemplates, TheEnglishMenuAndKeyHelpKeepTheDesignedLayout) {
+TEST(UiTemplates, TheEnglishMenuAndKeyHelpKeepTheChineseLayout) {
   ExpectSameLayout(Menu(kChineseMenu), Menu(kEnglishMenu));
 
-  const DialogTemplate designed = Dialog(kChineseDialog);
+  const DialogTemplate chinese = Dialog(kChineseDialog);
   const DialogTemplate english = Dialog(kEnglishDialog);
-  EXPECT_EQ(english.x, designed.x);
-  EXPECT_EQ(english.y, designed.y);
-  EXPECT_EQ(english.width, designed.width);
-  EXPECT_EQ(english.height, designed.height);
-  EXPECT_EQ(english.style, designed.style);
-  EXPECT_NE(english.caption, designed.caption);
-  ASSERT_EQ(english.controls.size(), designed.controls.size());
-  for (size_t i = 0; i < designed.controls.size(); ++i) {
-    const DialogTemplateControl& d = designed.controls[i];
+  EXPECT_EQ(english.x, chinese.x);
+  EXPECT_EQ(english.y, chinese.y);
+  EXPECT_EQ(english.width, chinese.width);
+  EXPECT_EQ(english.height, chinese.height);
+  EXPECT_EQ(english.style, chinese.style);
+  EXPECT_NE(english.caption, chinese.caption);
+  ASSERT_EQ(english.controls.size(), chinese.controls.size());
+  for (size_t i = 0; i < chinese.controls.size(); ++i) {
+    const DialogTemplateControl& d = chinese.controls[i];
     const DialogTemplateControl& e = english.controls[i];
     SCOPED_TRACE(e.text);
     EXPECT_EQ(e.kind, d.kind);
@@ -118,7 +118,7 @@ INT_PTR LeaveToDefault(HWND, UINT, WPARAM, LPARAM) {
 
 TEST(UiTemplates, NoTextIsCutInEitherLanguage) {
   for (const int32_t menu : {kChineseMenu, kEnglishMenu}) {
-    // The whole bar fits the designed window's width.
+    // The whole bar fits the default window's width.
     int32_t bar = 0;
     for (const MenuTemplateItem& title : Menu(menu)) {
       bar += TextWidth(title.text, true) + 12;
