@@ -46,8 +46,10 @@ class FakeNetwork final : public net::Network {
   size_t InFlight() const;
 
   std::unique_ptr<net::DatagramSocket> Open(uint16_t port, std::string* error) override;
-  // "localhost" and dotted quads; every other name is unknown.
-  bool LookUp(const std::string& host, uint32_t* ipv4, std::string* error) override;
+  // Any free port; what it sends to 255.255.255.255 reaches every socket on that port.
+  std::unique_ptr<net::DatagramSocket> OpenBroadcast(std::string* error) override;
+  // "localhost" and numeric addresses; every other name is unknown.
+  bool LookUp(const std::string& host, net::Address* address, std::string* error) override;
 
   struct State;
 
