@@ -55,6 +55,19 @@ class DatagramSocket {
   virtual Address LocalAddress() const = 0;
 };
 
+// What a home router answered when asked to forward a UDP port here.
+struct RouterMapping {
+  bool forwarded = false;
+  std::string method;      // "UPnP" or "NAT-PMP"
+  Address external;        // the router's public address and the port it forwards
+  uint16_t localPort = 0;  // the port here it forwards to
+  std::string localIp;     // this machine's address on the router's side, when known
+  std::string why;         // when not forwarded: one phrase ("no router answered UPnP or NAT-PMP")
+  // What it takes to undo a UPnP mapping.
+  std::string controlUrl;
+  std::string serviceType;
+};
+
 class Network {
  public:
   virtual ~Network() = default;
@@ -74,6 +87,18 @@ class Network {
   }
   // The broadcast address of each local IPv4 network that is up (port 0).
   virtual std::vector<Address> LocalBroadcasts() { return {}; }
+
+  // Asks the home router to forward UDP `port` here for `leaseSeconds`; can take seconds, so
+  // it is called off the frame path. A network without a router says so.
+  virtual RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) {
+    (void)port;
+    (void)leaseSeconds;
+    RouterMapping none;
+    none.why = "no router on this network";
+    return none;
+  }
+  // Takes a mapping back; nothing when it was never made.
+  virtual void UnmapPort(const RouterMapping& mapping) { (void)mapping; }
 
   // "HOST[:PORT]" to an address.
   bool Resolve(const std::string& text, uint16_t defaultPort, Address* address, std::string* error);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/net/router.h"
+
 namespace platform::net {
 namespace {
 
@@ -188,6 +190,11 @@ class PosixNetwork final : public Network {
     }
     return socket;
   }
+
+  RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override {
+    return MapPortOnRouter(port, leaseSeconds);
+  }
+  void UnmapPort(const RouterMapping& mapping) override { UnmapPortOnRouter(mapping); }
 
   std::vector<Address> LocalBroadcasts() override {
     std::vector<Address> found;

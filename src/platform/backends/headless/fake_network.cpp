@@ -191,6 +191,35 @@ std::unique_ptr<net::DatagramSocket> FakeNetwork::OpenBroadcast(std::string* err
   return Open(0, error);
 }
 
+void FakeNetwork::SetRouter(const net::RouterMapping& answer) {
+  const std::lock_guard<std::mutex> lock(routerMutex_);
+  hasRouter_ = true;
+  router_ = answer;
+}
+
+bool FakeNetwork::RouterForwards() const {
+  const std::lock_guard<std::mutex> lock(routerMutex_);
+  return routerForwards_;
+}
+
+net::RouterMapping FakeNetwork::MapPort(uint16_t port, uint32_t leaseSeconds) {
+  {
+    const std::lock_guard<std::mutex> lock(routerMutex_);
+    if (hasRouter_) {
+      routerForwards_ = router_.forwarded;
+      return router_;
+    }
+  }
+  return Network::MapPort(port, leaseSeconds);
+}
+
+void FakeNetwork::UnmapPort(const net::RouterMapping& mapping) {
+  const std::lock_guard<std::mutex> lock(routerMutex_);
+  if (mapping.forwarded) {
+    routerForwards_ = false;
+  }
+}
+
 bool FakeNetwork::LookUp(const std::string& host, net::Address* address, std::string* error) {
   if (host == "localhost") {
     *address = net::Address{net::kLoopback, 0};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/net/link.h"
@@ -51,10 +52,21 @@ class FakeNetwork final : public net::Network {
   // "localhost" and numeric addresses; every other name is unknown.
   bool LookUp(const std::string& host, net::Address* address, std::string* error) override;
 
+  // The home router: MapPort gives `answer` (by default, that there is none); a router that
+  // forwards keeps the mapping until UnmapPort. Called from the thread that asks the router.
+  void SetRouter(const net::RouterMapping& answer);
+  bool RouterForwards() const;
+  net::RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override;
+  void UnmapPort(const net::RouterMapping& mapping) override;
+
   struct State;
 
  private:
   std::shared_ptr<State> state_;
+  mutable std::mutex routerMutex_;
+  bool hasRouter_ = false;
+  net::RouterMapping router_;
+  bool routerForwards_ = false;
 };
 
 }  // namespace platform::headless
