@@ -78,6 +78,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       options->version = true;
     } else if (arg == "--fullscreen") {
       options->fullscreen = true;
+    } else if (arg == "--no-router") {
+      options->askRouter = false;
     } else if (arg == "--host" || arg.rfind("--host=", 0) == 0) {
       if (!TakeHost(argc, argv, &i, options, error)) {
         return false;
@@ -135,9 +137,12 @@ const char* UsageText() {
          "  --lang zh|en    the language of the menu and the key help (default zh)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
          "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"
-         "                  7345) and play the left side\n"
+         "                  7345) and play the left side; the home router is asked to\n"
+         "                  forward the port\n"
+         "  --no-router     with --host: leave the router alone (forwarded by hand)\n"
          "  --join HOST[:PORT]\n"
-         "                  play online against the host at HOST, on the right side\n"
+         "                  play online against the host at HOST (a name, an IPv4 address,\n"
+         "                  or an IPv6 one: [2001:db8::1]:7345), on the right side\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

@@ -24,6 +24,8 @@ struct ProgramOptions {
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
+  // --no-router: the host leaves the home router alone (the port is forwarded by hand).
+  bool askRouter = true;
   bool help = false;
   bool version = false;
 };

@@ -34,6 +34,7 @@ GameWindow::~GameWindow() {
     online_->Quit();
     online_.reset();
   }
+  portMapping_.reset();
   // The controller's tune and effects go before the device they play on. Each member is
   // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
   controller_.reset();
@@ -180,6 +181,10 @@ bool GameWindow::OpenOnline() {
     startFailure_ = startError_.c_str();
     return false;
   }
+  if (options_.host && options_.askRouter) {
+    portMapping_ = std::make_unique<net::PortMapping>(platform::net::CurrentNetwork(),
+                                                      session->LocalAddress().port);
+  }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
   GreyReplayItems();
@@ -195,7 +200,10 @@ bool GameWindow::OnlineIdle() {
     inputs_ = online_->Inputs();
     ++ticksRun_;
   }
-  if (online_->Status() != onlineStatus_) {
+  if (portMapping_ != nullptr && online_->Ended()) {
+    portMapping_.reset();  // the router forwards the port no longer than the game needs it
+  }
+  if (OnlineCaption() != onlineStatus_) {
     UpdateCaption();
   }
   return ticked;
@@ -425,6 +433,14 @@ void GameWindow::SetPause(bool paused) {
                           paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
 }
 
+// While the host waits, what its router said: the address to pass on, or what to open.
+std::string GameWindow::OnlineCaption() const {
+  if (portMapping_ == nullptr || online_->GetSession().State() != net::SessionState::Waiting) {
+    return online_->Status();
+  }
+  return online_->Status() + "; " + portMapping_->Line();
+}
+
 void GameWindow::UpdateCaption() {
   std::string caption = kGameTitle;
   if (replayEnded_) {
@@ -433,7 +449,7 @@ void GameWindow::UpdateCaption() {
     caption += kReplaySuffix + playback_->SpeedLabel();
   }
   if (online_ != nullptr) {
-    onlineStatus_ = online_->Status();
+    onlineStatus_ = OnlineCaption();
     caption += onlineStatus_;
   }
   if (paused_) {

@@ -18,6 +18,7 @@
 #include "core/Rect.h"
 #include "game/GameController.h"
 #include "input/InputDevice.h"
+#include "net/PortMapping.h"
 #include "replay/ReplayRecorder.h"
 #include "ui/FrameWindow.h"
 
@@ -86,6 +87,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   const ReplayPlayback* Playback() const { return playback_.get(); }
   // The online game, or null when the game is played on this machine alone.
   const OnlineGame* Online() const { return online_.get(); }
+  const net::PortMapping* Mapping() const { return portMapping_.get(); }
   const GameController& Controller() const { return *controller_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
   // The input device of side 0 (left) or 1 (right).
@@ -104,6 +106,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // Draws at once: a tick's own picture, or the picture as it stands.
   void DrawNow(bool tick);
   void UpdateCaption();
+  std::string OnlineCaption() const;
   // --lang en: the menu bar and the key help from their English resources.
   bool IsEnglish() const { return options_.language == "en"; }
 
@@ -111,7 +114,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::unique_ptr<ReplayPlayback> playback_;
   std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<OnlineGame> online_;
-  std::string onlineStatus_;  // the online game's status the caption shows
+  std::unique_ptr<net::PortMapping> portMapping_;  // the host's request to its router
+  std::string onlineStatus_;                       // the online game's status the caption shows
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<GameController> controller_;
   std::unique_ptr<KeyHelpDialog> keyHelp_;

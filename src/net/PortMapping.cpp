@@ -45,7 +45,7 @@ std::string PortMapping::LineFor(const platform::net::RouterMapping& mapping, ui
   }
   const std::string to = mapping.localIp.empty() ? "this machine" : mapping.localIp;
   return "the router did not forward UDP port " + std::to_string(port) + " (" + mapping.why +
-         "): forward it by hand to " + to + ", or give the other player an IPv6 address";
+         "): forward it by hand to " + to;
 }
 
 }  // namespace pv::net

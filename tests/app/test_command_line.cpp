@@ -49,14 +49,18 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     uint16_t port;
     const char* join;
     bool fullscreen;
+    bool askRouter = true;
   };
   const Case cases[] = {
       {{"--host"}, true, 7345, "", false},
       {{"--host", "7400", "--fullscreen"}, true, 7400, "", true},
       {{"--host=7401"}, true, 7401, "", false},
       {{"--host", "--fullscreen"}, true, 7345, "", true},
+      {{"--host", "--no-router"}, true, 7345, "", false, false},
       {{"--join", "192.168.1.20"}, false, 7345, "192.168.1.20", false},
       {{"--join=beach.example:7400"}, false, 7345, "beach.example:7400", false},
+      {{"--join", "[2001:db8::1]:7400"}, false, 7345, "[2001:db8::1]:7400", false},
+      {{"--join", "2001:db8::1"}, false, 7345, "2001:db8::1", false},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -66,6 +70,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     EXPECT_EQ(options.hostPort, c.port);
     EXPECT_EQ(options.join, c.join);
     EXPECT_EQ(options.fullscreen, c.fullscreen);
+    EXPECT_EQ(options.askRouter, c.askRouter);
   }
 }
 
@@ -86,6 +91,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--host=65536"}, "--host takes a port from 1 to 65535, not 65536"},
       {{"--join"}, "option --join needs a value"},
       {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
+      {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
       {{"--host", "--record", "a.pvr"},
        "an online game cannot be recorded or replayed (--record, --replay)"},

@@ -312,6 +312,37 @@ TEST_F(ProgramTest, ADemonstrationStartsWhenNobodyChoosesAndEndsAtAPress) {
   ASSERT_TRUE(desk_->ScriptDone());
 }
 
+// The router's answer comes from another thread while the host waits; the caption then says
+// what to pass on, and the mapping goes with the game.
+TEST_F(ProgramTest, AWaitingHostSaysWhatItsRouterForwardsAndTakesItBackAtTheEnd) {
+  net::RouterMapping answer;
+  answer.forwarded = true;
+  answer.external = net::Address{0xC6336407u, 7345};  // 198.51.100.7
+  desk_->FakeNet().SetRouter(answer);
+  std::string caption;
+  desk_->Script({
+      {500,
+       [&] {
+         for (int32_t i = 0;
+              i < 2000 && Game().Mapping()->GetState() == pv::net::PortMapping::State::Asking;
+              ++i) {
+           usleep(1000);
+         }
+       }},
+      {600,
+       [&] {
+         caption = Caption();
+         EXPECT_TRUE(desk_->FakeNet().RouterForwards());
+         ChooseExit();
+       }},
+  });
+  EXPECT_EQ(pv::RunProgram(Options({"--host"})), 0);
+  const std::string waiting =
+      " - online, waiting for an opponent on port 7345; tell the other player: 198.51.100.7:7345";
+  EXPECT_TRUE(caption.ends_with(waiting)) << caption;
+  EXPECT_FALSE(desk_->FakeNet().RouterForwards());
+}
+
 TEST_F(ProgramTest, AMissingPictureEndsStartUpWithOneLineAndNoWindow) {
   std::vector<EmbeddedResource> table;
   for (const EmbeddedResource& resource : EmbeddedResources()) {

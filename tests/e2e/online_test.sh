@@ -71,7 +71,7 @@ caption_matches() {
   return 1
 }
 
-start_copy host --host "$port"
+start_copy host --host "$port" --no-router  # the test stays on this machine
 host_pid=$!
 host_wid=$(find_window "Puffin Volley - online, waiting for an opponent on port $port")
 if [ -z "$host_wid" ]; then

@@ -123,6 +123,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.netGiven = true;
+    } else if (arg == "--router") {
+      o.router = true;
     } else if (arg == "--single-match") {
       o.singleMatch = true;
     } else if (arg == "--hash") {
@@ -144,6 +146,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
   }
   if (o.host && !o.joinAddress.empty()) {
     *error = "--host and --join cannot be used together: a copy either waits or knocks";
+    return false;
+  }
+  if (o.router && !o.host) {
+    *error = "--router needs --host: only the host's port is forwarded";
     return false;
   }
   if (o.netGiven && !o.Online()) {
@@ -225,8 +231,11 @@ Options:
   --host [PORT]       play online: wait for one opponent on UDP PORT (default 7345; 0
                       picks a free one) and play the left side; the port is named on
                       standard error ("waiting on port N") once it is open
-  --join HOST[:PORT]  play online: knock at the host (default port 7345) and play the right
-                      side
+  --router            with --host: ask the home router to forward the port (UPnP IGD, then
+                      NAT-PMP) as the game does, and say on standard error what to tell the
+                      other player, or that the router did not forward it
+  --join HOST[:PORT]  play online: knock at the host (default port 7345; HOST a name, an IPv4
+                      address or an IPv6 one, [2001:db8::1]:7345) and play the right side
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu
                       commands are not run, as the window greys them), --frames N counts

@@ -29,6 +29,9 @@ struct RunnerOptions {
   bool host = false;
   uint16_t hostPort = 7345;
   std::string joinAddress;
+  // --router: the host asks the home router to forward its port, as the game does, and says
+  // what to tell the other player. Off by default, so tests on one machine stay on it.
+  bool router = false;
   // A simulated link laid over the real socket: what this copy sends is delayed and lost.
   int32_t netDelayMs = 0;
   int32_t netJitterMs = 0;

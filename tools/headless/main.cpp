@@ -25,6 +25,7 @@
 #include "headless/RunnerOptions.h"
 #include "headless/TraceLine.h"
 #include "input/InputDevice.h"
+#include "net/PortMapping.h"
 #include "net/Session.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/net/link.h"
@@ -416,6 +417,13 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
                  static_cast<unsigned>(session->LocalAddress().port));
     std::fflush(stderr);
   }
+  // Asked while the game waits and plays; taken back when the run ends.
+  std::unique_ptr<pv::net::PortMapping> mapping;
+  if (options.router) {
+    mapping = std::make_unique<pv::net::PortMapping>(platform::net::CurrentNetwork(),
+                                                     session->LocalAddress().port);
+  }
+  bool toldMapping = false;
   pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
     if (tick) {
       controller.Present(screen.Dc(), &screenRect);
@@ -453,6 +461,12 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     virtualAt = now;
     const int32_t frame = static_cast<int32_t>(online.Ticks()) + 1;
     online.Frame(now, script.Held(frame, online.LocalSide()));
+    if (mapping != nullptr && !toldMapping &&
+        mapping->GetState() != pv::net::PortMapping::State::Asking) {
+      std::fprintf(stderr, "%s: %s\n", kName, mapping->Line().c_str());
+      std::fflush(stderr);
+      toldMapping = true;
+    }
     if (!writeError.empty()) {
       return Fail(1, writeError);
     }

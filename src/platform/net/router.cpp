@@ -12,7 +12,8 @@
 namespace platform::net {
 namespace {
 
-constexpr int kDiscoverMs = 1500;
+// Each of the four kinds of device it looks for waits this long when none answers.
+constexpr int kDiscoverMs = 1000;
 // NAT-PMP doubles its wait on each retry, up to a minute in all; a router that has not
 // answered in a few seconds will not.
 constexpr auto kNatPmpPatience = std::chrono::milliseconds(3000);
