@@ -78,6 +78,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       options->version = true;
     } else if (arg == "--fullscreen") {
       options->fullscreen = true;
+    } else if (arg == "--join" && (i + 1 == argc || std::strncmp(argv[i + 1], "--", 2) == 0)) {
+      options->joinLan = true;
     } else if (arg == "--no-router") {
       options->askRouter = false;
     } else if (arg == "--host" || arg.rfind("--host=", 0) == 0) {
@@ -106,8 +108,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     *error = "--record and --replay cannot be used together";
     return false;
   }
-  const bool online = options->host || !options->join.empty();
-  if (options->host && !options->join.empty()) {
+  const bool online = options->host || !options->join.empty() || options->joinLan;
+  if (options->host && (!options->join.empty() || options->joinLan)) {
     *error = "--host and --join cannot be used together";
     return false;
   }
@@ -143,6 +145,8 @@ const char* UsageText() {
          "  --join HOST[:PORT]\n"
          "                  play online against the host at HOST (a name, an IPv4 address,\n"
          "                  or an IPv6 one: [2001:db8::1]:7345), on the right side\n"
+         "  --join          without an address: join the game hosted on the local network\n"
+         "                  (when there are several, they are listed)\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

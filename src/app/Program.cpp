@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
 #include "app/ReplayPlayback.h"
 #include "input/KeyFile.h"
+#include "net/Discovery.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
 #include "platform/sound/midi.h"
@@ -44,6 +46,39 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
   return true;
 }
 
+namespace {
+
+// --join without an address: the one game waiting on the local network, or why not.
+bool FindGameToJoin(ProgramOptions* options) {
+  std::vector<net::FoundGame> games;
+  std::string error;
+  if (!net::FindLanGames(platform::net::CurrentNetwork(), options->hostPort, &games, &error)) {
+    std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+    return false;
+  }
+  if (games.size() == 1) {
+    options->join = platform::net::FormatAddress(games.front().address);
+    return true;
+  }
+  if (games.empty()) {
+    std::fprintf(stderr,
+                 "puffin-volley: no game is waiting on the local network (UDP port %u); give "
+                 "the host's address: --join HOST\n",
+                 static_cast<unsigned>(options->hostPort));
+    return false;
+  }
+  std::fprintf(stderr,
+               "puffin-volley: %zu games wait on the local network; join one with --join "
+               "ADDRESS:\n",
+               games.size());
+  for (const net::FoundGame& game : games) {
+    std::fprintf(stderr, "  %s\n", net::DescribeGame(game).c_str());
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunProgram(const ProgramOptions& options) {
   // A replay is checked whole, and the players' own keys read, before anything opens; the
   // entry point has done it already.
@@ -51,6 +86,9 @@ int RunProgram(const ProgramOptions& options) {
   std::string fileError;
   if (!ReadOptionFiles(&prepared, &fileError)) {
     std::fprintf(stderr, "puffin-volley: %s\n", fileError.c_str());
+    return 2;
+  }
+  if (prepared.joinLan && !FindGameToJoin(&prepared)) {
     return 2;
   }
   std::unique_ptr<ReplayPlayback> playback;

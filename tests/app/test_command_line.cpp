@@ -50,6 +50,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     const char* join;
     bool fullscreen;
     bool askRouter = true;
+    bool joinLan = false;
   };
   const Case cases[] = {
       {{"--host"}, true, 7345, "", false},
@@ -61,6 +62,8 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
       {{"--join=beach.example:7400"}, false, 7345, "beach.example:7400", false},
       {{"--join", "[2001:db8::1]:7400"}, false, 7345, "[2001:db8::1]:7400", false},
       {{"--join", "2001:db8::1"}, false, 7345, "2001:db8::1", false},
+      {{"--join"}, false, 7345, "", false, true, true},
+      {{"--join", "--fullscreen"}, false, 7345, "", true, true, true},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -71,6 +74,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     EXPECT_EQ(options.join, c.join);
     EXPECT_EQ(options.fullscreen, c.fullscreen);
     EXPECT_EQ(options.askRouter, c.askRouter);
+    EXPECT_EQ(options.joinLan, c.joinLan);
   }
 }
 
@@ -89,7 +93,8 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"game.pvr"}, "unknown option game.pvr"},
       {{"--host", "0"}, "--host takes a port from 1 to 65535, not 0"},
       {{"--host=65536"}, "--host takes a port from 1 to 65535, not 65536"},
-      {{"--join"}, "option --join needs a value"},
+      {{"--join="}, "option --join needs a value"},
+      {{"--host", "--join"}, "--host and --join cannot be used together"},
       {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
       {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},

@@ -17,6 +17,7 @@ fail() {
 netns_tag=pv$(printf '%04x' $(($$ % 65536)))
 netns_made=()
 netns_pids=()
+spawned=
 
 netns_cleanup() {
   local pid ns
@@ -50,22 +51,22 @@ netns_require() {
   ip netns del "${netns_tag}probe"
 }
 
-# netns_add NAME: the namespace $netns_tag-NAME with its loopback up; its name in $ns_NAME.
+# netns_add NAME: the namespace $netns_tag-NAME with its loopback up.
 netns_add() {
   local ns=$netns_tag-$1
   ip netns add "$ns" || { echo "FAIL: cannot make namespace $ns"; exit 1; }
   netns_made+=("$ns")
   ip -n "$ns" link set lo up
-  printf -v "ns_$1" '%s' "$ns"
 }
 
-# netns_veth NS_A IF_A NS_B IF_B: a veth pair between two namespaces, both ends up.
+# netns_veth NAME_A IF_A NAME_B IF_B: a veth pair between two namespaces, both ends up.
 netns_veth() {
+  local a=$netns_tag-$1 b=$netns_tag-$3
   ip link add "$2" type veth peer name "$4" || { echo "FAIL: cannot make veth $2"; exit 1; }
-  ip link set "$2" netns "$1"
-  ip link set "$4" netns "$3"
-  ip -n "$1" link set "$2" up
-  ip -n "$3" link set "$4" up
+  ip link set "$2" netns "$a"
+  ip link set "$4" netns "$b"
+  ip -n "$a" link set "$2" up
+  ip -n "$b" link set "$4" up
 }
 
 # nsx NAME COMMAND...: runs COMMAND in namespace $netns_tag-NAME.

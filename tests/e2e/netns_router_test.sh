@@ -23,8 +23,8 @@ netns_add home
 netns_add away
 inner=${netns_tag}ri
 outer=${netns_tag}ro
-netns_veth "$ns_home" "${netns_tag}h" "$ns_router" "$inner"
-netns_veth "$ns_away" "${netns_tag}a" "$ns_router" "$outer"
+netns_veth home "${netns_tag}h" router "$inner"
+netns_veth away "${netns_tag}a" router "$outer"
 nsx home ip addr add 10.77.0.2/24 dev "${netns_tag}h"
 nsx home ip route add default via 10.77.0.1
 nsx router ip addr add 10.77.0.1/24 dev "$inner"
@@ -69,7 +69,7 @@ lease_file=$work/leases
 allow 1024-65535 10.77.0.0/24 1024-65535
 deny 0-65535 0.0.0.0/0 0-65535
 CONF
-  rm -f "$work/miniupnpd.pid"
+  rm -f "$work/miniupnpd.pid" "$work/leases"
   netns_spawn "$work/miniupnpd-$1.log" "$work/miniupnpd-$1.log" router miniupnpd -f "$work/miniupnpd.conf" -d \
     -P "$work/miniupnpd.pid"
   daemon_pid=$spawned
@@ -92,7 +92,7 @@ play() {
   local host=$spawned
   wait_for "$work/$name-host.err" "tell the other player: $outside.1:7345" 80 ||
     fail "$name: the host did not name the router's address: $(cat "$work/$name-host.err")"
-  forwarded || fail "$name: the router forwards nothing"
+  forwarded || fail "$name: the router forwards nothing: $(nsx router nft list ruleset)"
   nsx away timeout 20 "$runner" --join "$outside.1" --frames $frames --hash \
     >"$work/$name-join.txt" 2>"$work/$name-join.err" ||
     fail "$name: the joiner failed: $(cat "$work/$name-join.err")"
@@ -115,8 +115,9 @@ host=$spawned
 status=0
 nsx away timeout 20 "$runner" --join "$outside.1" --frames $frames >/dev/null \
   2>"$work/none-join.err" || status=$?
-[ "$status" = 1 ] && grep -q "no answer from $outside.1:7345" "$work/none-join.err" ||
+if [ "$status" != 1 ] || ! grep -q "no answer from $outside.1:7345" "$work/none-join.err"; then
   fail "without a mapping the joiner got in, or failed otherwise ($status): $(cat "$work/none-join.err")"
+fi
 wait_for "$work/none-host.err" \
   "the router did not forward UDP port 7345 (no router answered UPnP or NAT-PMP)" 100 || fail "without the daemon the host said: $(cat "$work/none-host.err")"
 kill "$host" 2>/dev/null

@@ -49,6 +49,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
                             arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
                             arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
                             arg == "--net-loss";
+    // --join alone looks on the local network.
+    if (arg == "--join" && !hasValue &&
+        (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--"))) {
+      o.joinLan = true;
+      continue;
+    }
     // --host takes a port when one follows.
     if (arg == "--host" && !hasValue && i + 1 < argc && IsNumber(argv[i + 1])) {
       value = argv[++i];
@@ -144,7 +150,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     *options = std::move(o);
     return true;
   }
-  if (o.host && !o.joinAddress.empty()) {
+  if (o.host && (!o.joinAddress.empty() || o.joinLan)) {
     *error = "--host and --join cannot be used together: a copy either waits or knocks";
     return false;
   }
@@ -236,6 +242,9 @@ Options:
                       other player, or that the router did not forward it
   --join HOST[:PORT]  play online: knock at the host (default port 7345; HOST a name, an IPv4
                       address or an IPv6 one, [2001:db8::1]:7345) and play the right side
+  --join              without an address: the one game waiting on the local network on
+                      port 7345 ("found NAME at ADDRESS" on standard error); when none or
+                      several answer, they are listed and the run fails
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu
                       commands are not run, as the window greys them), --frames N counts

@@ -104,6 +104,10 @@ class Network {
   bool Resolve(const std::string& text, uint16_t defaultPort, Address* address, std::string* error);
 };
 
+// This machine's name, as a waiting host tells it to those looking for a game; "" when it has
+// none.
+std::string LocalHostName();
+
 // The network of the backend in use.
 Network& CurrentNetwork();
 

@@ -249,6 +249,14 @@ class PosixNetwork final : public Network {
 
 }  // namespace
 
+std::string LocalHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) {
+    return "";
+  }
+  return name;
+}
+
 Network& SystemNetwork() {
   static PosixNetwork network;
   return network;
