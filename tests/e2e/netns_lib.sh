@@ -30,6 +30,7 @@ netns_cleanup() {
   # Deleting a namespace takes its veth ends with it, and their peers in the others.
   for ns in "${netns_made[@]}"; do
     ip netns del "$ns" 2>/dev/null
+    rm -rf "/etc/netns/$ns"
   done
 }
 trap netns_cleanup EXIT
@@ -57,6 +58,15 @@ netns_add() {
   ip netns add "$ns" || { echo "FAIL: cannot make namespace $ns"; exit 1; }
   netns_made+=("$ns")
   ip -n "$ns" link set lo up
+}
+
+# netns_hosts NAME LINE...: the /etc/hosts that programs in the namespace see (ip netns exec
+# puts /etc/netns/NS/hosts in its place), so a name resolves there alone.
+netns_hosts() {
+  local dir=/etc/netns/$netns_tag-$1
+  shift
+  mkdir -p "$dir"
+  printf '%s\n' "$@" >"$dir/hosts"
 }
 
 # netns_veth NAME_A IF_A NAME_B IF_B: a veth pair between two namespaces, both ends up.

@@ -88,7 +88,7 @@ frames=100
 play() {
   local name=$1
   netns_spawn "$work/$name-host.txt" "$work/$name-host.err" \
-    home "$runner" --host --router --frames $frames --hash
+    home timeout 30 "$runner" --host --router --frames $frames --hash
   local host=$spawned
   wait_for "$work/$name-host.err" "tell the other player: $outside.1:7345" 80 ||
     fail "$name: the host did not name the router's address: $(cat "$work/$name-host.err")"
@@ -110,7 +110,7 @@ play natpmp
 stop_daemon
 
 # No daemon: the host says so, and the joiner is not let in.
-netns_spawn /dev/null "$work/none-host.err" home "$runner" --host --router --frames $frames
+netns_spawn /dev/null "$work/none-host.err" home timeout 30 "$runner" --host --router --frames $frames
 host=$spawned
 status=0
 nsx away timeout 20 "$runner" --join "$outside.1" --frames $frames >/dev/null \
