@@ -107,6 +107,11 @@ wait_for() {
   return 1
 }
 
+# code_of ERR_FILE: the invite code a waiting host named on its standard error, if any.
+code_of() {
+  sed -n 's/.*waiting on port [0-9]*, code \([A-Za-z0-9]*\).*/\1/p' "$1" | head -n 1
+}
+
 netns_done() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
