@@ -2,6 +2,7 @@
 // and the umbrella header reaches every service.
 #include <gtest/gtest.h>
 
+#include "core/Utf8.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/fake_network.h"
 #include "platform/backends/headless/headless.h"
@@ -33,7 +34,6 @@
 #include "platform/window/stretch.h"
 #include "platform/window/templates.h"
 #include "platform/window/text.h"
-#include "platform/window/utf8.h"
 #include "platform/window/window.h"
 #include "platform/wintypes.h"
 
