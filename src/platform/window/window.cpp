@@ -407,17 +407,6 @@ BOOL ShowWindow(HWND window, int command) {
   return wasVisible;
 }
 
-BOOL UpdateWindow(HWND window) {
-  if (!IsLiveWindow(window)) {
-    return FALSE;
-  }
-  if (window->paintPending && window->visible) {
-    window->paintPending = false;
-    SendMessageA(window, WM_PAINT, 0, 0);
-  }
-  return TRUE;
-}
-
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
   if (!IsLiveWindow(window) || window->isControl) {
     return FALSE;
@@ -606,10 +595,6 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() {
-  return FocusWindow();
-}
-
-HWND GetActiveWindow() {
   return FocusWindow();
 }
 
