@@ -29,7 +29,7 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
 }
 uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8);
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
 TEST(SoundEffects, EachIsShortCleanEightBitMonoAndRegenerates) {
