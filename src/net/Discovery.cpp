@@ -125,6 +125,11 @@ bool AnswerProbe(platform::net::DatagramSocket& socket, const platform::net::Add
   if (!ParseProbe(bytes, size, &nonce)) {
     return false;
   }
+  // A search comes from the host's own network; from anywhere else (through a forwarded
+  // port) it gets no answer, so the machine's name stays at home.
+  if (!platform::net::IsLocalNetworkAddress(from)) {
+    return true;
+  }
   const std::vector<uint8_t> answer = MakeAnswer(nonce, self, platform::net::LocalHostName());
   socket.SendTo(from, answer.data(), answer.size());
   return true;

@@ -39,8 +39,8 @@ std::vector<uint8_t> MakeAnswer(uint32_t nonce, const Identity& self, const std:
 // True for a well-formed answer to the probe with `nonce`.
 bool ParseAnswer(const uint8_t* bytes, size_t size, uint32_t nonce, FoundGame* game);
 
-// The waiting host's part: when `bytes` are a probe, answers it on `socket` and returns true
-// (the datagram is then no packet of the game).
+// The waiting host's part: when `bytes` are a probe, answers it on `socket` if it came from a
+// local network address, and returns true (the datagram is then no packet of the game).
 bool AnswerProbe(platform::net::DatagramSocket& socket, const platform::net::Address& from,
                  const uint8_t* bytes, size_t size, const Identity& self);
 

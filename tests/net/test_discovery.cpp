@@ -45,6 +45,18 @@ TEST(Discovery, AWaitingHostAnswersEverySearchButGivesNoSeatAndAPlayingOneIsQuie
   EXPECT_EQ(host.State(), SessionState::Waiting);
   EXPECT_FALSE(host.HasPeer());
 
+  // A search from beyond the local network (through a forwarded port) gets no answer.
+  const uint64_t sent = network.Sent();
+  const std::vector<uint8_t> probe = MakeProbe(79);
+  network.Inject(Address{0xC6336407u, 40000}, Address{kLoopback, kDefaultPort}, probe.data(),
+                 probe.size());
+  for (uint32_t ms = 0; ms < 50; ++ms) {
+    network.Advance(1);
+    host.Poll(network.Now());
+  }
+  EXPECT_EQ(network.Sent(), sent);
+  EXPECT_EQ(host.State(), SessionState::Waiting);
+
   // Once a joiner has the seat, nobody else hears of the game.
   Session join(Role::Join, network.Open(0, &error), Address{kLoopback, kDefaultPort}, Host(),
                network.Now());

@@ -49,6 +49,18 @@ std::string FormatAddress(const Address& address) {
   return (address.v6 ? "[" + ip + "]" : ip) + ":" + std::to_string(address.port);
 }
 
+bool IsLocalNetworkAddress(const Address& address) {
+  if (address.v6) {
+    const std::array<uint8_t, 16>& a = address.ipv6;
+    const bool loopback =
+        std::all_of(a.begin(), a.end() - 1, [](uint8_t b) { return b == 0; }) && a[15] == 1;
+    return loopback || (a[0] == 0xFE && (a[1] & 0xC0) == 0x80) || (a[0] & 0xFE) == 0xFC;
+  }
+  const uint32_t ip = address.ipv4;
+  return (ip >> 24) == 10 || (ip >> 24) == 127 || (ip >> 20) == 0xAC1u || (ip >> 16) == 0xC0A8u ||
+         (ip >> 16) == 0xA9FEu;
+}
+
 bool ParseIp(const std::string& text, Address* address) {
   in_addr four{};
   if (inet_pton(AF_INET, text.c_str(), &four) == 1) {

@@ -31,6 +31,9 @@ inline constexpr uint32_t kLoopback = 0x7F000001u;
 std::string FormatAddress(const Address& address);
 // The address alone: "127.0.0.1", "2001:db8::1".
 std::string FormatIp(const Address& address);
+// True for an address that only a local network can have: loopback, the private and
+// link-local IPv4 ranges, and IPv6 loopback, link-local and unique-local addresses.
+bool IsLocalNetworkAddress(const Address& address);
 // A numeric IPv4 or IPv6 address (no name, no port) into `address`, keeping its port.
 bool ParseIp(const std::string& text, Address* address);
 

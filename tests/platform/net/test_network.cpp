@@ -132,6 +132,26 @@ TEST(HostAndPort, NumericAddressesReadAndWrittenInTheirOwnSpelling) {
   }
 }
 
+TEST(HostAndPort, OnlyLocalNetworksAddressesAreLocal) {
+  struct Case {
+    const char* ip;
+    bool local;
+  };
+  const Case cases[] = {
+      {"10.1.2.3", true},     {"172.16.0.1", true},       {"172.31.255.255", true},
+      {"172.32.0.1", false},  {"192.168.1.20", true},     {"169.254.9.9", true},
+      {"127.0.0.1", true},    {"198.51.100.7", false},    {"100.64.0.1", false},
+      {"::1", true},          {"fe80::1", true},          {"fd12:3456::1", true},
+      {"2001:db8::1", false}, {"::ffff:10.0.0.2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ip);
+    Address address;
+    ASSERT_TRUE(ParseIp(c.ip, &address));
+    EXPECT_EQ(IsLocalNetworkAddress(address), c.local);
+  }
+}
+
 // The host's one socket hears an IPv4 and an IPv6 sender on the same port, and each answer
 // goes back the way it came.
 TEST(SystemNetwork, OnePortServesIPv4AndIPv6) {
