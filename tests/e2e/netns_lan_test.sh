@@ -49,7 +49,9 @@ done
 kill "$spawned"
 wait "$spawned" 2>/dev/null
 
-nsx joiner timeout 20 "$runner" --join --frames $frames --hash >"$work/lan.txt" \
+code=$(code_of "$work/first.err")
+nsx joiner timeout 20 "$runner" --join ${code:+--code "$code"} --frames $frames --hash \
+  >"$work/lan.txt" \
   2>"$work/lan.err" || fail "one host: the joiner failed: $(cat "$work/lan.err")"
 grep -q "found .* at 10.78.0.2:7345" "$work/lan.err" || fail "one host: $(cat "$work/lan.err")"
 wait "$first" || fail "one host: the host failed: $(cat "$work/first.err")"
@@ -66,7 +68,9 @@ netns_hosts sixjoin "2001:db8:77::1 beach-hut"
 for way in "[2001:db8:77::1]:7345" "2001:db8:77::1" "beach-hut"; do
   host_in six six
   host=$spawned
-  nsx sixjoin timeout 20 "$runner" --join "$way" --frames $frames --hash >"$work/sixjoin.txt" \
+  code=$(code_of "$work/six.err")
+  nsx sixjoin timeout 20 "$runner" --join "$way" ${code:+--code "$code"} --frames $frames \
+    --hash >"$work/sixjoin.txt" \
     2>"$work/sixjoin.err" || fail "$way: the joiner failed: $(cat "$work/sixjoin.err")"
   wait "$host" || fail "$way: the host failed: $(cat "$work/six.err")"
   cmp -s "$work/six.txt" "$work/sixjoin.txt" || fail "$way: the copies differ"

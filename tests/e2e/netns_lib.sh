@@ -4,7 +4,8 @@
 # removal of every namespace, link and process the test made, on every way out.
 #
 # A test sources this, calls netns_require, makes namespaces with netns_add and veth pairs
-# with netns_veth, runs commands in them with nsx, starts background processes in them with netns_spawn, and calls fail/netns_done.
+# with netns_veth, runs commands in them with nsx, starts background processes in them with
+# netns_spawn, and calls fail/netns_done.
 set -u
 
 failures=0
@@ -48,7 +49,8 @@ netns_require() {
   for tool in ip "$@"; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
-  ip netns add "${netns_tag}probe" 2>/dev/null || skip "this machine does not allow network namespaces"
+  ip netns add "${netns_tag}probe" 2>/dev/null ||
+    skip "this machine does not allow network namespaces"
   ip netns del "${netns_tag}probe"
 }
 

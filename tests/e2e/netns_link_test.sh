@@ -103,7 +103,8 @@ wait "${pairs[@]}"
 for link in "${links[@]}"; do
   name=${link%%:*}
   [ "$(cat "$work/$name.status")" = "0 0" ] ||
-    fail "$name: exit $(cat "$work/$name.status"): $(cat "$work/$name-host.err" "$work/$name-join.err")"
+    fail "$name: exit $(cat "$work/$name.status"):" \
+      "$(cat "$work/$name-host.err" "$work/$name-join.err")"
   cmp -s "$work/$name-host.txt" "$work/$name-join.txt" || fail "$name: the two copies differ"
   cmp -s "$work/one.txt" "$work/$name-host.txt" || fail "$name: not the one-machine game"
 done

@@ -70,7 +70,8 @@ allow 1024-65535 10.77.0.0/24 1024-65535
 deny 0-65535 0.0.0.0/0 0-65535
 CONF
   rm -f "$work/miniupnpd.pid" "$work/leases"
-  netns_spawn "$work/miniupnpd-$1.log" "$work/miniupnpd-$1.log" router miniupnpd -f "$work/miniupnpd.conf" -d \
+  netns_spawn "$work/miniupnpd-$1.log" "$work/miniupnpd-$1.log" \
+    router miniupnpd -f "$work/miniupnpd.conf" -d \
     -P "$work/miniupnpd.pid"
   daemon_pid=$spawned
   wait_for "$work/miniupnpd-$1.log" "Listening for NAT-PMP" || fail "miniupnpd did not start"
@@ -93,7 +94,10 @@ play() {
   wait_for "$work/$name-host.err" "tell the other player: $outside.1:7345" 80 ||
     fail "$name: the host did not name the router's address: $(cat "$work/$name-host.err")"
   forwarded || fail "$name: the router forwards nothing: $(nsx router nft list ruleset)"
-  nsx away timeout 20 "$runner" --join "$outside.1" --frames $frames --hash \
+  local code
+  code=$(code_of "$work/$name-host.err")
+  nsx away timeout 20 "$runner" --join "$outside.1" ${code:+--code "$code"} \
+    --frames $frames --hash \
     >"$work/$name-join.txt" 2>"$work/$name-join.err" ||
     fail "$name: the joiner failed: $(cat "$work/$name-join.err")"
   wait "$host" || fail "$name: the host failed: $(cat "$work/$name-host.err")"
@@ -110,16 +114,22 @@ play natpmp
 stop_daemon
 
 # No daemon: the host says so, and the joiner is not let in.
-netns_spawn /dev/null "$work/none-host.err" home timeout 30 "$runner" --host --router --frames $frames
+netns_spawn /dev/null "$work/none-host.err" \
+  home timeout 30 "$runner" --host --router --frames $frames
 host=$spawned
+wait_for "$work/none-host.err" "waiting on port 7345" || fail "no daemon: the host did not start"
+code=$(code_of "$work/none-host.err")
 status=0
-nsx away timeout 20 "$runner" --join "$outside.1" --frames $frames >/dev/null \
+nsx away timeout 20 "$runner" --join "$outside.1" ${code:+--code "$code"} --frames $frames \
+  >/dev/null \
   2>"$work/none-join.err" || status=$?
 if [ "$status" != 1 ] || ! grep -q "no answer from $outside.1:7345" "$work/none-join.err"; then
-  fail "without a mapping the joiner got in, or failed otherwise ($status): $(cat "$work/none-join.err")"
+  fail "without a mapping the joiner got in, or failed otherwise ($status):" \
+    "$(cat "$work/none-join.err")"
 fi
 wait_for "$work/none-host.err" \
-  "the router did not forward UDP port 7345 (no router answered UPnP or NAT-PMP)" 100 || fail "without the daemon the host said: $(cat "$work/none-host.err")"
+  "the router did not forward UDP port 7345 (no router answered UPnP or NAT-PMP)" 100 ||
+  fail "without the daemon the host said: $(cat "$work/none-host.err")"
 kill "$host" 2>/dev/null
 
 netns_done
