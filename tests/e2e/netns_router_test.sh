@@ -4,7 +4,7 @@
 # (UPnP, and NAT-PMP alone), says the address to pass on, the joiner plays with nothing set up
 # by hand, both print the one-machine trace, and the mapping is gone when the host ends. With
 # the daemon stopped the host says the router did not forward the port, and the router lets
-# nobody in. Everything lives in namespaces this test makes and removes.
+# nobody in; with no route out at all it says so at once. Everything lives in namespaces this test makes and removes.
 #
 # usage: netns_router_test.sh RUNNER [WORK_DIR]
 # shellcheck source=netns_lib.sh
@@ -81,6 +81,16 @@ stop_daemon() {
   wait "$daemon_pid" 2>/dev/null
 }
 forwarded() { nsx router nft list chain inet filter prerouting_miniupnpd | grep -q 'dport 7345'; }
+# until_forwarded yes|no: true once the router's rules say so (the daemon's rules can land a
+# moment after its answer on a busy machine).
+until_forwarded() {
+  local i
+  for ((i = 0; i < 100; ++i)); do
+    if forwarded; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 
 frames=100
 "$runner" --from-start --frames $frames --hash >"$work/one.txt" || fail "the one-machine run failed"
@@ -93,7 +103,7 @@ play() {
   local host=$spawned
   wait_for "$work/$name-host.err" "tell the other player: $outside.1:7345" 80 ||
     fail "$name: the host did not name the router's address: $(cat "$work/$name-host.err")"
-  forwarded || fail "$name: the router forwards nothing: $(nsx router nft list ruleset)"
+  until_forwarded yes || fail "$name: the router forwards nothing: $(nsx router nft list ruleset)"
   local code
   code=$(code_of "$work/$name-host.err")
   nsx away timeout 20 "$runner" --join "$outside.1" ${code:+--code "$code"} \
@@ -103,7 +113,7 @@ play() {
   wait "$host" || fail "$name: the host failed: $(cat "$work/$name-host.err")"
   cmp -s "$work/$name-host.txt" "$work/$name-join.txt" || fail "$name: the copies differ"
   cmp -s "$work/one.txt" "$work/$name-host.txt" || fail "$name: not the one-machine game"
-  forwarded && fail "$name: the mapping outlived the game"
+  until_forwarded no || fail "$name: the mapping outlived the game"
 }
 
 start_daemon yes
@@ -131,5 +141,12 @@ wait_for "$work/none-host.err" \
   "the router did not forward UDP port 7345 (no router answered UPnP or NAT-PMP)" 100 ||
   fail "without the daemon the host said: $(cat "$work/none-host.err")"
 kill "$host" 2>/dev/null
+
+# A machine with no route out has no router to ask: it says so at once, and quietly.
+netns_spawn /dev/null "$work/noroute.err" away timeout 30 "$runner" --host --router --frames 5
+wait_for "$work/noroute.err" "the router did not forward UDP port 7345 (this machine has no" 20 ||
+  fail "without a route the host said: $(cat "$work/noroute.err")"
+[ "$(wc -l <"$work/noroute.err")" = 2 ] || fail "without a route: $(cat "$work/noroute.err")"
+kill "$spawned" 2>/dev/null
 
 netns_done

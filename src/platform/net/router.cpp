@@ -7,6 +7,8 @@
 #include <sys/select.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace platform::net {
@@ -151,11 +153,32 @@ bool MapWithNatPmp(uint16_t port, uint32_t leaseSeconds, RouterMapping* mapping)
   return ok;
 }
 
+// Whether IPv4 has a default route: without one there is no router to ask (and the UPnP
+// library would print its failed sends on the player's terminal).
+bool HasDefaultRoute() {
+  std::ifstream routes("/proc/net/route");
+  std::string line;
+  std::getline(routes, line);  // the column names
+  while (std::getline(routes, line)) {
+    std::istringstream fields(line);
+    std::string interface;
+    std::string destination;
+    if (fields >> interface >> destination && destination == "00000000") {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 RouterMapping MapPortOnRouter(uint16_t port, uint32_t leaseSeconds) {
   RouterMapping mapping;
   mapping.localPort = port;
+  if (!HasDefaultRoute()) {
+    mapping.why = "this machine has no route to a router";
+    return mapping;
+  }
   mapping.forwarded =
       MapWithUpnp(port, leaseSeconds, &mapping) || MapWithNatPmp(port, leaseSeconds, &mapping);
   if (!mapping.forwarded && mapping.why.empty()) {
