@@ -138,7 +138,9 @@ class FrameOutput {
     return true;
   }
 
-  const std::string& Error() const { return error_; }
+  const std::string& Error() const {
+    return error_;
+  }
 
  private:
   const RunnerOptions& options_;

@@ -556,8 +556,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
   }
   if (instance == nullptr) {
-    return IS_INTRESOURCE(name) && ResourceNumber(name) == 32512 ? &gApplicationIcon
-                                                                              : nullptr;
+    return IS_INTRESOURCE(name) && ResourceNumber(name) == 32512 ? &gApplicationIcon : nullptr;
   }
   HRSRC resource = FindResourceA(instance, name, RT_ICON);
   if (resource == nullptr) {

@@ -166,8 +166,8 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
       if (e->button > 2) {
         return EM_FALSE;
       }
-      out.type =
-          type == EMSCRIPTEN_EVENT_MOUSEDOWN ? BackendEventType::MouseDown : BackendEventType::MouseUp;
+      out.type = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? BackendEventType::MouseDown
+                                                    : BackendEventType::MouseUp;
       out.button = e->button + 1;
       out.clicks = 1;
       break;
@@ -275,8 +275,8 @@ WebBackend::WebBackend() {
 WebBackend::~WebBackend() {
   CloseAudio();
   const pthread_t page = EM_CALLBACK_THREAD_CONTEXT_MAIN_BROWSER_THREAD;
-  emscripten_set_keydown_callback_on_thread(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true,
-                                            nullptr, page);
+  emscripten_set_keydown_callback_on_thread(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr,
+                                            page);
   emscripten_set_keyup_callback_on_thread(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr,
                                           page);
   gBackend = nullptr;
@@ -380,8 +380,8 @@ void WebBackend::SetNativeWindowRect(NativeWindowId window, int32_t x, int32_t y
   }
 }
 
-void WebBackend::GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y,
-                                     int32_t* width, int32_t* height) {
+void WebBackend::GetNativeWindowRect(NativeWindowId window, int32_t* x, int32_t* y, int32_t* width,
+                                     int32_t* height) {
   const std::lock_guard<std::mutex> lock(mutex_);
   Window* w = Find(window);
   if (w == nullptr) {
@@ -402,9 +402,9 @@ void WebBackend::SetNativeWindowFullscreen(NativeWindowId, bool fullscreen) {
       {
         const stage = document.getElementById('canvas').parentElement;
         if ($0 && !document.fullscreenElement) {
-          stage.requestFullscreen().catch(() => {});
+          stage.requestFullscreen().catch(() = > {});
         } else if (!$0 && document.fullscreenElement) {
-          document.exitFullscreen().catch(() => {});
+          document.exitFullscreen().catch(() = > {});
         }
       },
       fullscreen);
@@ -427,8 +427,8 @@ void WebBackend::PresentNativeWindow(NativeWindowId window, const WindowImage& i
     w->pixels.assign(static_cast<size_t>(image.width) * image.height, image.background);
     for (int32_t i = 0; i < image.layerCount; ++i) {
       const PixelLayer& layer = image.layers[i];
-      if (layer.pixels == nullptr || layer.width <= 0 || layer.height <= 0 ||
-          layer.dstWidth <= 0 || layer.dstHeight <= 0) {
+      if (layer.pixels == nullptr || layer.width <= 0 || layer.height <= 0 || layer.dstWidth <= 0 ||
+          layer.dstHeight <= 0) {
         continue;
       }
       // Nearest pixel, as the desktop's renderer scales.
@@ -522,13 +522,11 @@ NativeWindowId WebBackend::WindowAt(int32_t* x, int32_t* y) {
 }
 
 void WebBackend::SetCursorShape(CursorShape shape) {
-  static constexpr const char* kCursors[] = {"default",   "nesw-resize", "ns-resize",
-                                             "nwse-resize", "ew-resize", "move",
-                                             "wait",      "text",        "not-allowed",
-                                             "pointer"};
-  MAIN_THREAD_ASYNC_EM_ASM(
-      { document.getElementById('canvas').style.cursor = UTF8ToString($0); },
-      kCursors[static_cast<int>(shape)]);
+  static constexpr const char* kCursors[] = {
+      "default", "nesw-resize", "ns-resize", "nwse-resize", "ew-resize",
+      "move",    "wait",        "text",      "not-allowed", "pointer"};
+  MAIN_THREAD_ASYNC_EM_ASM({ document.getElementById('canvas').style.cursor = UTF8ToString($0); },
+                           kCursors[static_cast<int>(shape)]);
 }
 
 void WebBackend::Push(BackendEvent event) {
@@ -593,20 +591,25 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
         if (!pad || !pad.connected) {
           return 0;
         }
-        const pressed = (i) => pad.buttons.length > i && pad.buttons[i].pressed;
+        const pressed = (i) = > pad.buttons.length > i && pad.buttons[i].pressed;
         let x = pad.axes.length > 0 ? pad.axes[0] : 0;
         let y = pad.axes.length > 1 ? pad.axes[1] : 0;
         if (pad.mapping == 'standard') {
-          if (pressed(14)) x = -1;
-          if (pressed(15)) x = 1;
-          if (pressed(12)) y = -1;
-          if (pressed(13)) y = 1;
+          if (pressed(14))
+            x = -1;
+          if (pressed(15))
+            x = 1;
+          if (pressed(12))
+            y = -1;
+          if (pressed(13))
+            y = 1;
         }
         let buttons = 0;
         for (let i = 0; i < Math.min(pad.buttons.length, 12); ++i) {
-          if (pressed(i)) buttons |= 1 << i;
+          if (pressed(i))
+            buttons |= 1 << i;
         }
-        const axis = (v) => Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
+        const axis = (v) = > Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
         HEAP32[($1 >> 2) + 0] = axis(x);
         HEAP32[($1 >> 2) + 1] = axis(y);
         HEAP32[($1 >> 2) + 2] = buttons;
@@ -637,8 +640,8 @@ bool WebBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
   ringPositions_[1] = 0;
   // The page's audio context plays at the machine's own rate; the worklet takes frames from
   // the ring, and the page starts the context at the first click or key, as browsers ask.
-  const int32_t rate = MAIN_THREAD_EM_ASM_INT(
-      { return Module.pvOpenAudio($0, $1, $2); }, ring_.data(), ringPositions_, kRingFrames);
+  const int32_t rate = MAIN_THREAD_EM_ASM_INT({ return Module.pvOpenAudio($0, $1, $2); },
+                                              ring_.data(), ringPositions_, kRingFrames);
   if (rate <= 0) {
     return false;
   }
