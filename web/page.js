@@ -2,7 +2,54 @@
 // the tune's synthesizer, started at the first click or key as browsers ask. The game's
 // workers load this script too; only the page's own thread does anything here.
 if (typeof window !== 'undefined' && typeof document !== 'undefined') {
-  Module.arguments = Module.arguments || new URLSearchParams(location.search).getAll('arg');
+  // Options as on a command line (?arg=--lang&arg=en); ?record records the game into a replay
+  // the page offers to download when the game ends, and ?replay plays the one last uploaded.
+  const params = new URLSearchParams(location.search);
+  const args = params.getAll('arg');
+  const recordPath = '/replays/recorded.pvr';
+  const uploadPath = '/replays/uploaded.pvr';
+  const uploaded = params.has('replay') ? sessionStorage.getItem('puffin-volley-replay') : null;
+  if (params.has('record')) args.push('--record', recordPath);
+  if (uploaded) args.push('--replay', uploadPath);
+  Module.arguments = args;
+
+  // The settings and keys live in the browser's storage: the game writes its settings file
+  // where the desktop does, under $XDG_CONFIG_HOME/puffin-volley (main.cpp sets it to /config),
+  // and that folder is kept in IndexedDB, read before the game starts and written back after
+  // changes.
+  const configHome = '/config';
+  const settingsDir = configHome + '/puffin-volley';
+  const saveSettings = () => FS.syncfs(false, () => {});
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    FS.mkdir('/replays');
+    if (uploaded) {
+      FS.writeFile(uploadPath, Uint8Array.from(atob(uploaded), (c) => c.charCodeAt(0)));
+    }
+    FS.mkdir(configHome);
+    FS.mkdir(settingsDir);
+    FS.mount(IDBFS, {}, settingsDir);
+    addRunDependency('puffin-volley-settings');
+    FS.syncfs(true, () => removeRunDependency('puffin-volley-settings'));
+    setInterval(saveSettings, 2000);
+    window.addEventListener('pagehide', saveSettings);
+  });
+
+  Module.onExit = (status) => {
+    saveSettings();
+    const line = document.getElementById('status');
+    if (params.has('record') && FS.analyzePath(recordPath).exists) {
+      const bytes = FS.readFile(recordPath);
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      link.download = 'puffin-volley.pvr';
+      link.id = 'download';
+      link.textContent = `Download the replay (${bytes.length} bytes)`;
+      line.replaceChildren('The game has ended. ', link);
+    } else if (line) {
+      line.textContent = status === 0 ? 'The game has ended.' : 'The game could not start.';
+    }
+  };
 
   const audio = {
     context: null,

@@ -211,6 +211,37 @@ try {
 
   check(peaks.effects > 0.01, `the effects are heard (peak ${peaks.effects.toFixed(3)})`);
   check(peaks.tune > 0.01, `the tune is heard (peak ${peaks.tune.toFixed(3)})`);
+
+  // Replays: ?record records the game, the page's button ends it and offers the file (the
+  // test command plays it with both runners), and an upload plays it back in the page.
+  await page.goto(`${url}?record`);
+  await until('title', (p) => p.cyan > 20000, 15);
+  const r = await box();
+  await page.mouse.click(r.x + r.width / 2, r.y + r.height / 2);
+  for (let i = 0; i < 3; ++i) {
+    await hold('z', 120);
+    await sleep(900);
+  }
+  await until('match', (p) => p.sky > 40000 && p.sand > 10000, 10);
+  await sleep(2000);
+  await page.click('#finish');
+  await page.waitForSelector('#download', { timeout: 10000 });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  await download.saveAs(join(work, 'recorded.pvr'));
+  check(true, 'the recorded game downloads as a replay');
+  await page.setInputFiles('#replay', join(work, 'recorded.pvr'));
+  await page.waitForURL(/\?replay/);
+  const replayed = await until('replayed match', (p) => p.sky > 40000 && p.sand > 10000, 20);
+  check(replayed !== null, 'the uploaded replay plays its match without a key pressed');
+
+  // The settings folder is kept in the browser's storage across pages.
+  await page.evaluate(() => Module.FS.writeFile('/config/puffin-volley/kept', 'yes'));
+  await sleep(2500);
+  await page.goto(url);
+  await until('title', (p) => p.lit > 20000, 10);
+  const kept = await page.evaluate(
+    () => Module.FS.analyzePath('/config/puffin-volley/kept').exists);
+  check(kept, 'a file in the settings folder outlives the page');
   check(pageErrors.length === 0, `no script errors${pageErrors.length ? ': ' + pageErrors[0] : ''}`);
 } catch (e) {
   check(false, `the test itself: ${e.message}`);

@@ -18,7 +18,19 @@ timeout 300 "$here/runner_test.sh" "$web" "$native/tools/headless/puffin-volley-
 status=0
 timeout 240 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
 case $status in
-  0) echo "ok: the game in Chromium (screenshots in $work/browser)" ;;
+  0)
+    # The game recorded in the page is a replay both runners play alike, to its match.
+    replay=$work/browser/recorded.pvr
+    "$native/tools/headless/puffin-volley-headless" --replay "$replay" --title-fields --hash \
+      >"$work/browser/replay_native.txt"
+    "$work/runner/puffin-volley-headless-wasm" --replay "$replay" --title-fields --hash \
+      >"$work/browser/replay_wasm.txt"
+    cmp -s "$work/browser/replay_native.txt" "$work/browser/replay_wasm.txt" ||
+      { echo "FAIL: the page's replay plays differently in the two runners" >&2; exit 1; }
+    awk '$2 != -1 { found = 1 } END { exit !found }' "$work/browser/replay_native.txt" ||
+      { echo "FAIL: the page's replay never leaves the title" >&2; exit 1; }
+    echo "ok: the game in Chromium (screenshots in $work/browser)"
+    ;;
   77) ;;  # the test said why it skipped
   *) echo "FAIL: the game in Chromium (screenshots in $work/browser)" >&2; exit 1 ;;
 esac

@@ -71,6 +71,7 @@ class WebBackend : public Backend {
 
   // From the page's thread.
   void Push(BackendEvent event);
+  void PushClose();
   // The point of the canvas under the mouse, in the pixels of the main window, and the window
   // of ours there with the point in its own coordinates.
   NativeWindowId WindowAt(int32_t* x, int32_t* y);
@@ -402,9 +403,9 @@ void WebBackend::SetNativeWindowFullscreen(NativeWindowId, bool fullscreen) {
       {
         const stage = document.getElementById('canvas').parentElement;
         if ($0 && !document.fullscreenElement) {
-          stage.requestFullscreen().catch(() = > {});
+          stage.requestFullscreen().catch(function(){});
         } else if (!$0 && document.fullscreenElement) {
-          document.exitFullscreen().catch(() = > {});
+          document.exitFullscreen().catch(function(){});
         }
       },
       fullscreen);
@@ -549,6 +550,16 @@ void WebBackend::Push(BackendEvent event) {
   arrived_.notify_one();
 }
 
+void WebBackend::PushClose() {
+  BackendEvent event;
+  event.type = BackendEventType::Close;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    event.window = MainWindow();
+  }
+  Push(event);
+}
+
 bool WebBackend::PollEvent(BackendEvent* event) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (events_.empty()) {
@@ -591,7 +602,9 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
         if (!pad || !pad.connected) {
           return 0;
         }
-        const pressed = (i) = > pad.buttons.length > i && pad.buttons[i].pressed;
+        const pressed = function(i) {
+          return pad.buttons.length > i && pad.buttons[i].pressed;
+        };
         let x = pad.axes.length > 0 ? pad.axes[0] : 0;
         let y = pad.axes.length > 1 ? pad.axes[1] : 0;
         if (pad.mapping == 'standard') {
@@ -609,7 +622,9 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
           if (pressed(i))
             buttons |= 1 << i;
         }
-        const axis = (v) = > Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
+        const axis = function(v) {
+          return Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
+        };
         HEAP32[($1 >> 2) + 0] = axis(x);
         HEAP32[($1 >> 2) + 1] = axis(y);
         HEAP32[($1 >> 2) + 2] = buttons;
@@ -688,6 +703,13 @@ void WebBackend::CloseAudio() {
 }
 
 }  // namespace
+
+// The page's "end the game" button: the main window's close box, as on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void pv_web_close() {
+  if (gBackend != nullptr) {
+    gBackend->PushClose();
+  }
+}
 
 std::unique_ptr<Backend> CreateWebBackend() {
   return std::make_unique<WebBackend>();
