@@ -194,6 +194,24 @@ try {
   await page.keyboard.press('Escape');
   await sleep(500);
 
+  // The key-help dialog, from the third menu: wider than the game, so the canvas widens to show
+  // it whole beside the game, and its close button takes it away again.
+  const width = () => page.evaluate(() => document.getElementById('canvas').width);
+  const gameWidth = await width();
+  let h = await box();
+  await page.mouse.click(h.x + 170 * h.scale, h.y + 10 * h.scale);
+  await sleep(400);
+  await page.mouse.click(h.x + 190 * h.scale, h.y + 32 * h.scale);
+  await sleep(800);
+  const dialogWidth = await width();
+  await page.screenshot({ path: join(work, 'key-help.png') });
+  h = await box();
+  await page.mouse.click(h.x + 447 * h.scale, h.y + 172 * h.scale);
+  await sleep(800);
+  check(dialogWidth > gameWidth && (await width()) === gameWidth,
+    `the key-help dialog shows whole and its button closes it (canvas ${gameWidth}, ` +
+    `${dialogWidth} with the dialog)`);
+
   // Pacing: the frames of 20 s of play, the waits after a point (200 ms each) left out.
   await page.evaluate(() => {
     Module.pvFrameTimes.length = 0;

@@ -77,7 +77,8 @@ class WebBackend : public Backend {
   NativeWindowId WindowAt(int32_t* x, int32_t* y);
   int32_t Scale() const { return scale_.load(); }
   void SetScale(int32_t scale) { scale_.store(scale); }
-  void MainSize(int32_t* width, int32_t* height);
+  // The canvas's size: the main window, widened to any of ours shown beside it.
+  void DeskSize(int32_t* width, int32_t* height);
 
  private:
   struct Window {
@@ -88,8 +89,18 @@ class WebBackend : public Backend {
     int32_t height = 0;
   };
 
+  // The part of the screen the canvas shows (with the lock held): every shown window of ours,
+  // the main one always, so a dialog larger than the game is seen whole.
+  struct Desk {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+
   Window* Find(NativeWindowId window);
   NativeWindowId MainWindow() const;
+  Desk ShownDesk() const;
   void Compose();
   void RunAudio();
 
@@ -207,7 +218,7 @@ void FitCanvas() {
   }
   int32_t width = 0;
   int32_t height = 0;
-  gBackend->MainSize(&width, &height);
+  gBackend->DeskSize(&width, &height);
   if (width <= 0 || height <= 0) {
     return;
   }
@@ -302,11 +313,32 @@ NativeWindowId WebBackend::MainWindow() const {
   return 0;
 }
 
-void WebBackend::MainSize(int32_t* width, int32_t* height) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+WebBackend::Desk WebBackend::ShownDesk() const {
   const NativeWindowId main = MainWindow();
-  *width = main != 0 ? windows_.at(main).params.width : 0;
-  *height = main != 0 ? windows_.at(main).params.height : 0;
+  if (main == 0) {
+    return {};
+  }
+  const NativeWindowParams& m = windows_.at(main).params;
+  int32_t left = m.x;
+  int32_t top = m.y;
+  int32_t right = m.x + m.width;
+  int32_t bottom = m.y + m.height;
+  for (const auto& [id, w] : windows_) {
+    if (w.shown && id != main) {
+      left = std::min(left, w.params.x);
+      top = std::min(top, w.params.y);
+      right = std::max(right, w.params.x + w.params.width);
+      bottom = std::max(bottom, w.params.y + w.params.height);
+    }
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+void WebBackend::DeskSize(int32_t* width, int32_t* height) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const Desk desk = ShownDesk();
+  *width = desk.width;
+  *height = desk.height;
 }
 
 NativeWindowId WebBackend::CreateNativeWindow(const NativeWindowParams& params) {
@@ -450,26 +482,28 @@ void WebBackend::PresentNativeWindow(NativeWindowId window, const WindowImage& i
   Compose();
 }
 
-// Every shown window into the canvas, in order, placed as on a screen whose origin is the main
-// window's, then the whole picture to the page.
+// Every shown window into the canvas, in order, placed as on the screen, then the whole picture
+// to the page.
 void WebBackend::Compose() {
+  bool resized = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const NativeWindowId main = MainWindow();
-    if (main == 0) {
+    if (MainWindow() == 0) {
       return;
     }
-    const Window& mainWindow = windows_.at(main);
-    canvasWidth_ = mainWindow.params.width;
-    canvasHeight_ = mainWindow.params.height;
-    canvas_.assign(static_cast<size_t>(canvasWidth_) * canvasHeight_, 0xFF000000u);
+    const Desk desk = ShownDesk();
+    resized = desk.width != canvasWidth_ || desk.height != canvasHeight_;
+    canvasWidth_ = desk.width;
+    canvasHeight_ = desk.height;
+    canvas_.assign(static_cast<size_t>(canvasWidth_) * static_cast<size_t>(canvasHeight_),
+                   0xFF000000u);
     for (NativeWindowId id : order_) {
       const Window& w = windows_.at(id);
       if (!w.shown || w.pixels.empty()) {
         continue;
       }
-      const int32_t left = id == main ? 0 : w.params.x - mainWindow.params.x;
-      const int32_t top = id == main ? 0 : w.params.y - mainWindow.params.y;
+      const int32_t left = w.params.x - desk.left;
+      const int32_t top = w.params.y - desk.top;
       for (int32_t y = std::max(0, -top); y < w.height && top + y < canvasHeight_; ++y) {
         const uint32_t* src = w.pixels.data() + static_cast<size_t>(y) * w.width;
         uint32_t* dst = canvas_.data() + static_cast<size_t>(top + y) * canvasWidth_;
@@ -497,6 +531,9 @@ void WebBackend::Compose() {
         }
       },
       canvas_.data(), canvasWidth_, canvasHeight_);
+  if (resized) {
+    FitCanvas();
+  }
 }
 
 NativeWindowId WebBackend::WindowAt(int32_t* x, int32_t* y) {
@@ -505,15 +542,16 @@ NativeWindowId WebBackend::WindowAt(int32_t* x, int32_t* y) {
   if (main == 0) {
     return 0;
   }
-  const Window& mainWindow = windows_.at(main);
+  const Desk desk = ShownDesk();
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     const Window& w = windows_.at(*it);
-    if (!w.shown || *it == main) {
+    if (!w.shown && *it != main) {
       continue;
     }
-    const int32_t left = w.params.x - mainWindow.params.x;
-    const int32_t top = w.params.y - mainWindow.params.y;
-    if (*x >= left && *y >= top && *x < left + w.params.width && *y < top + w.params.height) {
+    const int32_t left = w.params.x - desk.left;
+    const int32_t top = w.params.y - desk.top;
+    if ((*x >= left && *y >= top && *x < left + w.params.width && *y < top + w.params.height) ||
+        *it == main) {
       *x -= left;
       *y -= top;
       return *it;
