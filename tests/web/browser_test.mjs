@@ -1,7 +1,9 @@
 // The game in a real browser: Debian's Chromium, headless, driven by playwright-core, on the
 // page scripts/serve-web.sh serves. It loads, shows the intro and the title, starts a match at
 // the third Z, a held G walks the left puffin, Escape pauses and resumes, a click opens the
-// menu, the effects and the tune are heard, and the frames come 25 a second.
+// menu, the key-help dialog shows whole, F11 goes fullscreen, the frames come 25 a second, the
+// effects and the tune are heard, a recorded game downloads and an uploaded replay plays, and
+// the settings folder outlives the page.
 //   node browser_test.mjs SITE_DIR WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
@@ -211,6 +213,15 @@ try {
   check(dialogWidth > gameWidth && (await width()) === gameWidth,
     `the key-help dialog shows whole and its button closes it (canvas ${gameWidth}, ` +
     `${dialogWidth} with the dialog)`);
+
+  // The game's fullscreen key asks the page for the browser's fullscreen, and gives it back.
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await sleep(800);
+  const wentFull = await fullscreen();
+  await page.keyboard.press('F11');
+  await sleep(800);
+  check(wentFull && !(await fullscreen()), 'F11 takes the page to fullscreen and back');
 
   // Pacing: the frames of 20 s of play, the waits after a point (200 ms each) left out.
   await page.evaluate(() => {
