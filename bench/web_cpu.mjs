@@ -3,7 +3,7 @@
 //   node web_cpu.mjs SITE_DIR SECONDS
 import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,20 +33,32 @@ const browser = await chromium.launchPersistentContext(profile, {
     '--disable-component-update', '--disable-sync'],
 });
 
-// Every process whose command line names this run's profile: the browser and its helpers.
+// Every thread of every process whose command line names this run's profile (the browser and
+// its helpers), by the thread's name: where the time goes.
 const ticks = () => {
-  let total = 0;
+  const byName = new Map();
   for (const pid of execFileSync('pgrep', ['-f', profile], { encoding: 'utf8' }).split('\n')) {
     if (!pid) continue;
+    let tasks = [];
     try {
-      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      total += Number(fields[11]) + Number(fields[12]);
+      tasks = readdirSync(`/proc/${pid}/task`);
     } catch {
-      // it ended meanwhile
+      continue;  // it ended meanwhile
+    }
+    for (const tid of tasks) {
+      try {
+        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        byName.set(name, (byName.get(name) || 0) + Number(fields[11]) + Number(fields[12]));
+      } catch {
+        // it ended meanwhile
+      }
     }
   }
-  return total;
+  return byName;
 };
+const total = (m) => [...m.values()].reduce((s, v) => s + v, 0);
 
 const page = browser.pages()[0] || (await browser.newPage());
 await page.goto(url);
@@ -64,7 +76,12 @@ const before = ticks();
 await sleep(seconds * 1000);
 const after = ticks();
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-console.log(((after - before) / hz / seconds).toFixed(3));
+const spent = [...after].map(([name, t]) => [name, t - (before.get(name) || 0)])
+  .filter(([, t]) => t > 0).sort((a, b) => b[1] - a[1]);
+for (const [name, t] of spent.slice(0, 6)) {
+  console.error(`  ${name}: ${((t / hz / seconds) * 100).toFixed(1)} % of one core`);
+}
+console.log(((total(after) - total(before)) / hz / seconds).toFixed(3));
 await browser.close();
 server.kill();
 rmSync(profile, { recursive: true, force: true });
