@@ -107,7 +107,13 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     if (!audio.context) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return 0;
-      audio.context = new Context({latencyHint: 'interactive'});
+      // The effects are 22 kHz and the tune's synthesizer runs at 24 kHz on the desktop too:
+      // at that rate the page does half the work of 48 kHz and the browser raises the rest.
+      try {
+        audio.context = new Context({latencyHint: 'interactive', sampleRate: 24000});
+      } catch (e) {
+        audio.context = new Context({latencyHint: 'interactive'});
+      }
     }
     const context = audio.context;
     const memory = HEAPU8.buffer;
@@ -189,6 +195,10 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       }
     },
   };
+
+  window.addEventListener('gamepadconnected', () => {
+    Module.pvPadSeen = true;
+  });
 
   // Browsers start sound only after the player has done something on the page.
   const wake = () => {

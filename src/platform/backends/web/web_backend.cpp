@@ -21,10 +21,10 @@
 namespace platform {
 namespace {
 
-// The audio ring the game's mixer writes and the page's audio worklet reads: about 85 ms at
-// 48 kHz, kept no fuller than kRingFill so an effect is heard within about 64 ms of its start.
-constexpr int32_t kRingFrames = 4096;
-constexpr int32_t kRingFill = 3072;
+// The audio ring the game's mixer writes and the page's audio worklet reads, kept about 64 ms
+// ahead of the reader so an effect is heard soon after its start and the reader never runs dry.
+constexpr int32_t kRingFrames = 8192;
+constexpr int32_t kAheadMs = 64;
 constexpr int32_t kChunkFrames = 256;
 
 class WebBackend;
@@ -122,6 +122,7 @@ class WebBackend : public Backend {
   std::atomic<uint32_t> ringPositions_[2] = {};  // [0] written by the game, [1] read by the page
   AudioCallback audioCallback_ = nullptr;
   void* audioUser_ = nullptr;
+  int32_t ringAhead_ = 0;  // frames
   std::atomic<bool> audioRunning_{false};
   std::thread audioThread_;
 };
@@ -523,9 +524,15 @@ void WebBackend::Compose() {
           canvas.width = $1;
           canvas.height = $2;
         }
-        const bytes = new Uint8ClampedArray($1 * $2 * 4);
-        bytes.set(HEAPU8.subarray($0, $0 + $1 * $2 * 4));
-        canvas.getContext('2d').putImageData(new ImageData(bytes, $1, $2), 0, 0);
+        // One picture buffer for as long as the size stays: the page copies into it, since
+        // the game's memory is shared and the canvas takes none of that.
+        let image = Module.pvImage;
+        if (!image || image.width != $1 || image.height != $2) {
+          image = Module.pvImage = new ImageData($1, $2);
+          Module.pvContext = canvas.getContext('2d');
+        }
+        image.data.set(HEAPU8.subarray($0, $0 + $1 * $2 * 4));
+        Module.pvContext.putImageData(image, 0, 0);
         if (Module.pvOnFrame) {
           Module.pvOnFrame();
         }
@@ -635,7 +642,12 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
   int32_t read[4] = {};
   const int32_t found = MAIN_THREAD_EM_ASM_INT(
       {
-        const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+        // Asking for the pads starts the browser polling them; until one has shown itself
+        // (the browser tells of a pad at its first press) there is nothing to ask.
+        if (!Module.pvPadSeen || !navigator.getGamepads) {
+          return 0;
+        }
+        const pads = navigator.getGamepads();
         const pad = pads[$0];
         if (!pad || !pad.connected) {
           return 0;
@@ -700,6 +712,8 @@ bool WebBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
   }
   audioCallback_ = callback;
   audioUser_ = user;
+  ringAhead_ = std::clamp(rate * kAheadMs / 1000 / kChunkFrames * kChunkFrames, kChunkFrames * 2,
+                          kRingFrames - kChunkFrames);
   if (got != nullptr) {
     got->rate = rate;
     got->channels = 2;
@@ -716,7 +730,7 @@ void WebBackend::RunAudio() {
   while (audioRunning_) {
     const uint32_t written = ringPositions_[0].load();
     const uint32_t read = ringPositions_[1].load();
-    if (written - read + kChunkFrames > static_cast<uint32_t>(kRingFill)) {
+    if (written - read + kChunkFrames > static_cast<uint32_t>(ringAhead_)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
       continue;
     }
