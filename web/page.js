@@ -163,9 +163,32 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     }
   };
 
-  // The sequencer's messages, played by the synthesizer as they come.
+  // How long until what the game's mixer writes now is heard: the ring's frames not yet read.
+  const ringDelayMs = () => {
+    if (!audio.positions || !audio.context) return 0;
+    const at = new Uint32Array(HEAPU8.buffer, audio.positions, 2);
+    return (((Atomics.load(at, 0) - Atomics.load(at, 1)) >>> 0) / audio.context.sampleRate) * 1000;
+  };
+
+  // The sequencer's messages come as the mixer renders the period they fall in, a ring ahead of
+  // the effects of the same moment; each is played once that period is heard.
+  // Kept in order: a message is never due before the one sent ahead of it.
+  const queue = [];
+  let lastDue = 0;
+  const later = (run) => {
+    const due = Math.max(performance.now() + ringDelayMs(), lastDue);
+    lastDue = due;
+    queue.push({due, run});
+    setTimeout(() => {
+      while (queue.length && queue[0].due <= performance.now() + 1) queue.shift().run();
+    }, due - performance.now());
+  };
+
   Module.pvMidi = {
     shortMessage(status, a, b) {
+      later(() => this.take(status, a, b));
+    },
+    take(status, a, b) {
       const m = [status, a, b];
       if (!audio.ready) {
         // Notes from before the synthesizer was ready would all sound at once; the settings
@@ -178,8 +201,10 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       this.play(m);
     },
     reset() {
-      audio.pending = [];
-      if (audio.ready) audio.synth.midiSystemReset();
+      later(() => {
+        audio.pending = [];
+        if (audio.ready) audio.synth.midiSystemReset();
+      });
     },
     play([status, a, b]) {
       const s = audio.synth;

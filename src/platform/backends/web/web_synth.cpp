@@ -55,6 +55,9 @@ class PageSink : public MidiSink {
   }
   void Render(float*, int32_t, int32_t) override {}
   void SetRate(int32_t) override {}
+  // Each message goes out in the period it falls in, so the page hears it on time; rendering
+  // ahead would send a whole block's notes at once.
+  bool MayRenderAhead() const override { return false; }
 };
 
 }  // namespace
