@@ -5,12 +5,12 @@
 
 #include "core/CourtConstants.h"
 #include "core/Random.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 
 namespace {
 
-constexpr int32_t kBallBitmap = 104;
 constexpr int32_t kBitmapWidth = 200;
 constexpr int32_t kBitmapHeight = 80;
 
@@ -52,7 +52,7 @@ int32_t Ball::Init(Surface* front, Surface* background) {
     return 0;
   }
   dirty_.Bind(front, background);
-  if (bitmap_->LoadResource(kBallBitmap) == 0) {
+  if (bitmap_->LoadResource(IDB_BALL) == 0) {
     return 0;
   }
   const Rect bounds = bitmap_->GetBounds();

@@ -6,6 +6,7 @@
 #include "game/GameSnapshot.h"
 #include "gfx/Bitmap.h"
 #include "platform/platform.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 
@@ -36,7 +37,7 @@ GameController::~GameController() {
 
 int32_t GameController::Init(platform::HWND window) {
   Bitmap palette;
-  if (palette.LoadResource(kPaletteBitmap) == 0) {
+  if (palette.LoadResource(IDB_PALETTE) == 0) {
     return 0;
   }
   platform::HDC dc = platform::GetDC(window);

@@ -22,7 +22,6 @@ struct GameSnapshot;
 
 class GameController {
  public:
-  static constexpr int32_t kPaletteBitmap = 133;
   static constexpr int32_t kDefaultPointsToWin = 15;
 
   // What a tick or a menu command can change in the controller itself, copied whole.

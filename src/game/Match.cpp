@@ -5,14 +5,10 @@
 
 #include "core/CourtConstants.h"
 #include "platform/clock.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
-
-constexpr int32_t kShadowId = 114;
-constexpr int32_t kGoId = 122;
-constexpr int32_t kReadyId = 124;
-constexpr int32_t kGameSetId = 131;
 
 constexpr int32_t kLeftServeX = 36;
 constexpr int32_t kRightServeX = 396;
@@ -68,7 +64,7 @@ int32_t Match::Init(Surface* front, Surface* background) {
       ball_->Init(front, background) == 0) {
     return 0;
   }
-  if (shadowBitmap_->LoadResource(kShadowId) == 0) {
+  if (shadowBitmap_->LoadResource(IDB_SHADOW) == 0) {
     return 0;
   }
   const Rect shadowBounds = shadowBitmap_->GetBounds();
@@ -76,9 +72,9 @@ int32_t Match::Init(Surface* front, Surface* background) {
     return 0;
   }
   shadowFrame_.Set(shadowBitmap_.get(), {0, 0, 32, 8});
-  if (LoadWhole(*goBitmap_, goFrame_, kGoId, 96, 24) == 0 ||
-      LoadWhole(*readyBitmap_, readyFrame_, kReadyId, 80, 24) == 0 ||
-      LoadWhole(*gameSetBitmap_, gameSetFrame_, kGameSetId, 96, 24) == 0) {
+  if (LoadWhole(*goBitmap_, goFrame_, IDB_GO, 96, 24) == 0 ||
+      LoadWhole(*readyBitmap_, readyFrame_, IDB_READY, 80, 24) == 0 ||
+      LoadWhole(*gameSetBitmap_, gameSetFrame_, IDB_GAME_SET, 96, 24) == 0) {
     return 0;
   }
   dirty_.Bind(front, background);

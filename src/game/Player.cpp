@@ -6,11 +6,11 @@
 #include "core/CourtConstants.h"
 #include "core/Random.h"
 #include "game/ComputerPlayer.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
 
-constexpr int32_t kSheetId = 103;
 constexpr int32_t kJumpSpeed = -16;
 constexpr int32_t kDiveSpeed = -5;
 constexpr int32_t kRunSpeed = 6;
@@ -59,7 +59,7 @@ int32_t Player::Init(Surface* front, Surface* background, int32_t side) {
     return 0;
   }
   dirty_.Bind(front, background);
-  if (sheet_->LoadResource(kSheetId) == 0) {
+  if (sheet_->LoadResource(IDB_PUFFIN_SHEET) == 0) {
     return 0;
   }
   // Every frame below is cut at a fixed place, so a smaller sheet would be read past its end.

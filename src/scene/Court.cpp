@@ -4,12 +4,10 @@
 
 #include "core/CourtConstants.h"
 #include "core/Random.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
-
-constexpr int32_t kCourtBitmapId = 106;
-constexpr int32_t kDigitBitmapId = 123;
 
 // The pieces cut from the court bitmap.
 constexpr Rect kSandTile{0, 0, 16, 16};
@@ -88,7 +86,7 @@ int32_t Court::Init(Surface* front, Surface* background) {
   }
   front_ = front;
   background_ = background;
-  if (courtBitmap_->LoadResource(kCourtBitmapId) == 0 ||
+  if (courtBitmap_->LoadResource(IDB_COURT) == 0 ||
       !Covers(*courtBitmap_, kCourtBitmapWidth, kCourtBitmapHeight)) {
     return 0;
   }
@@ -98,7 +96,7 @@ int32_t Court::Init(Surface* front, Surface* background) {
   if (PrepareCloudSizes() == 0) {
     return 0;
   }
-  if (digitBitmap_->LoadResource(kDigitBitmapId) == 0 ||
+  if (digitBitmap_->LoadResource(IDB_DIGITS) == 0 ||
       !Covers(*digitBitmap_, kDigitBitmapWidth, kDigitSize)) {
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "scene/TitleScene.h"
 
+#include "resources/ResourceIds.h"
+
 namespace pv {
 namespace {
 
@@ -9,13 +11,14 @@ struct Picture {
   int32_t width;
   int32_t height;
 };
-constexpr Picture kLogo{119, 276, 79};
-constexpr Picture kCaption{115, 200, 32};
-constexpr Picture kBurst{113, 160, 160};
-constexpr Picture kMenu{125, 120, 40};  // two 20-row item strips; anything below is not ours
-constexpr Picture kTile{120, 104, 104};
-constexpr Picture kIntro{121, 88, 110};
-constexpr Picture kCredits{126, 360, 20};
+constexpr Picture kLogo{IDB_TITLE_LOGO, 276, 79};
+constexpr Picture kCaption{IDB_TITLE_CAPTION, 200, 32};
+constexpr Picture kBurst{IDB_TITLE_BURST, 160, 160};
+constexpr Picture kMenu{IDB_TITLE_MENU, 120,
+                        40};  // two 20-row item strips; anything below is not ours
+constexpr Picture kTile{IDB_TITLE_TILE, 104, 104};
+constexpr Picture kIntro{IDB_INTRO, 88, 110};
+constexpr Picture kCredits{IDB_CREDITS, 360, 20};
 
 constexpr int32_t kCentreX = 216;
 constexpr int32_t kItemHeight = 20;

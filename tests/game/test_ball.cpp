@@ -11,6 +11,7 @@
 #include "gfx/Surface.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/resources/resource_table.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
@@ -62,7 +63,7 @@ class BallPictures : public ::testing::Test {
 
   // Loads ball picture 104 from `bytes` instead of the program's own.
   int32_t InitWith(Ball& ball, const std::vector<uint8_t>& bytes) {
-    table_[0] = {"BITMAP", 104, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())};
+    table_[0] = {"BITMAP", IDB_BALL, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())};
     platform::SetResourceTableForTesting(table_);
     return ball.Init(&front_, &background_);
   }
