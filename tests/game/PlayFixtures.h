@@ -1,6 +1,6 @@
 #pragma once
-// What the match and puffin tests share: the headless platform with its virtual clock, the two
-// court surfaces in the master palette with the game's two fade ranges, and pixel access.
+// What the match, puffin and ball tests share: the headless platform with its virtual clock, the
+// two court surfaces in the master palette with the game's two fade ranges, and pixel access.
 #include <gtest/gtest.h>
 
 #include <cstdint>
