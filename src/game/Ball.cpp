@@ -14,23 +14,18 @@ namespace {
 constexpr int32_t kBitmapWidth = 200;
 constexpr int32_t kBitmapHeight = 80;
 
-constexpr int32_t kLeftWall = 20;
-constexpr int32_t kRightWall = 432;  // the centre may reach the court's edge: half the ball leaves
-constexpr int32_t kGroundY = 252;
 constexpr int32_t kBurstGroundY = 272;  // a landing burst sits on the sand line
-constexpr int32_t kNetHalfWidth = 24;
-constexpr int32_t kNetTop = 176;
 constexpr int32_t kNetSide = 192;
 constexpr int32_t kMinHitSpeed = 15;
 constexpr int32_t kSpinRange = 50;
 
 // x + vx beyond either wall turns the ball back.
 bool PastWall(int32_t x, int32_t vx) {
-  return x + vx < kLeftWall || x + vx > kRightWall;
+  return x + vx < Ball::kLeftWall || x + vx > Ball::kRightWall;
 }
 
 bool OverNet(int32_t x, int32_t y) {
-  return std::abs(x - kNetX) <= kNetHalfWidth && y > kNetTop;
+  return std::abs(x - kNetX) <= Ball::kNetHalfWidth && y > Ball::kNetTop;
 }
 
 // Away from the net, on the side where the centre is.

@@ -23,6 +23,14 @@ class Ball {
   static constexpr int32_t kRotationFrames = 5;
   static constexpr int32_t kSize = 40;  // every ball picture is 40 x 40
   static constexpr int32_t kBurstStart = 20;
+  // Where the flight of the ball's centre turns: the walls, the sand, and the net, which stands
+  // kNetHalfWidth either side of the court's centre line from kNetTop down. The computer
+  // player's own guess of the landing follows the same lines.
+  static constexpr int32_t kLeftWall = 20;
+  static constexpr int32_t kRightWall = 432;  // the centre may reach the edge: half the ball leaves
+  static constexpr int32_t kGroundY = 252;
+  static constexpr int32_t kNetHalfWidth = 24;
+  static constexpr int32_t kNetTop = 176;
 
   Ball();
   ~Ball();
