@@ -37,7 +37,7 @@ class Ball {
   Ball(const Ball&) = delete;
   Ball& operator=(const Ball&) = delete;
 
-  // 0 when either surface is missing, or the ball picture (104) cannot be loaded or is smaller
+  // 0 when either surface is missing, or the ball picture (IDB_BALL) cannot be loaded or is smaller
   // than the frames cut from it.
   int32_t Init(Surface* front, Surface* background);
   // A serve or any fresh flight: no burst, no after-images, and a new landing prediction.

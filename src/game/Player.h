@@ -36,8 +36,8 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // 0 when the sprite sheet (103) cannot be loaded or is smaller than 320 x 464, or the side is
-  // neither 0 nor 1. The sounds may fail to load; they then stay silent.
+  // 0 when the sprite sheet (IDB_PUFFIN_SHEET) cannot be loaded or is smaller than 320 x 464, or
+  // the side is neither 0 nor 1. The sounds may fail to load; they then stay silent.
   int32_t Init(Surface* front, Surface* background, int32_t side);
   // 0 and no change unless flag is 0 or 1; clears the end-of-match flags.
   int32_t SetComputer(int32_t flag);

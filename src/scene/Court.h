@@ -24,8 +24,8 @@ class Court {
   Court(const Court&) = delete;
   Court& operator=(const Court&) = delete;
 
-  // 0 when the court pieces (106) or the digits (123) cannot be loaded or are smaller than the
-  // pictures cut from them.
+  // 0 when the court pieces (IDB_COURT) or the digits (IDB_DIGITS) cannot be loaded or are smaller
+  // than the pictures cut from them.
   int32_t Init(Surface* front, Surface* background);
   // Draws the static court onto the front and then the background surface, scattering the
   // clouds each time and resetting the wave line. 1, or 0 and nothing drawn before Init succeeded.

@@ -14,8 +14,8 @@ struct Picture {
 constexpr Picture kLogo{IDB_TITLE_LOGO, 276, 79};
 constexpr Picture kCaption{IDB_TITLE_CAPTION, 200, 32};
 constexpr Picture kBurst{IDB_TITLE_BURST, 160, 160};
-constexpr Picture kMenu{IDB_TITLE_MENU, 120,
-                        40};  // two 20-row item strips; anything below is not ours
+// Two 20-row item strips; anything below is not ours.
+constexpr Picture kMenu{IDB_TITLE_MENU, 120, 40};
 constexpr Picture kTile{IDB_TITLE_TILE, 104, 104};
 constexpr Picture kIntro{IDB_INTRO, 88, 110};
 constexpr Picture kCredits{IDB_CREDITS, 360, 20};

@@ -43,7 +43,7 @@ class BallPictures : public test::PlayTest {
  protected:
   void TearDown() override { platform::SetResourceTableForTesting({}); }
 
-  // Loads ball picture 104 from `bytes` instead of the program's own.
+  // Loads the ball picture from `bytes` instead of the program's own.
   int32_t InitWith(Ball& ball, const std::vector<uint8_t>& bytes) {
     table_[0] = {"BITMAP", IDB_BALL, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())};
     platform::SetResourceTableForTesting(table_);
@@ -306,7 +306,7 @@ TEST_F(BallPictures, InitFailsForAMissingOrSmallPicture) {
   table_[0] = {"WAVE", 104, nullptr, wave.data(), static_cast<uint32_t>(wave.size())};
   platform::SetResourceTableForTesting(table_);
   Ball ball;
-  EXPECT_EQ(ball.Init(&front_, &background_), 0) << "no BITMAP 104";
+  EXPECT_EQ(ball.Init(&front_, &background_), 0) << "no ball picture";
   platform::SetResourceTableForTesting({});
   EXPECT_EQ(ball.Init(&front_, nullptr), 0);
   EXPECT_EQ(ball.Init(&front_, &background_), 1) << "the program's own ball picture";
