@@ -47,11 +47,7 @@ int32_t Ball::Init(Surface* front, Surface* background) {
     return 0;
   }
   dirty_.Bind(front, background);
-  if (bitmap_->LoadResource(IDB_BALL) == 0) {
-    return 0;
-  }
-  const Rect bounds = bitmap_->GetBounds();
-  if (bounds.width < kBitmapWidth || bounds.height < kBitmapHeight) {
+  if (bitmap_->LoadResourceAtLeast(IDB_BALL, kBitmapWidth, kBitmapHeight) == 0) {
     return 0;
   }
   for (int32_t i = 0; i < kRotationFrames; ++i) {

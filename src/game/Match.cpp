@@ -27,14 +27,10 @@ constexpr int32_t kServeAgainAfter = 10;
 // Loads a picture and makes a frame of all of it; 0 when it is missing or smaller than the
 // size its frame is drawn at.
 int32_t LoadWhole(Bitmap& bitmap, SpriteFrame& frame, int32_t id, int32_t width, int32_t height) {
-  if (bitmap.LoadResource(id) == 0) {
+  if (bitmap.LoadResourceAtLeast(id, width, height) == 0) {
     return 0;
   }
-  const Rect bounds = bitmap.GetBounds();
-  if (bounds.width < width || bounds.height < height) {
-    return 0;
-  }
-  frame.Set(&bitmap, bounds);
+  frame.Set(&bitmap, bitmap.GetBounds());
   return 1;
 }
 
@@ -64,11 +60,7 @@ int32_t Match::Init(Surface* front, Surface* background) {
       ball_->Init(front, background) == 0) {
     return 0;
   }
-  if (shadowBitmap_->LoadResource(IDB_SHADOW) == 0) {
-    return 0;
-  }
-  const Rect shadowBounds = shadowBitmap_->GetBounds();
-  if (shadowBounds.width < 32 || shadowBounds.height < 8) {
+  if (shadowBitmap_->LoadResourceAtLeast(IDB_SHADOW, 32, 8) == 0) {
     return 0;
   }
   shadowFrame_.Set(shadowBitmap_.get(), {0, 0, 32, 8});

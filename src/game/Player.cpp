@@ -59,12 +59,7 @@ int32_t Player::Init(Surface* front, Surface* background, int32_t side) {
     return 0;
   }
   dirty_.Bind(front, background);
-  if (sheet_->LoadResource(IDB_PUFFIN_SHEET) == 0) {
-    return 0;
-  }
-  // Every frame below is cut at a fixed place, so a smaller sheet would be read past its end.
-  const Rect bounds = sheet_->GetBounds();
-  if (bounds.width < kSheetWidth || bounds.height < kSheetHeight) {
+  if (sheet_->LoadResourceAtLeast(IDB_PUFFIN_SHEET, kSheetWidth, kSheetHeight) == 0) {
     return 0;
   }
   for (int32_t row = 0; row < kRows; ++row) {

@@ -63,11 +63,6 @@ constexpr int32_t kLeftScoreX = 14;
 constexpr int32_t kRightScoreX = 354;
 constexpr int32_t kScoreY = 10;
 
-bool Covers(const Bitmap& bitmap, int32_t width, int32_t height) {
-  const Rect bounds = bitmap.GetBounds();
-  return bounds.width >= width && bounds.height >= height;
-}
-
 }  // namespace
 
 Court::Court()
@@ -86,8 +81,7 @@ int32_t Court::Init(Surface* front, Surface* background) {
   }
   front_ = front;
   background_ = background;
-  if (courtBitmap_->LoadResource(IDB_COURT) == 0 ||
-      !Covers(*courtBitmap_, kCourtBitmapWidth, kCourtBitmapHeight)) {
+  if (courtBitmap_->LoadResourceAtLeast(IDB_COURT, kCourtBitmapWidth, kCourtBitmapHeight) == 0) {
     return 0;
   }
   dirty_.Bind(front, background);
@@ -96,8 +90,7 @@ int32_t Court::Init(Surface* front, Surface* background) {
   if (PrepareCloudSizes() == 0) {
     return 0;
   }
-  if (digitBitmap_->LoadResource(IDB_DIGITS) == 0 ||
-      !Covers(*digitBitmap_, kDigitBitmapWidth, kDigitSize)) {
+  if (digitBitmap_->LoadResourceAtLeast(IDB_DIGITS, kDigitBitmapWidth, kDigitSize) == 0) {
     return 0;
   }
   for (int32_t k = 0; k < kDigitCount; ++k) {

@@ -51,11 +51,7 @@ Rect Whole(const Picture& p) {
 }
 
 bool Load(Bitmap* bitmap, const Picture& p) {
-  if (bitmap->LoadResource(p.id) == 0) {
-    return false;
-  }
-  const Rect bounds = bitmap->GetBounds();
-  return bounds.width >= p.width && bounds.height >= p.height;
+  return bitmap->LoadResourceAtLeast(p.id, p.width, p.height) == 1;
 }
 
 bool Pressed(const PlayerInput* inputs) {
