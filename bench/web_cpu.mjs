@@ -1,5 +1,6 @@
 // The browser's half of bench/web_cpu.sh: prints the processor seconds per second that every
-// Chromium process used over SECONDS of a one-player match with the tune.
+// Chromium process used over SECONDS of a one-player match with the tune, then the threads that
+// spent the most.
 //   node web_cpu.mjs SITE_DIR SECONDS
 import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
@@ -78,10 +79,10 @@ const after = ticks();
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const spent = [...after].map(([name, t]) => [name, t - (before.get(name) || 0)])
   .filter(([, t]) => t > 0).sort((a, b) => b[1] - a[1]);
-for (const [name, t] of spent.slice(0, 6)) {
-  console.error(`  ${name}: ${((t / hz / seconds) * 100).toFixed(1)} % of one core`);
-}
 console.log(((total(after) - total(before)) / hz / seconds).toFixed(3));
+for (const [name, t] of spent.slice(0, 6)) {
+  console.log(`  ${name}: ${((t / hz / seconds) * 100).toFixed(1)} % of one core`);
+}
 await browser.close();
 server.kill();
 rmSync(profile, { recursive: true, force: true });

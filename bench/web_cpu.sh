@@ -50,7 +50,9 @@ program_pid=
 xvfb_pid=
 trap 'rm -rf "$out"' EXIT
 
-browser=$(node "$root/bench/web_cpu.mjs" "$web/site" "$seconds")
+measured=$(node "$root/bench/web_cpu.mjs" "$web/site" "$seconds")
+browser=$(head -n 1 <<<"$measured")
 awk -v d="$desktop" -v b="$browser" 'BEGIN {
-  printf "desktop game: %.1f %% of one core\nbrowser page: %.1f %% of one core\nratio browser/desktop: %.2f\n",
-    d * 100, b * 100, b / d }'
+  printf "desktop game: %.1f %% of one core\nbrowser page: %.1f %% of one core\n", d * 100, b * 100
+  printf "ratio browser/desktop: %.2f\nthe browser'"'"'s busiest threads:\n", b / d }'
+tail -n +2 <<<"$measured"
