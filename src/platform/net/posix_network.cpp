@@ -191,13 +191,18 @@ class PosixNetwork final : public Network {
     return socket;
   }
 
+#ifndef PV_NO_ROUTER  // the browser build has no router to ask
   RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override {
     return MapPortOnRouter(port, leaseSeconds);
   }
   void UnmapPort(const RouterMapping& mapping) override { UnmapPortOnRouter(mapping); }
+#endif
 
   std::vector<Address> LocalBroadcasts() override {
     std::vector<Address> found;
+#ifdef __EMSCRIPTEN__  // a page has no interfaces to list
+    return found;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
       return found;
@@ -218,6 +223,7 @@ class PosixNetwork final : public Network {
     }
     freeifaddrs(list);
     return found;
+#endif
   }
 
   // The first address the resolver offers, in its order of preference; a numeric address
