@@ -195,7 +195,9 @@ class PosixNetwork final : public Network {
   RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override {
     return MapPortOnRouter(port, leaseSeconds);
   }
-  void UnmapPort(const RouterMapping& mapping) override { UnmapPortOnRouter(mapping); }
+  void UnmapPort(const RouterMapping& mapping) override {
+    UnmapPortOnRouter(mapping);
+  }
 #endif
 
   std::vector<Address> LocalBroadcasts() override {
