@@ -61,6 +61,26 @@ bool IsLocalNetworkAddress(const Address& address) {
          (ip >> 16) == 0xA9FEu;
 }
 
+bool IsPublicIpv4(const Address& address) {
+  struct Range {
+    uint32_t network;
+    int32_t bits;
+  };
+  static constexpr Range kNotPublic[] = {
+      {0x00000000u, 8},  {0x0A000000u, 8},  {0x7F000000u, 8},  {0xAC100000u, 12},
+      {0xC0A80000u, 16}, {0x64400000u, 10}, {0xA9FE0000u, 16}, {0xE0000000u, 3},
+  };
+  if (address.v6) {
+    return false;
+  }
+  for (const Range& range : kNotPublic) {
+    if ((address.ipv4 >> (32 - range.bits)) == (range.network >> (32 - range.bits))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ParseIp(const std::string& text, Address* address) {
   in_addr four{};
   if (inet_pton(AF_INET, text.c_str(), &four) == 1) {

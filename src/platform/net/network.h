@@ -34,6 +34,10 @@ std::string FormatIp(const Address& address);
 // True for an address that only a local network can have: loopback, the private and
 // link-local IPv4 ranges, and IPv6 loopback, link-local and unique-local addresses.
 bool IsLocalNetworkAddress(const Address& address);
+// True for an IPv4 address that others on the internet can reach: not private, shared (a
+// provider's own NAT), loopback, link-local or multicast. A router that says its address is
+// one of those stands behind another router.
+bool IsPublicIpv4(const Address& address);
 // A numeric IPv4 or IPv6 address (no name, no port) into `address`, keeping its port.
 bool ParseIp(const std::string& text, Address* address);
 

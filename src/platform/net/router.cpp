@@ -21,32 +21,13 @@ constexpr int kDiscoverMs = 1000;
 constexpr auto kNatPmpPatience = std::chrono::milliseconds(3000);
 constexpr char kDescription[] = "Puffin Volley";
 
-// A public address the other player can reach: one in a private or shared range is another
-// router's inside, where the mapping helps nobody outside.
-bool IsPublicIpv4(uint32_t ip) {
-  struct Range {
-    uint32_t network;
-    int32_t bits;
-  };
-  static constexpr Range kNotPublic[] = {
-      {0x00000000u, 8},  {0x0A000000u, 8},  {0x7F000000u, 8},  {0xAC100000u, 12},
-      {0xC0A80000u, 16}, {0x64400000u, 10}, {0xA9FE0000u, 16}, {0xE0000000u, 3},
-  };
-  for (const Range& range : kNotPublic) {
-    if ((ip >> (32 - range.bits)) == (range.network >> (32 - range.bits))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool CheckExternal(const std::string& text, uint16_t port, RouterMapping* mapping) {
   Address external;
   if (!ParseIp(text, &external) || external.v6) {
     mapping->why = "the router gave no usable address";
     return false;
   }
-  if (!IsPublicIpv4(external.ipv4)) {
+  if (!IsPublicIpv4(external)) {
     mapping->why = "the router's own address " + FormatIp(external) +
                    " is private: another router stands in front of it";
     return false;
