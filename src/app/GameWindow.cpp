@@ -178,6 +178,7 @@ bool GameWindow::OpenOnline() {
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();
+    startExitCode_ = 2;
     return false;
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),

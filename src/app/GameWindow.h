@@ -48,6 +48,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // StartFailure() says why.
   bool Start();
   const char* StartFailure() const { return startFailure_; }
+  // The program's exit code after a failed start: 0 for the window system and the pictures,
+  // 2 for an option that cannot be had (an online port).
+  int StartExitCode() const { return startExitCode_; }
   // Writes the game recorded since start-up to options.record; true when it is written or
   // nothing was recorded, else false with one line in `error`.
   bool FinishRecording(std::string* error) const;
@@ -128,6 +131,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
   const char* startFailure_ = nullptr;
+  int startExitCode_ = 0;
   std::string startError_;  // a failure put in words of the moment
 };
 

@@ -8,6 +8,7 @@
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
 #include "app/ReplayPlayback.h"
+#include "core/FileIo.h"
 #include "input/KeyFile.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
@@ -41,6 +42,14 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
     }
     options->ownKeys = keys;
   }
+  // The replay's temporary file is made now, beside it, so a path that cannot be written is
+  // known before the game is played rather than when it ends.
+  if (!options->record.empty() && !options->recordReserved) {
+    if (!ReserveReplayFile(options->record, error)) {
+      return false;
+    }
+    options->recordReserved = true;
+  }
   return true;
 }
 
@@ -53,11 +62,15 @@ int RunProgram(const ProgramOptions& options) {
     std::fprintf(stderr, "puffin-volley: %s\n", fileError.c_str());
     return 2;
   }
+  int result = 0;
   std::unique_ptr<ReplayPlayback> playback;
   if (prepared.replayData.has_value()) {
     playback = std::make_unique<ReplayPlayback>(std::move(*prepared.replayData));
     prepared.replayData.reset();
   }
+  // A file-size limit (ulimit -f) then fails the replay's write, as a full disk would, instead
+  // of killing the game with the replay lost.
+  IgnoreFileSizeSignal();
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
@@ -82,11 +95,15 @@ int RunProgram(const ProgramOptions& options) {
     } else {
       // The one thing the game ever reports: why it could not start.
       std::fprintf(stderr, "puffin-volley: %s\n", window.StartFailure());
+      if (!prepared.record.empty()) {
+        ReleaseFile(prepared.record);
+      }
+      result = window.StartExitCode();
     }
     running = nullptr;
   }
   SetIdleTarget(nullptr);
-  return 0;
+  return result;
 }
 
 }  // namespace pv

@@ -8,11 +8,13 @@ namespace pv {
 
 class GameWindow;
 
-// 0, also when the main window cannot be made; 2 (with one line on standard error) for a
-// replay file or a key file that is refused.
+// 0, also when the main window cannot be made or a picture is missing; 2 (with one line on
+// standard error) when one of the options cannot be had: a replay, a key file or a record path
+// refused, an online port that cannot be opened.
 int RunProgram(const ProgramOptions& options = {});
 // Reads the files of --keys and --replay into `ownKeys` and `replayData` (a replay checked
-// whole), each unless there is none or it is read already; false with `error` (one line) for a
+// whole), each unless there is none or it is read already, and makes the temporary file of
+// --record beside it; false with `error` (one line) for a
 // file that cannot be used. The entry point calls it before the window system starts, so a bad
 // file is named even where there is no display.
 bool ReadOptionFiles(ProgramOptions* options, std::string* error);

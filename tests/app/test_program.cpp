@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -330,6 +333,28 @@ TEST_F(ProgramTest, AMissingPictureEndsStartUpWithOneLineAndNoWindow) {
     EXPECT_FALSE(desk_->Window(window)->visible);
   }
   EXPECT_TRUE(desk_->presents.empty());
+}
+
+// A failure of one of the player's own options is no success: a host port taken by another
+// program ends the start with exit code 2 and one line.
+TEST_F(ProgramTest, AHostPortInUseEndsTheStartWithExitCodeTwo) {
+  const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  desk_->UseSystemNetwork(true);
+  testing::internal::CaptureStderr();
+  const int result = pv::RunProgram(Options({"--host", port.c_str()}));
+  const std::string said = testing::internal::GetCapturedStderr();
+  close(taken);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(said.rfind("puffin-volley: ", 0), 0u) << said;
+  EXPECT_NE(said.find(port), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // A machine without a sound device.
