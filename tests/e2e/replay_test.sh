@@ -40,6 +40,17 @@ printf 'PVREPLAY\001\000\000\000' >"$out/damaged.pvr"
 run_cli 2 --replay "$out/damaged.pvr"
 [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: replay' "$out/stderr" ||
   fail "a damaged replay said '$(cat "$out/stderr")'"
+# A pipe is no file: refused at once (not waited on), as is a record path in no folder.
+rm -f "$out/pipe"
+mkfifo "$out/pipe"
+for option in --replay --keys; do
+  run_cli 2 "$option" "$out/pipe"
+  [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q 'not a regular file' "$out/stderr" ||
+    fail "$option of a pipe said '$(cat "$out/stderr")'"
+done
+run_cli 2 --record "$out/no-such-folder/game.pvr"
+[ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: cannot write the replay' "$out/stderr" ||
+  fail "an unwritable record path said '$(cat "$out/stderr")'"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "SKIP: Xvfb or xdotool is not installed; the command-line checks ran"
