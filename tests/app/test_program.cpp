@@ -188,6 +188,49 @@ TEST_F(ProgramTest, ThreePressesOfZStartAOnePlayerMatchOnTheLeft) {
   }
 }
 
+// The Return that chose "10 points" at the title is still held when the menu closes: it is the
+// menu's until it is let go, not the right player's power hit choosing a one-player match. Once
+// released, it plays again.
+TEST_F(ProgramTest, AKeyThatChoseAMenuItemCountsForPlayOnlyAfterItsRelease) {
+  std::vector<ScriptedDesk::Step> steps;
+  for (const uint32_t at : {200u, 400u}) {
+    for (ScriptedDesk::Step& step : PressZ(at, desk_)) {
+      steps.push_back(std::move(step));
+    }
+  }
+  desk_->Script(
+      Join(std::move(steps), {
+                                 {600,
+                                  [&] {
+                                    desk_->GiveFocus(Main());
+                                    desk_->PressKey(VK_MENU);
+                                    desk_->TypeKey('C');
+                                    desk_->ReleaseKey(VK_MENU);
+                                    desk_->TypeKey(VK_DOWN);
+                                    desk_->TypeKey(VK_RETURN);
+                                    desk_->TypeKey(VK_DOWN);
+                                    desk_->PressKey(VK_RETURN);  // held
+                                  }},
+                                 {1400,
+                                  [&] {
+                                    EXPECT_TRUE(Checked(pv::ID_POINTS_10));
+                                    EXPECT_EQ(Controller().State(), pv::ControllerState::InTitle)
+                                        << "the held Return started a match";
+                                    desk_->ReleaseKey(VK_RETURN);
+                                  }},
+                                 {1480, [&] { desk_->PressKey(VK_RETURN); }},
+                                 {1560, [&] { desk_->ReleaseKey(VK_RETURN); }},
+                                 {2400,
+                                  [&] {
+                                    EXPECT_EQ(Controller().State(), pv::ControllerState::InMatch)
+                                        << "a new press of Return is the right player's again";
+                                    ChooseExit();
+                                  }},
+                             }));
+  EXPECT_EQ(pv::RunProgram(), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
 TEST_F(ProgramTest, EscapePausesAndRestartWhilePausedReturnsToTheTitle) {
   int32_t pausedAt = -1;
   desk_->Script(Join(
