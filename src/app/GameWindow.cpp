@@ -109,6 +109,19 @@ bool GameWindow::FinishRecording(std::string* error) const {
   return recorder_ == nullptr || recorder_->Finish(options_.record, error);
 }
 
+std::string GameWindow::SaveOnDisplayLost() {
+  std::string line = "the display went away";
+  if (online_ != nullptr) {
+    online_->Quit();
+    line += "; the other player was told";
+  }
+  if (recorder_ != nullptr) {
+    std::string error;
+    line += FinishRecording(&error) ? "; the replay is in " + options_.record : "; " + error;
+  }
+  return line;
+}
+
 void GameWindow::ApplyReplayHeader() {
   const ReplayHeader& header = playback_->Header();
   frameInterval_ = header.frameInterval;

@@ -54,6 +54,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // Writes the game recorded since start-up to options.record; true when it is written or
   // nothing was recorded, else false with one line in `error`.
   bool FinishRecording(std::string* error) const;
+  // The display went away: the other online player hears that this one left, and the game
+  // recorded so far is written. The line to say, without the program's name.
+  std::string SaveOnDisplayLost();
 
   LRESULT HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnClose() override;

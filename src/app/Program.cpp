@@ -10,6 +10,7 @@
 #include "app/ReplayPlayback.h"
 #include "core/FileIo.h"
 #include "input/KeyFile.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
 #include "platform/sound/midi.h"
@@ -19,7 +20,15 @@ namespace pv {
 
 namespace {
 
-const GameWindow* running = nullptr;
+GameWindow* running = nullptr;
+
+void SaveOnDisplayLost() {
+  if (running != nullptr) {
+    std::fprintf(stderr, "puffin-volley: %s\n", running->SaveOnDisplayLost().c_str());
+  } else {
+    std::fputs("puffin-volley: the display went away\n", stderr);
+  }
+}
 
 }  // namespace
 
@@ -71,6 +80,7 @@ int RunProgram(const ProgramOptions& options) {
   // A file-size limit (ulimit -f) then fails the replay's write, as a full disk would, instead
   // of killing the game with the replay lost.
   IgnoreFileSizeSignal();
+  platform::SetDisplayLostHandler(&SaveOnDisplayLost);
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
@@ -103,6 +113,7 @@ int RunProgram(const ProgramOptions& options) {
     running = nullptr;
   }
   SetIdleTarget(nullptr);
+  platform::SetDisplayLostHandler(nullptr);
   return result;
 }
 

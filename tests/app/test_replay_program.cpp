@@ -35,6 +35,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #include "game/GameController.h"
 #include "headless/GameTrace.h"
 #include "headless/InputScript.h"
+#include "platform/backend.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window/window_system.h"
@@ -478,7 +479,8 @@ TEST_F(ReplayProgramTest, AFileSizeLimitKeepsTheOldReplayAndEndsTheGameNormally)
   const std::filesystem::path file = dir_ / "game.pvr";
   const std::string old = "an old replay the player keeps";
   std::ofstream(file, std::ios::binary) << old;
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  // Forked as it stands, so the child writes where this test looks.
+  testing::FLAGS_gtest_death_test_style = "fast";
   EXPECT_EXIT(
       {
         // The limit holds for the file gtest keeps standard error in too: the line goes
@@ -509,6 +511,30 @@ TEST_F(ReplayProgramTest, AFileSizeLimitKeepsTheOldReplayAndEndsTheGameNormally)
       },
       testing::ExitedWithCode(0), "puffin-volley: cannot write the replay .*: File too large");
   EXPECT_EQ(Read(file), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+// The display dies mid-game: the game recorded so far is written before the program ends, with
+// one line and a code that is not success.
+TEST_F(ReplayProgramTest, ADisplayThatGoesAwayKeepsTheRecording) {
+  const std::filesystem::path file = dir_ / "game.pvr";
+  testing::FLAGS_gtest_death_test_style = "fast";
+  EXPECT_EXIT(
+      {
+        desk_->onTick = [&](uint32_t tick) {
+          if (tick == 50) {
+            platform::DisplayLost();
+          }
+        };
+        pv::RunProgram(Options({"--record", file.c_str()}));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^puffin-volley: the display went away; the replay is in .*game.pvr\n$");
+  pv::Replay replay;
+  std::string error;
+  ASSERT_TRUE(pv::ReadReplayFile(file.string(), &replay, &error)) << error;
+  EXPECT_EQ(replay.ticks.size(), 50u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
