@@ -71,14 +71,25 @@ void GameWindow::InstallKeyLayouts() {
 
 bool GameWindow::Start() {
   const int32_t menu = IsEnglish() ? IDR_MENU_ENGLISH : IDR_MENU1;
-  if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, ComputeDefaultGeometry(),
-              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
-              platform::MAKEINTRESOURCEA(menu), nullptr, true)) {
+  if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, StartGeometry(), nullptr,
+              nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON), platform::MAKEINTRESOURCEA(menu),
+              nullptr, true)) {
     startFailure_ = "cannot create the main window";
     return false;
   }
   CheckSpeedItem(ID_SPEED_MEDIUM);
   CheckPointsItem(ID_POINTS_15);
+  // The speed and points the player chose last time; a replay has its own, and an online game
+  // plays the defaults on both sides.
+  const Settings& kept = options_.settings;
+  if (playback_ == nullptr && !options_.host && options_.join.empty()) {
+    const uint32_t interval = kept.frameInterval.value_or(kMediumInterval);
+    RunGameCommand(interval == kSlowInterval   ? ID_SPEED_SLOW
+                   : interval == kFastInterval ? ID_SPEED_FAST
+                                               : ID_SPEED_MEDIUM);
+    const int32_t points = kept.pointsToWin.value_or(GameController::kDefaultPointsToWin);
+    RunGameCommand(points == 5 ? ID_POINTS_5 : points == 10 ? ID_POINTS_10 : ID_POINTS_15);
+  }
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
@@ -103,6 +114,32 @@ bool GameWindow::Start() {
     RunReplayCommands();
   }
   return true;
+}
+
+Rect GameWindow::StartGeometry() const {
+  const Rect geometry = ComputeDefaultGeometry();
+  if (!options_.settings.window.has_value()) {
+    return geometry;
+  }
+  // A window kept on a screen that has since gone (or shrunk) opens where it opens by default.
+  const Rect& kept = *options_.settings.window;
+  const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+  const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+  const bool onScreen = kept.x + kept.width > 16 && kept.y + kept.height > 16 &&
+                        kept.x < screenWidth - 16 && kept.y < screenHeight - 16;
+  return onScreen ? kept : geometry;
+}
+
+void GameWindow::SaveSettings() {
+  if (options_.settingsPath.empty() || !options_.settingsWritable) {
+    return;
+  }
+  std::string error;
+  if (!pv::SaveSettings(options_.settingsPath, options_.settings, &error)) {
+    // Said once; the game goes on with what it has.
+    std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+    options_.settingsWritable = false;
+  }
 }
 
 bool GameWindow::FinishRecording(std::string* error) const {
@@ -248,6 +285,17 @@ LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
 }
 
 void GameWindow::OnClose() {
+  // The window's place and size, as the player left it; fullscreen and maximised keep the
+  // window they came from.
+  RECT outer;
+  if (!IsFullscreen() && !platform::IsZoomed(Handle()) && !platform::IsIconic(Handle()) &&
+      platform::GetWindowRect(Handle(), &outer)) {
+    const Rect place{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+    if (options_.settings.window != place) {
+      options_.settings.window = place;
+      SaveSettings();
+    }
+  }
   platform::PostQuitMessage(0);
 }
 
@@ -259,6 +307,8 @@ void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
     // Held down, F11 switches once.
     if ((keyData & platform::kKeyPreviousBit) == 0) {
       SetFullscreen(!IsFullscreen());
+      options_.settings.fullscreen = IsFullscreen();
+      SaveSettings();
     }
   } else if (playback_ != nullptr) {
     OnReplayKey(virtualKey);
@@ -291,6 +341,11 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
         RunGameCommand(id);
         if (recorder_ != nullptr) {
           recorder_->RecordCommand(id);
+        }
+        if (id != ID_GAME_RESTART) {
+          options_.settings.frameInterval = frameInterval_;
+          options_.settings.pointsToWin = controller_->PointsToWin();
+          SaveSettings();
         }
       }
       return true;

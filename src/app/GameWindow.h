@@ -105,6 +105,10 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void RunReplayCommands();
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
+  // The settings the player changed in the game go to the settings file at once.
+  void SaveSettings();
+  // A window placed where the settings put it, when that is still on the screen.
+  Rect StartGeometry() const;
   bool OpenOnline();
   bool OnlineIdle();
   // Draws at once: a tick's own picture, or the picture as it stands.

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,29 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
     options->recordReserved = true;
   }
   return true;
+}
+
+void PrepareSettings(ProgramOptions* options, std::string* line) {
+  line->clear();
+  if (!options->noSettings) {
+    options->settingsPath = DefaultSettingsPath();
+  }
+  if (!options->settingsPath.empty()) {
+    options->settingsWritable = LoadSettings(options->settingsPath, &options->settings, line);
+  }
+  const Settings& settings = options->settings;
+  if (!options->languageGiven) {
+    options->language = settings.language.has_value()
+                            ? *settings.language
+                            : LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                                 std::getenv("LANG"));
+  }
+  if (!options->fullscreen && settings.fullscreen.value_or(false)) {
+    options->fullscreen = true;
+  }
+  if (options->keys.empty() && settings.keys.has_value()) {
+    options->ownKeys = settings.keys;
+  }
 }
 
 int RunProgram(const ProgramOptions& options) {

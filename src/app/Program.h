@@ -18,6 +18,12 @@ int RunProgram(const ProgramOptions& options = {});
 // file that cannot be used. The entry point calls it before the window system starts, so a bad
 // file is named even where there is no display.
 bool ReadOptionFiles(ProgramOptions* options, std::string* error);
+// Unless --no-settings, reads the settings file at DefaultSettingsPath() into
+// options->settings (a file that cannot be used: one line in `line`, and the defaults); then
+// fills in what the command line left open, each from the settings or else its default: the
+// language (from the desktop's locale when the settings have none), fullscreen and the players'
+// keys. The command line wins for this run and is never written back.
+void PrepareSettings(ProgramOptions* options, std::string* line);
 // The main window while RunProgram runs, for tests and tools that watch the game; else nullptr.
 const GameWindow* RunningGameWindow();
 

@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
     std::printf("puffin-volley %s\n", pv::GameVersion());
     return 0;
   }
+  std::string settingsLine;
+  pv::PrepareSettings(&options, &settingsLine);
+  if (!settingsLine.empty()) {
+    std::fprintf(stderr, "puffin-volley: %s\n", settingsLine.c_str());
+  }
   // A refused replay or key file is said before anything opens, with a display or without.
   if (!pv::ReadOptionFiles(&options, &error)) {
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
