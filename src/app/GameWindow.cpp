@@ -71,11 +71,16 @@ void GameWindow::InstallKeyLayouts() {
 
 bool GameWindow::Start() {
   const int32_t menu = IsEnglish() ? IDR_MENU_ENGLISH : IDR_MENU1;
+  RECT opened{};
   if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, StartGeometry(), nullptr,
               nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON), platform::MAKEINTRESOURCEA(menu),
               nullptr, true)) {
     startFailure_ = "cannot create the main window";
     return false;
+  }
+  if (platform::GetWindowRect(Handle(), &opened)) {
+    openedAt_ = Rect{opened.left, opened.top, opened.right - opened.left,
+                     opened.bottom - opened.top};
   }
   CheckSpeedItem(ID_SPEED_MEDIUM);
   CheckPointsItem(ID_POINTS_15);
@@ -285,18 +290,22 @@ LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
 }
 
 void GameWindow::OnClose() {
-  // The window's place and size, as the player left it; fullscreen and maximised keep the
-  // window they came from.
+  platform::PostQuitMessage(0);
+}
+
+void GameWindow::KeepWindowPlace() {
+  // Fullscreen and maximised keep the window they came from.
   RECT outer;
   if (!IsFullscreen() && !platform::IsZoomed(Handle()) && !platform::IsIconic(Handle()) &&
       platform::GetWindowRect(Handle(), &outer)) {
     const Rect place{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
-    if (options_.settings.window != place) {
+    // A window never moved from where it opened by default is nothing to keep.
+    const bool moved = options_.settings.window.has_value() || place != openedAt_;
+    if (moved && options_.settings.window != place) {
       options_.settings.window = place;
       SaveSettings();
     }
   }
-  platform::PostQuitMessage(0);
 }
 
 // The main window keeps whatever size the player gives it; the picture is stretched over it.

@@ -54,6 +54,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // Writes the game recorded since start-up to options.record; true when it is written or
   // nothing was recorded, else false with one line in `error`.
   bool FinishRecording(std::string* error) const;
+  // The game is over: the window's place and size go to the settings, as the player left them.
+  void KeepWindowPlace();
   // The display went away: the other online player hears that this one left, and the game
   // recorded so far is written. The line to say, without the program's name.
   std::string SaveOnDisplayLost();
@@ -139,6 +141,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t checkedPoints_ = 0;
   const char* startFailure_ = nullptr;
   int startExitCode_ = 0;
+  Rect openedAt_;  // the window's outer rectangle when it opened
   std::string startError_;  // a failure put in words of the moment
 };
 

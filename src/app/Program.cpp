@@ -115,6 +115,7 @@ int RunProgram(const ProgramOptions& options) {
     if (window.Start()) {
       platform::ShowWindow(window.Handle(), platform::SW_SHOW);
       RunMessageLoop();
+      window.KeepWindowPlace();
       // The game is over; a replay that cannot be written changes nothing of it.
       std::string error;
       if (!window.FinishRecording(&error)) {

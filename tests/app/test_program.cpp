@@ -400,6 +400,104 @@ TEST_F(ProgramTest, AHostPortInUseEndsTheStartWithExitCodeTwo) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// The settings file of a temporary XDG_CONFIG_HOME, as the entry point finds it.
+class SettingsProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("pv-config-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    file_ = dir_ / "puffin-volley" / "settings.ini";
+  }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(dir_);
+  }
+  static pv::ProgramOptions Prepared(std::vector<const char*> args) {
+    pv::ProgramOptions options = Options(std::move(args));
+    std::string line;
+    pv::PrepareSettings(&options, &line);
+    EXPECT_EQ(line, "");
+    return options;
+  }
+  std::string FileText() const {
+    std::ifstream in(file_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path file_;
+};
+
+TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
+  desk_->Script({{300, [&] { ChooseFast(); }},
+                 {400, [&] { ChoosePoints10(); }},
+                 {500, [&] { MoveWindow(MainHandle(), 70, 90, 480, 360, TRUE); }},
+                 {600, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  const std::string text = FileText();
+  EXPECT_NE(text.find("speed = fast\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("points = 10\n"), std::string::npos) << text;
+
+  InstallDesk();
+  desk_->Script({{100,
+                  [&] {
+                    EXPECT_EQ(Game().FrameInterval(), pv::GameWindow::kFastInterval);
+                    EXPECT_TRUE(Checked(pv::ID_SPEED_FAST));
+                    EXPECT_FALSE(Checked(pv::ID_SPEED_MEDIUM));
+                    EXPECT_TRUE(Checked(pv::ID_POINTS_10));
+                    EXPECT_EQ(Controller().PointsToWin(), 10);
+                    RECT outer{};
+                    GetWindowRect(MainHandle(), &outer);
+                    EXPECT_EQ(outer.left, 70);
+                    EXPECT_EQ(outer.top, 90);
+                    EXPECT_EQ(outer.right - outer.left, 480);
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
+TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
+  std::filesystem::create_directories(file_.parent_path());
+  std::ofstream(file_) << "language = en\nfullscreen = yes\nleft.power = Space\n";
+  // Read: the file's language, fullscreen and keys, where the command line says nothing.
+  const pv::ProgramOptions kept = Prepared({});
+  EXPECT_EQ(kept.language, "en");
+  EXPECT_TRUE(kept.fullscreen);
+  ASSERT_TRUE(kept.ownKeys.has_value());
+  EXPECT_EQ((*kept.ownKeys)[0][0][4], VK_SPACE);
+  // The command line's language and keys win, for this run.
+  const std::string keys = (dir_ / "keys.txt").string();
+  std::ofstream(keys) << "left.power = Q\n";
+  pv::ProgramOptions given = Prepared({"--lang", "zh", "--keys", keys.c_str()});
+  std::string error;
+  ASSERT_TRUE(pv::ReadOptionFiles(&given, &error)) << error;
+  EXPECT_EQ(given.language, "zh");
+  EXPECT_EQ((*given.ownKeys)[0][0][4], 'Q');
+
+  // A game that changes nothing writes nothing.
+  std::filesystem::remove(file_);
+  desk_->Script({{300, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+
+  // --no-settings reads nothing (the locale decides the language) and writes nothing.
+  setenv("LC_ALL", "C", 1);
+  const pv::ProgramOptions none = Prepared({"--no-settings"});
+  unsetenv("LC_ALL");
+  EXPECT_EQ(none.language, "zh");
+  EXPECT_FALSE(none.fullscreen);
+  EXPECT_FALSE(none.ownKeys.has_value());
+  InstallDesk();
+  desk_->Script({{300, [&] { ChooseFast(); }}, {400, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(none), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
 // A machine without a sound device.
 class SilentDesk : public ScriptedDesk {
  public:

@@ -169,7 +169,6 @@ class ReplayProgramTest : public app_testing::ProgramFixture<WatchingDesk> {
 
   void ChooseMedium() { Keys({'C', VK_RETURN, VK_DOWN, VK_RETURN}); }
   void ChoosePoints5() { Keys({'C', VK_DOWN, VK_RETURN, VK_RETURN}); }
-  void ChoosePoints10() { Keys({'C', VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}); }
 
   // Holds the left side's keys for `flags`, letting go of the others.
   void HoldLeft(uint32_t flags) {
