@@ -79,8 +79,8 @@ bool GameWindow::Start() {
     return false;
   }
   if (platform::GetWindowRect(Handle(), &opened)) {
-    openedAt_ = Rect{opened.left, opened.top, opened.right - opened.left,
-                     opened.bottom - opened.top};
+    openedAt_ =
+        Rect{opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top};
   }
   CheckSpeedItem(ID_SPEED_MEDIUM);
   CheckPointsItem(ID_POINTS_15);

@@ -141,7 +141,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t checkedPoints_ = 0;
   const char* startFailure_ = nullptr;
   int startExitCode_ = 0;
-  Rect openedAt_;  // the window's outer rectangle when it opened
+  Rect openedAt_;           // the window's outer rectangle when it opened
   std::string startError_;  // a failure put in words of the moment
 };
 

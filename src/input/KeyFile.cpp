@@ -4,10 +4,10 @@
 
 #include "core/FileIo.h"
 
+#include "core/Utf8.h"
 #include "input/InputDevice.h"
 #include "platform/window/key_names.h"
 #include "platform/window/keyboard.h"
-#include "platform/window/utf8.h"
 
 namespace pv {
 namespace {
@@ -41,7 +41,7 @@ std::string Quoted(std::string_view word) {
   for (size_t count = 0; i < word.size() && count < kShown; ++count) {
     const size_t start = i;
     char32_t c = 0;
-    const bool valid = platform::DecodeUtf8(word, &i, &c);
+    const bool valid = DecodeUtf8(word, &i, &c);
     const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
     if (valid && !control) {
       shown.append(word.substr(start, i - start));

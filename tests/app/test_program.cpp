@@ -442,8 +442,7 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
   EXPECT_NE(text.find("points = 10\n"), std::string::npos) << text;
 
   InstallDesk();
-  desk_->Script({{100,
-                  [&] {
+  desk_->Script({{100, [&] {
                     EXPECT_EQ(Game().FrameInterval(), pv::GameWindow::kFastInterval);
                     EXPECT_TRUE(Checked(pv::ID_SPEED_FAST));
                     EXPECT_FALSE(Checked(pv::ID_SPEED_MEDIUM));

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Utf8.h"
 #include "input/KeyFile.h"
-#include "platform/window/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (!platform::IsValidUtf8(error)) {
+  if (!pv::IsValidUtf8(error)) {
     std::abort();
   }
   return 0;
