@@ -7,6 +7,7 @@
 #include "core/CourtConstants.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/sound/volume.h"
 
 namespace pv {
 
@@ -38,6 +39,9 @@ GameWindow::~GameWindow() {
   // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
   controller_.reset();
   soundDevice_.reset();
+  // The levels are the mixer's, for whatever plays after this window.
+  platform::SetMusicLevel(platform::SoundLevel::Normal);
+  platform::SetEffectsLevel(platform::SoundLevel::Normal);
   keyHelp_.reset();
   leftDevice_.reset();
   rightDevice_.reset();
@@ -95,6 +99,8 @@ bool GameWindow::Start() {
     const int32_t points = kept.pointsToWin.value_or(GameController::kDefaultPointsToWin);
     RunGameCommand(points == 5 ? ID_POINTS_5 : points == 10 ? ID_POINTS_10 : ID_POINTS_15);
   }
+  SetMusicVolume(kept.music.value_or(Volume::Normal));
+  SetEffectsVolume(kept.effects.value_or(Volume::Normal));
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
@@ -361,6 +367,22 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
     case ID_HELP_DEFAULT_SIZE:
       RestoreDefaultGeometry();
       return true;
+    case ID_MUSIC_OFF:
+    case ID_MUSIC_QUIET:
+    case ID_MUSIC_NORMAL:
+      // Sound is the listener's alone: it changes no game, so a replay and an online game
+      // take it too, and a recording leaves it out.
+      SetMusicVolume(static_cast<Volume>(id - ID_MUSIC_OFF));
+      options_.settings.music = music_;
+      SaveSettings();
+      return true;
+    case ID_EFFECTS_OFF:
+    case ID_EFFECTS_QUIET:
+    case ID_EFFECTS_NORMAL:
+      SetEffectsVolume(static_cast<Volume>(id - ID_EFFECTS_OFF));
+      options_.settings.effects = effects_;
+      SaveSettings();
+      return true;
     case ID_GAME_PAUSE:
       if (online_ == nullptr) {
         SetPause(!paused_);
@@ -541,6 +563,28 @@ void GameWindow::CheckPointsItem(uint32_t id) {
   }
   const int32_t points = id == ID_POINTS_5 ? 5 : id == ID_POINTS_10 ? 10 : 15;
   controller_->SetPointsToWin(points);
+}
+
+void GameWindow::SetMusicVolume(Volume volume) {
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  for (int32_t level = 0; level < 3; ++level) {
+    platform::CheckMenuItem(
+        menu, ID_MUSIC_OFF + static_cast<uint32_t>(level),
+        level == static_cast<int32_t>(volume) ? platform::MF_CHECKED : platform::MF_UNCHECKED);
+  }
+  music_ = volume;
+  platform::SetMusicLevel(static_cast<platform::SoundLevel>(volume));
+}
+
+void GameWindow::SetEffectsVolume(Volume volume) {
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  for (int32_t level = 0; level < 3; ++level) {
+    platform::CheckMenuItem(
+        menu, ID_EFFECTS_OFF + static_cast<uint32_t>(level),
+        level == static_cast<int32_t>(volume) ? platform::MF_CHECKED : platform::MF_UNCHECKED);
+  }
+  effects_ = volume;
+  platform::SetEffectsLevel(static_cast<platform::SoundLevel>(volume));
 }
 
 void GameWindow::LockPointsItems(bool lock) {

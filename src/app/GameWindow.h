@@ -73,6 +73,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void SetPause(bool paused);
   void CheckSpeedItem(uint32_t id);
   void CheckPointsItem(uint32_t id);
+  // Music and effects: off, quiet or normal, the item checked and the mixer told.
+  void SetMusicVolume(Volume volume);
+  void SetEffectsVolume(Volume volume);
   void LockPointsItems(bool lock);
   void RestoreDefaultGeometry();
   // Desktop fullscreen (F11, --fullscreen) and back to the window as it was.
@@ -139,6 +142,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   bool drawingTick_ = false;
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
+  Volume music_ = Volume::Normal;
+  Volume effects_ = Volume::Normal;
   const char* startFailure_ = nullptr;
   int startExitCode_ = 0;
   Rect openedAt_;           // the window's outer rectangle when it opened

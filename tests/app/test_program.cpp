@@ -497,6 +497,63 @@ TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
   EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
+// Music off: the tune goes on, but no note reaches the synthesizer, so nothing is synthesized;
+// normal again, the notes come back. Both the checked item and the file keep the choice.
+TEST_F(SettingsProgramTest, MusicOffStartsNoNoteAndIsKept) {
+  const auto notes = [](const std::vector<headless::MidiLogEntry>& log) {
+    return std::count_if(log.begin(), log.end(), [](const headless::MidiLogEntry& e) {
+      return e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0;
+    });
+  };
+  std::ptrdiff_t whileOff = -1;
+  std::ptrdiff_t whileOn = -1;
+  desk_->Script(Join(ThreeZ(), {
+                                   {1600,
+                                    [&] {
+                                      Keys({'C', 'U', 'O'});
+                                    }},
+                                   {1700,
+                                    [&] {
+                                      EXPECT_TRUE(Checked(pv::ID_MUSIC_OFF));
+                                      EXPECT_FALSE(Checked(pv::ID_MUSIC_NORMAL));
+                                      desk_->TakeMidiLog();
+                                    }},
+                                   {5600,
+                                    [&] {
+                                      whileOff = notes(desk_->TakeMidiLog());
+                                      Keys({'C', 'U', 'N'});
+                                    }},
+                                   {9600,
+                                    [&] {
+                                      whileOn = notes(desk_->TakeMidiLog());
+                                      Keys({'C', 'E', 'Q'});
+                                    }},
+                                   {9700,
+                                    [&] {
+                                      EXPECT_TRUE(Checked(pv::ID_EFFECTS_QUIET));
+                                      Keys({'C', 'U', 'O'});
+                                    }},
+                                   {9800, [&] { ChooseExit(); }},
+                               }));
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(whileOff, 0);
+  EXPECT_GT(whileOn, 0);
+  const std::string text = FileText();
+  EXPECT_NE(text.find("music = off\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("effects = quiet\n"), std::string::npos) << text;
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_TRUE(Checked(pv::ID_MUSIC_OFF));
+                    EXPECT_TRUE(Checked(pv::ID_EFFECTS_QUIET));
+                    EXPECT_FALSE(Checked(pv::ID_EFFECTS_NORMAL));
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
 // A machine without a sound device.
 class SilentDesk : public ScriptedDesk {
  public:

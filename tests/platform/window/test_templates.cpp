@@ -78,7 +78,11 @@ TEST(MenuTemplate, TheGameMenuHasEveryCommandInPlace) {
       Popup("设置(&C)", {Popup("速度(&S)", {Item("缓慢(&L)", 40004), Item("中速(&M)", 40005),
                                             Item("快速(&H)", 40006)}),
                          Popup("胜负计算(&P)", {Item("5球定胜负", 40009), Item("10球定胜负", 40010),
-                                                Item("15球定胜负", 40011)})}),
+                                                Item("15球定胜负", 40011)}),
+                         Popup("音乐(&U)", {Item("关闭(&O)", 40014), Item("小声(&Q)", 40015),
+                                            Item("正常(&N)", 40016)}),
+                         Popup("音效(&E)", {Item("关闭(&O)", 40017), Item("小声(&Q)", 40018),
+                                            Item("正常(&N)", 40019)})}),
       Popup("帮助(&H)", {Item("按键查看(&H)", 40002), Item("恢复默认窗口大小(&D)", 40012)}),
   };
   ExpectSameMenu(menu, want);
