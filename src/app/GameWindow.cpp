@@ -342,6 +342,7 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       platform::PostQuitMessage(0);
       return true;
     case ID_HELP_KEYS:
+      keyHelp_->SetKeys(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish());
       keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
       return true;
     case ID_GAME_RESTART:

@@ -14,11 +14,14 @@
 
 #include "ProgramFixture.h"
 #include "app/GameWindow.h"
+#include "app/KeyHelpDialog.h"
 #include "app/Program.h"
+#include "app/resource_ids.h"
 #include "game/GameController.h"
 #include "input/KeyLayouts.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/window/templates.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -95,6 +98,51 @@ TEST_F(OwnKeysTest, AFilesKeysActForTheirSideInPlaceOfTheDefaultOnes) {
   EXPECT_EQ(withW.vertical, -1) << "W makes the right puffin jump";
   EXPECT_EQ(withUp.vertical, 0) << "the up arrow is no longer the right side's jump";
   EXPECT_EQ(withLeftArrow.horizontal, -1) << "the right side's unnamed keys stay";
+}
+
+// The key help lists the keys in use, by name, and the pad's buttons; with the default keys it
+// reads as its template does.
+TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
+  pv::ProgramOptions options;
+  options.language = "en";
+  options.keys = KeyFile("left.power = Space\nleft.power = Q\nright.second = none\n");
+  std::string shown;
+  desk_->Script({{300, [&] { ChooseHelpKeys(); }},
+                 {400, [&] {
+                    ASSERT_EQ(desk_->Windows().size(), 2u);
+                    const HWND dialog = WindowFromNative(desk_->Windows().back());
+                    shown = GetWindowTextUtf8(GetDlgItem(dialog, pv::IDC_KEY_HELP_KEYS));
+                    Close();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(options), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(shown,
+            "Keys\nLeft: R up  F/V down  D left  G/F right  Space/Q spike  X second\n"
+            "Right: Up/Keypad 8 up  Down/Keypad 2 down  Left/Keypad 4 left  Right/Keypad 6 right  "
+            "N/Return spike  - second\n"
+            "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second");
+
+  // The default keys in either language give the template's own text, whose characters all
+  // have their glyphs.
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "en" : "zh");
+    platform::DialogTemplate dialog;
+    const HMODULE module = GetModuleHandleA(nullptr);
+    const HRSRC found = FindResourceA(
+        module, MAKEINTRESOURCEA(english ? pv::IDD_KEY_HELP_ENGLISH : pv::IDD_KEY_HELP), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const std::string_view resource(
+        static_cast<const char*>(LockResource(LoadResource(module, found))),
+        SizeofResource(module, found));
+    ASSERT_TRUE(platform::ParseDialogTemplate(resource, &dialog));
+    std::string text;
+    for (const auto& control : dialog.controls) {
+      if (control.id == pv::IDC_KEY_HELP_KEYS) {
+        text = control.text;
+      }
+    }
+    EXPECT_EQ(pv::KeyHelpDialog::KeysText(pv::DefaultKeyAssignment(), english), text);
+  }
 }
 
 TEST_F(OwnKeysTest, WithoutAFileTheDefaultLayoutsAreInstalledExactly) {

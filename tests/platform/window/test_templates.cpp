@@ -148,7 +148,7 @@ TEST(DialogTemplate, TheKeyHelpDialogHasItsFrameAndControls) {
   ASSERT_TRUE(ParseDialogTemplate(ResourceText(117, platform::RT_DIALOG), &dialog));
   EXPECT_EQ(dialog.caption, "按键查看");
   EXPECT_EQ(dialog.width, 256);
-  EXPECT_EQ(dialog.height, 91);
+  EXPECT_EQ(dialog.height, 131);
   // DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
   EXPECT_EQ(dialog.style, 0x80C800C0u);
 
@@ -157,10 +157,10 @@ TEST(DialogTemplate, TheKeyHelpDialogHasItsFrameAndControls) {
     int32_t id, x, y, width, height;
   };
   const Want want[] = {
-      {DialogControlKind::DefaultPushButton, 1002, 199, 69, 50, 14},
+      {DialogControlKind::DefaultPushButton, 1002, 199, 113, 50, 14},
       {DialogControlKind::Text, -1, 10, 4, 122, 8},
       {DialogControlKind::Text, -1, 11, 16, 243, 25},
-      {DialogControlKind::Text, -1, 12, 44, 184, 45},
+      {DialogControlKind::Text, 1003, 12, 44, 243, 66},
       {DialogControlKind::Text, -1, 184, 5, 74, 8},
   };
   ASSERT_EQ(dialog.controls.size(), std::size(want));
