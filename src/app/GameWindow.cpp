@@ -16,6 +16,7 @@ GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlay
   soundDevice_ = std::make_unique<SoundDevice>();
   controller_ = std::make_unique<GameController>();
   keyHelp_ = std::make_unique<KeyHelpDialog>();
+  keysDialog_ = std::make_unique<KeysDialog>();
   // The joiner plays the right side, with the first joystick of its own machine.
   const bool joining = !options_.join.empty();
   leftDevice_ = std::make_unique<InputDevice>(joining ? 1 : 0);
@@ -43,6 +44,7 @@ GameWindow::~GameWindow() {
   platform::SetMusicLevel(platform::SoundLevel::Normal);
   platform::SetEffectsLevel(platform::SoundLevel::Normal);
   keyHelp_.reset();
+  keysDialog_.reset();
   leftDevice_.reset();
   rightDevice_.reset();
 }
@@ -333,7 +335,7 @@ void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
 }
 
 bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
-  if (controller_ == nullptr || keyHelp_ == nullptr) {
+  if (controller_ == nullptr || keyHelp_ == nullptr || keysDialog_ == nullptr) {
     return false;
   }
   const uint32_t id = platform::LOWORD(command);
@@ -367,6 +369,15 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       return true;
     case ID_HELP_DEFAULT_SIZE:
       RestoreDefaultGeometry();
+      return true;
+    case ID_CONFIGURE_KEYS:
+      keysDialog_->OpenWith(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish(),
+                            Handle(), [this](const KeyAssignment& keys) {
+                              options_.ownKeys = keys;
+                              InstallKeyLayouts();
+                              options_.settings.keys = keys;
+                              SaveSettings();
+                            });
       return true;
     case ID_MUSIC_OFF:
     case ID_MUSIC_QUIET:

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/KeyHelpDialog.h"
+#include "app/KeysDialog.h"
 #include "app/MessageLoop.h"
 #include "app/OnlineGame.h"
 #include "app/ReplayPlayback.h"
@@ -98,6 +99,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // The online game, or null when the game is played on this machine alone.
   const OnlineGame* Online() const { return online_.get(); }
   const GameController& Controller() const { return *controller_; }
+  const KeysDialog& KeysWindow() const { return *keysDialog_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
   // The input device of side 0 (left) or 1 (right).
   const InputDevice& Device(int32_t side) const { return side == 0 ? *leftDevice_ : *rightDevice_; }
@@ -130,6 +132,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<GameController> controller_;
   std::unique_ptr<KeyHelpDialog> keyHelp_;
+  std::unique_ptr<KeysDialog> keysDialog_;
   std::unique_ptr<InputDevice> leftDevice_;
   std::unique_ptr<InputDevice> rightDevice_;
   std::array<PlayerInput, 2> inputs_{};

@@ -23,5 +23,6 @@ inline constexpr uint32_t ID_MUSIC_NORMAL = 40016;
 inline constexpr uint32_t ID_EFFECTS_OFF = 40017;
 inline constexpr uint32_t ID_EFFECTS_QUIET = 40018;
 inline constexpr uint32_t ID_EFFECTS_NORMAL = 40019;
+inline constexpr uint32_t ID_CONFIGURE_KEYS = 40020;  // the keys dialog
 
 }  // namespace pv

@@ -15,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "app/GameWindow.h"
 #include "app/KeyHelpDialog.h"
+#include "app/KeysDialog.h"
 #include "app/Program.h"
 #include "app/resource_ids.h"
 #include "game/GameController.h"
@@ -22,6 +23,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window/templates.h"
+#include "platform/window/text.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -142,6 +144,116 @@ TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
       }
     }
     EXPECT_EQ(pv::KeyHelpDialog::KeysText(pv::DefaultKeyAssignment(), english), text);
+  }
+}
+
+// Configure > Keys...: a button takes the next key for its action, which then plays and is
+// kept; a key another action has, or one the window keeps, is refused with why; Escape first
+// cancels the wait, then closes the dialog.
+TEST_F(OwnKeysTest, TheKeysDialogTakesAKeyByPressingIt) {
+  const std::filesystem::path config = dir_ / "config";
+  pv::ProgramOptions options;
+  options.language = "en";
+  options.settingsPath = (config / "settings.ini").string();
+  options.settingsWritable = true;
+  const auto dialog = [&] { return WindowFromNative(desk_->Windows().back()); };
+  const auto text = [&](int32_t id) { return GetWindowTextUtf8(GetDlgItem(dialog(), id)); };
+  const auto click = [&](int32_t id) {
+    const RECT& r = GetDlgItem(dialog(), id)->controlRect;
+    desk_->Click(desk_->Windows().back(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const int32_t leftJump = pv::IDC_KEYS_FIRST;
+  const int32_t leftDown = pv::IDC_KEYS_FIRST + 1;
+  std::vector<std::string> seen;
+  pv::PlayerInput withW{}, withR{};
+  std::vector<ScriptedDesk::Step> steps = {
+      {300,
+       [&] {
+         Keys({'C', 'K'});
+       }},
+      {400,
+       [&] {
+         ASSERT_EQ(desk_->Windows().size(), 2u);
+         seen.push_back(text(leftJump));
+         click(leftJump);
+       }},
+      {500,
+       [&] {
+         seen.push_back(text(leftJump));
+         desk_->TypeKey('W');
+       }},
+      {600,
+       [&] {
+         seen.push_back(text(leftJump));
+         click(leftDown);
+       }},
+      {700, [&] { desk_->TypeKey(VK_UP); }},
+      {800,
+       [&] {
+         seen.push_back(text(pv::IDC_KEYS_STATUS));
+         seen.push_back(text(leftDown));
+         click(leftDown);
+       }},
+      {900, [&] { desk_->TypeKey(VK_F11); }},
+      {1000,
+       [&] {
+         seen.push_back(text(pv::IDC_KEYS_STATUS));
+         click(leftDown);
+       }},
+      {1100, [&] { desk_->TypeKey(VK_ESCAPE); }},
+      {1200,
+       [&] {
+         seen.push_back(text(leftDown));
+         EXPECT_EQ(desk_->Windows().size(), 2u) << "the first Escape only cancels the wait";
+         desk_->TypeKey(VK_ESCAPE);
+       }},
+      {1300,
+       [&] {
+         EXPECT_FALSE(Game().KeysWindow().IsOpen());
+         desk_->GiveFocus(Main());
+       }},
+  };
+  // The new key moves the left puffin in the match; the old one no longer does.
+  for (const uint32_t at : {1400u, 1600u, 1800u}) {
+    Tap(&steps, at, 'Z');
+  }
+  steps.push_back({2900, [&] { desk_->PressKey('W'); }});
+  steps.push_back({2980, [&] {
+                     withW = Game().Inputs()[0];
+                     desk_->ReleaseKey('W');
+                   }});
+  steps.push_back({3100, [&] { desk_->PressKey('R'); }});
+  steps.push_back({3180, [&] {
+                     withR = Game().Inputs()[0];
+                     desk_->ReleaseKey('R');
+                     Close();
+                   }});
+  desk_->Script(std::move(steps));
+  EXPECT_EQ(pv::RunProgram(options), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  const std::vector<std::string> want = {"up: R",     "up: ...",
+                                         "up: W",     "Up is taken by right up",
+                                         "down: F/V", "F11 switches fullscreen",
+                                         "down: F/V"};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(withW.vertical, -1) << "W makes the left puffin jump";
+  EXPECT_EQ(withR.vertical, 0) << "R no longer does";
+  std::ifstream in(config / "settings.ini");
+  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(kept.find("left.jump = W\n"), std::string::npos) << kept;
+}
+
+// Every refusal the keys dialog can say has its glyphs, in either language.
+TEST(KeysDialogText, EveryRefusalCanBeDrawn) {
+  const pv::KeyAssignment keys = pv::DefaultKeyAssignment();
+  for (const bool english : {false, true}) {
+    for (const uint8_t vk : {VK_UP, VK_ESCAPE, VK_F10, VK_MENU, VK_F11, uint8_t{'M'}}) {
+      const std::string why = pv::KeysDialog::Refusal(keys, 0, vk, english);
+      EXPECT_FALSE(why.empty()) << int{vk};
+      EXPECT_TRUE(platform::HasGlyphs(why)) << why;
+    }
+    EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'R', english), "") << "its own key";
+    EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'Q', english), "") << "a free key";
   }
 }
 

@@ -19,6 +19,8 @@ constexpr int32_t kChineseMenu = 101;
 constexpr int32_t kEnglishMenu = 1101;
 constexpr int32_t kChineseDialog = 117;
 constexpr int32_t kEnglishDialog = 1117;
+constexpr int32_t kChineseKeysDialog = 118;
+constexpr int32_t kEnglishKeysDialog = 1118;
 
 std::string_view ResourceText(int32_t id, LPCSTR type) {
   const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);
@@ -103,7 +105,8 @@ TEST(UiTemplates, EveryCharacterOfEitherLanguageHasItsGlyph) {
       EXPECT_TRUE(HasGlyphs(text)) << "menu " << menu << ": " << text;
     }
   }
-  for (const int32_t id : {kChineseDialog, kEnglishDialog}) {
+  for (const int32_t id :
+       {kChineseDialog, kEnglishDialog, kChineseKeysDialog, kEnglishKeysDialog}) {
     const DialogTemplate dialog = Dialog(id);
     EXPECT_TRUE(HasGlyphs(dialog.caption)) << dialog.caption;
     for (const DialogTemplateControl& control : dialog.controls) {
@@ -125,7 +128,8 @@ TEST(UiTemplates, NoTextIsCutInEitherLanguage) {
     }
     EXPECT_LE(bar, 432) << "menu " << menu;
   }
-  for (const int32_t id : {kChineseDialog, kEnglishDialog}) {
+  for (const int32_t id :
+       {kChineseDialog, kEnglishDialog, kChineseKeysDialog, kEnglishKeysDialog}) {
     headless::Install();
     const HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr,
                                            LeaveToDefault, 0);

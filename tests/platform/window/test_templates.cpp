@@ -82,7 +82,8 @@ TEST(MenuTemplate, TheGameMenuHasEveryCommandInPlace) {
                          Popup("音乐(&U)", {Item("关闭(&O)", 40014), Item("小声(&Q)", 40015),
                                             Item("正常(&N)", 40016)}),
                          Popup("音效(&E)", {Item("关闭(&O)", 40017), Item("小声(&Q)", 40018),
-                                            Item("正常(&N)", 40019)})}),
+                                            Item("正常(&N)", 40019)}),
+                         Item("按键设置(&K)...", 40020)}),
       Popup("帮助(&H)", {Item("按键查看(&H)", 40002), Item("恢复默认窗口大小(&D)", 40012)}),
   };
   ExpectSameMenu(menu, want);
