@@ -268,7 +268,24 @@ void Render(void* user, float* out, int32_t frames) {
   const float gain = LevelGain(level);
   if (!engine.sink->MayRenderAhead() || (engine.stream && engine.stream->channels != 2)) {
     // Recorded events keep the frames of the output that asked for them.
-    RenderNow(engine, out, frames);
+    if (gain == 1.0f) {
+      RenderNow(engine, out, frames);
+      return;
+    }
+    const int32_t channels = engine.stream ? std::max(1, engine.stream->channels) : 2;
+    constexpr int32_t kScratch = 2048;
+    float scratch[kScratch];
+    const int32_t chunk = std::max(1, kScratch / channels);
+    for (int32_t done = 0; done < frames;) {
+      const int32_t n = std::min(chunk, frames - done);
+      std::fill(scratch, scratch + n * channels, 0.0f);
+      RenderNow(engine, scratch, n);
+      float* const into = out + static_cast<size_t>(done) * static_cast<size_t>(channels);
+      for (int32_t i = 0; i < n * channels; ++i) {
+        into[i] += scratch[i] * gain;
+      }
+      done += n;
+    }
     return;
   }
   while (frames > 0) {
