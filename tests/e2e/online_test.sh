@@ -157,7 +157,7 @@ host_pid=
 
 # ---- The joiner's display goes away (its own server, killed): it tells the host before it
 # ends, says so in one line and ends with 1; the host hears that the other player left.
-start_copy host --host "$port"
+start_copy host --host "$port" --no-router
 host_pid=$!
 host_wid=$(find_window "Puffin Volley - online, waiting for an opponent on port $port")
 [ -n "$host_wid" ] || { echo "FAIL: no second host window"; cat "$out/host.stderr"; exit 1; }
