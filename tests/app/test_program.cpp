@@ -389,6 +389,28 @@ TEST_F(ProgramTest, AWaitingHostSaysWhatItsRouterForwardsAndTakesItBackAtTheEnd)
   EXPECT_FALSE(desk_->FakeNet().RouterForwards());
 }
 
+// Finding the router can take seconds: meanwhile the window goes on (its clock moves only
+// while the loop runs) and says what it is doing.
+TEST_F(ProgramTest, AHostWaitingForItsRouterStaysResponsive) {
+  desk_->FakeNet().HoldRouter(true);
+  std::string caption;
+  size_t presents = 0;
+  desk_->Script({
+      {1500,
+       [&] {
+         caption = Caption();
+         presents = desk_->presents.size();
+         desk_->FakeNet().HoldRouter(false);
+         ChooseExit();
+       }},
+  });
+  EXPECT_EQ(pv::RunProgram(Options({"--host"})), 0);
+  EXPECT_TRUE(caption.ends_with(
+      " - online, waiting for an opponent on port 7345; asking the router to forward port 7345"))
+      << caption;
+  EXPECT_GT(presents, 0u);
+}
+
 TEST_F(ProgramTest, AMissingPictureEndsStartUpWithOneLineAndNoWindow) {
   std::vector<EmbeddedResource> table;
   for (const EmbeddedResource& resource : EmbeddedResources()) {

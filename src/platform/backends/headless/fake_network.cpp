@@ -197,6 +197,14 @@ void FakeNetwork::SetRouter(const net::RouterMapping& answer) {
   router_ = answer;
 }
 
+void FakeNetwork::HoldRouter(bool held) {
+  {
+    const std::lock_guard<std::mutex> lock(routerMutex_);
+    routerHeld_ = held;
+  }
+  routerReleased_.notify_all();
+}
+
 bool FakeNetwork::RouterForwards() const {
   const std::lock_guard<std::mutex> lock(routerMutex_);
   return routerForwards_;
@@ -204,7 +212,8 @@ bool FakeNetwork::RouterForwards() const {
 
 net::RouterMapping FakeNetwork::MapPort(uint16_t port, uint32_t leaseSeconds) {
   {
-    const std::lock_guard<std::mutex> lock(routerMutex_);
+    std::unique_lock<std::mutex> lock(routerMutex_);
+    routerReleased_.wait(lock, [this] { return !routerHeld_; });
     if (hasRouter_) {
       routerForwards_ = router_.forwarded;
       return router_;

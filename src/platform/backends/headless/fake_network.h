@@ -2,6 +2,7 @@
 // The headless backend's network: sockets in memory on 127.0.0.1, joined by one simulated link
 // whose delays, jitter, losses and duplicates the test sets, or decides datagram by datagram.
 // Time is the clock it is given (the backend's virtual clock), so a run repeats exactly.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,8 @@ class FakeNetwork final : public net::Network {
   // The home router: MapPort gives `answer` (by default, that there is none); a router that
   // forwards keeps the mapping until UnmapPort. Called from the thread that asks the router.
   void SetRouter(const net::RouterMapping& answer);
+  // While held, MapPort waits, as a router that is slow to answer keeps its asker waiting.
+  void HoldRouter(bool held);
   bool RouterForwards() const;
   net::RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override;
   void UnmapPort(const net::RouterMapping& mapping) override;
@@ -64,6 +67,8 @@ class FakeNetwork final : public net::Network {
  private:
   std::shared_ptr<State> state_;
   mutable std::mutex routerMutex_;
+  std::condition_variable routerReleased_;
+  bool routerHeld_ = false;
   bool hasRouter_ = false;
   net::RouterMapping router_;
   bool routerForwards_ = false;
