@@ -230,6 +230,10 @@ LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
   if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr && online_ == nullptr) {
     LockPointsItems(wParam != 0);
   }
+  // Our own key-help dialog taking the keyboard is no loss: only another program's is.
+  if (message == platform::WM_ACTIVATEAPP && wParam == platform::FALSE) {
+    PauseWhileAway();
+  }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
 }
 
@@ -238,7 +242,29 @@ void GameWindow::OnClose() {
 }
 
 // The main window keeps whatever size the player gives it; the picture is stretched over it.
-void GameWindow::OnSize(WPARAM, UINT, UINT) {}
+void GameWindow::OnSize(WPARAM sizeType, UINT, UINT) {
+  if (sizeType == platform::SIZE_MINIMIZED) {
+    PauseWhileAway();
+  }
+}
+
+// Coming back does not unpause: the players take up the match when they are ready.
+void GameWindow::PauseWhileAway() {
+  if (!paused_ && InLocalMatch()) {
+    SetPause(true);
+  }
+}
+
+bool GameWindow::InLocalMatch() const {
+  if (controller_ == nullptr || playback_ != nullptr || online_ != nullptr ||
+      controller_->State() != ControllerState::InMatch) {
+    return false;
+  }
+  const Match& match = controller_->GetMatch();
+  const bool demonstration =
+      match.GetPlayer(0).IsComputer() != 0 && match.GetPlayer(1).IsComputer() != 0;
+  return !demonstration;
+}
 
 void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
   if (virtualKey == platform::VK_F11) {

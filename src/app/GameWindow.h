@@ -99,6 +99,11 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void RunReplayCommands();
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
+  // Minimised, or the keyboard gone to another program: a match played on this machine waits
+  // for its players, as Escape makes it; the title, the demonstration, a replay and an online
+  // game go on.
+  void PauseWhileAway();
+  bool InLocalMatch() const;
   bool OpenOnline();
   bool OnlineIdle();
   // Draws at once: a tick's own picture, or the picture as it stands.
