@@ -162,6 +162,7 @@ void GameWindow::RunReplayCommands() {
 void GameWindow::EndReplay() {
   replayEnded_ = true;
   paused_ = false;
+  platform::SetWindowVeil(Handle(), nullptr);
   SetIdleTarget(nullptr);
   UpdateCaption();
 }
@@ -447,6 +448,10 @@ void GameWindow::SetPause(bool paused) {
   paused_ = paused;
   SetIdleTarget(paused ? nullptr : this);
   UpdateCaption();
+  // Fullscreen has no caption: the picture itself says so, on the screen alone.
+  platform::SetWindowVeil(Handle(), !paused       ? nullptr
+                                    : IsEnglish() ? kPausedWordsEnglish
+                                                  : kPausedWords);
   platform::CheckMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE,
                           paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
 }

@@ -250,4 +250,68 @@ TEST_F(ComfortTest, TheLanguageOptionPicksTheMenuAndKeyHelpTexts) {
   }
 }
 
+// The picture while paused: dimmed, with the word in the menu's language over it, in the
+// window and in fullscreen alike; lifted when play goes on.
+TEST_F(ComfortTest, ThePausedPictureIsDimmedWithTheWordInTheMenusLanguage) {
+  struct Look {
+    uint64_t brightness = 0;  // summed over the picture
+    int64_t white = 0;        // pixels of the word
+  };
+  auto look = [&] {
+    Look l;
+    const headless::WindowRecord& record = Record();
+    const int32_t top = record.fullscreen ? 0 : kMenuBarHeight;
+    for (int32_t y = top; y < record.imageHeight; ++y) {
+      for (int32_t x = 0; x < record.imageWidth; ++x) {
+        const uint32_t p = record.image[static_cast<size_t>(y) * record.imageWidth + x];
+        l.brightness += ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
+        l.white += p == 0xFFFFFFu ? 1 : 0;
+      }
+    }
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;
+  };
+  const Case cases[] = {
+      {"Chinese, in the window", {}},
+      {"English, in the window", {"--lang", "en"}},
+      {"Chinese, fullscreen", {"--fullscreen"}},
+      {"English, fullscreen", {"--lang", "en", "--fullscreen"}},
+  };
+  std::vector<int64_t> wordPixels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallDesk();
+    Look playing, paused, again;
+    desk_->Script({
+        {1400,
+         [&] {
+           playing = look();
+           Type(VK_ESCAPE);
+         }},
+        {1500,
+         [&] {
+           ASSERT_TRUE(Game().IsPaused());
+           paused = look();
+           Type(VK_ESCAPE);
+         }},
+        {1600,
+         [&] {
+           again = look();
+           ChooseExit();
+         }},
+    });
+    EXPECT_EQ(pv::RunProgram(Options(c.args)), 0);
+    EXPECT_LT(paused.brightness - paused.white * 765, playing.brightness * 6 / 10);
+    // Dimmed, nothing of the picture is white: every white pixel is the word's.
+    EXPECT_GT(paused.white, 300) << "the word, twice the glyphs' size";
+    EXPECT_GT(again.brightness, playing.brightness * 8 / 10) << "lifted when play goes on";
+    wordPixels.push_back(paused.white);
+  }
+  EXPECT_NE(wordPixels[0], wordPixels[1]) << "one word in Chinese, another in English";
+  EXPECT_GT(wordPixels[2], wordPixels[0]) << "fullscreen shows it at the picture's scale";
+}
+
 }  // namespace
