@@ -18,13 +18,16 @@ tools="$build/tools"
 "$tools/court_render/court_render" resources docs/court.png
 "$tools/make_icons/make_icons" desktop/icons
 # Pictures of the game itself, as the headless runner plays it: a rally of the demonstration,
-# the intro and the title with its menu.
+# the intro and the title with its menu, and that title in English.
 shots=$(mktemp -d)
 runner="$tools/headless/puffin-volley-headless"
 "$runner" --frames 212 --png "$shots" --png-frames 212 >/dev/null
 "$runner" --from-start --frames 250 --png "$shots" --png-frames 60,250 >/dev/null
+mkdir "$shots/en"
+"$runner" --from-start --lang en --frames 250 --png "$shots/en" --png-frames 250 >/dev/null
 cp "$shots/frame-000212.png" docs/match-rally.png
 cp "$shots/frame-000060.png" docs/title-intro.png
 cp "$shots/frame-000250.png" docs/title-menu.png
+cp "$shots/en/frame-000250.png" docs/title-menu-en.png
 rm -r "$shots"
 git status --short resources docs desktop

@@ -86,6 +86,9 @@ bool GameWindow::Start() {
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
+  // Online, both copies compare their pictures, so they draw the same ones whatever the
+  // language of either menu.
+  controller_->SetEnglishPictures(IsEnglish() && !options_.host && options_.join.empty());
   if (controller_->Init(Handle()) == 0) {
     startFailure_ = "a picture of the game is missing or damaged";
     return false;

@@ -16,6 +16,8 @@ constexpr Picture kMenu{125, 120, 40};  // two 20-row item strips; anything belo
 constexpr Picture kTile{120, 104, 104};
 constexpr Picture kIntro{121, 88, 110};
 constexpr Picture kCredits{126, 360, 20};
+// The English pictures are numbered as the Chinese ones plus this.
+constexpr int32_t kEnglishPictures = 1000;
 
 constexpr int32_t kCentreX = 216;
 constexpr int32_t kItemHeight = 20;
@@ -86,8 +88,11 @@ int32_t TitleScene::Init(Surface* front, Surface* background) {
   if (front == nullptr || background == nullptr) {
     return 0;
   }
-  if (!Load(logo_.get(), kLogo) || !Load(caption_.get(), kCaption) || !Load(burst_.get(), kBurst) ||
-      !Load(menu_.get(), kMenu) || !Load(tile_.get(), kTile) || !Load(intro_.get(), kIntro) ||
+  const int32_t language = englishPictures_ ? kEnglishPictures : 0;
+  const Picture burst{kBurst.id + language, kBurst.width, kBurst.height};
+  const Picture menu{kMenu.id + language, kMenu.width, kMenu.height};
+  if (!Load(logo_.get(), kLogo) || !Load(caption_.get(), kCaption) || !Load(burst_.get(), burst) ||
+      !Load(menu_.get(), menu) || !Load(tile_.get(), kTile) || !Load(intro_.get(), kIntro) ||
       !Load(credits_.get(), kCredits)) {
     return 0;
   }

@@ -250,6 +250,47 @@ TEST_F(ComfortTest, TheLanguageOptionPicksTheMenuAndKeyHelpTexts) {
   }
 }
 
+// Under --lang en the title's pictures with words are the English ones; nothing else of the
+// picture changes. Online the pictures stay the default, as the other copy draws them.
+TEST_F(ComfortTest, TheEnglishTitleShowsEnglishPicturesWithWordsOnly) {
+  auto titleWithMenu = [&](std::vector<const char*> args) {
+    InstallDesk();
+    std::vector<uint32_t> picture;
+    // Two presses end the intro and the title's animation: the burst and the menu show.
+    desk_->Script({
+        {200, [&] { desk_->PressKey('Z'); }},
+        {280, [&] { desk_->ReleaseKey('Z'); }},
+        {400, [&] { desk_->PressKey('Z'); }},
+        {480, [&] { desk_->ReleaseKey('Z'); }},
+        {1400,
+         [&] {
+           picture = Picture();
+           ChooseExit();
+         }},
+    });
+    EXPECT_EQ(pv::RunProgram(Options(args)), 0);
+    return picture;
+  };
+  const std::vector<uint32_t> chinese = titleWithMenu({});
+  const std::vector<uint32_t> english = titleWithMenu({"--lang", "en"});
+  ASSERT_EQ(chinese.size(), english.size());
+  ASSERT_EQ(chinese.size(), static_cast<size_t>(kCourtWidth) * kCourtHeight);
+  // The burst and its word, up to 160 x 160 around (100, 70), and the two mode names under
+  // the logo, 120 x 50 from (156, 184) and as much again while one is highlighted.
+  int64_t inside = 0, outside = 0;
+  for (int32_t y = 0; y < kCourtHeight; ++y) {
+    for (int32_t x = 0; x < kCourtWidth; ++x) {
+      const size_t at = static_cast<size_t>(y) * kCourtWidth + x;
+      const bool words =
+          (x >= 20 && x < 180 && y < 150) || (x >= 146 && x < 286 && y >= 174 && y < 244);
+      (words ? inside : outside) += chinese[at] != english[at] ? 1 : 0;
+    }
+  }
+
+  EXPECT_GT(inside, 300);
+  EXPECT_EQ(outside, 0);
+}
+
 // The picture while paused: dimmed, with the word in the menu's language over it, in the
 // window and in fullscreen alike; lifted when play goes on.
 TEST_F(ComfortTest, ThePausedPictureIsDimmedWithTheWordInTheMenusLanguage) {

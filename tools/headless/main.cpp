@@ -264,6 +264,7 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
     return Fail(1, "cannot create the window");
   }
   pv::GameController controller;
+  controller.SetEnglishPictures(options.english);
   if (controller.Init(window.Handle()) == 0) {
     return Fail(1, "cannot start the game (a picture is missing or damaged)");
   }
