@@ -5,11 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-cmake --build "$build" --target make_palette make_glyphs make_sprites make_scenery make_sounds \
+cmake --build "$build" --target make_palette pv_make_glyphs make_sprites make_scenery make_sounds \
   make_tune contact_sheet make_icons puffin-volley-headless
 tools="$build/tools"
 "$tools/make_palette/make_palette" resources/bitmap/133.bmp
-"$tools/make_glyphs/make_glyphs" resources
+"$tools/make_glyphs/pv_make_glyphs" resources
 "$tools/make_sprites/make_sprites" resources
 "$tools/make_scenery/make_scenery" resources/bitmap
 "$tools/make_sounds/make_sounds" resources/sound
