@@ -184,7 +184,7 @@ void PadSlot::Read(JoystickState* state) const {
   state->connected = true;
   const char* name =
       controller_ != nullptr ? SDL_GameControllerName(controller_) : SDL_JoystickName(joystick_);
-  state->name = name != nullptr ? name : "";
+  SDL_strlcpy(state->name, name != nullptr ? name : "", sizeof state->name);
   if (controller_ != nullptr) {
     state->axisCount = 2;
     state->buttonCount = static_cast<int32_t>(std::size(kButtonOrder));

@@ -190,7 +190,8 @@ TEST_F(SdlPadsTest, APadPulledOutWhileHeldReadsCentredAtOnceAndOnePluggedInLateI
   left.SetPressOnly(pv::kGamePressOnly);
   EXPECT_EQ(left.Read(), 0u);
 
-  const int device = AttachPad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Late pad", 6, 15, 0);
+  const int device = AttachPad(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                               "A late pad whose name is longer than its record", 6, 15, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
   SDL_Joystick* stick = SDL_JoystickOpen(device);
   ASSERT_NE(stick, nullptr);
@@ -198,6 +199,9 @@ TEST_F(SdlPadsTest, APadPulledOutWhileHeldReadsCentredAtOnceAndOnePluggedInLateI
   SDL_JoystickSetVirtualButton(stick, 0, SDL_PRESSED);   // south
   EXPECT_EQ(left.Read(), pv::INPUT_RIGHT | pv::INPUT_POWER);
   EXPECT_EQ(left.Read(), pv::INPUT_RIGHT);
+  platform::JOYCAPSA caps;
+  ASSERT_EQ(platform::joyGetDevCapsA(0, &caps, sizeof caps), platform::JOYERR_NOERROR);
+  EXPECT_STREQ(caps.szPname, "A late pad whose name is longer") << "cut to its 31 bytes";
 
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(device);
