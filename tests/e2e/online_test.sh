@@ -80,7 +80,9 @@ if [ -z "$host_wid" ]; then
   exit 1
 fi
 xdotool windowmove --sync "$host_wid" 0 0
-start_copy join --join "127.0.0.1:$port"
+# The joiner's menu is English: the two copies still draw the same title pictures, or their
+# comparison of every 25th tick would end the game before the match.
+start_copy join --join "127.0.0.1:$port" --lang en
 join_pid=$!
 join_wid=
 for _ in $(seq 100); do

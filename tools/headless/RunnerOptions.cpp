@@ -48,7 +48,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
                             arg == "--points-to-win" || arg == "--script" || arg == "--png" ||
                             arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
                             arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
-                            arg == "--net-loss";
+                            arg == "--net-loss" || arg == "--lang";
     // --host takes a port when one follows.
     if (arg == "--host" && !hasValue && i + 1 < argc && IsNumber(argv[i + 1])) {
       value = argv[++i];
@@ -84,6 +84,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       o.pointsGiven = true;
     } else if (arg == "--script") {
       o.scriptPath = value;
+    } else if (arg == "--lang") {
+      if (value != "zh" && value != "en") {
+        *error = bad + " (zh or en)";
+        return false;
+      }
+      o.english = value == "en";
     } else if (arg == "--replay") {
       o.replayPath = value;
     } else if (arg == "--record") {
@@ -215,6 +221,7 @@ Options:
                       runs and decides which match starts; frame k is the k-th tick after
                       start-up (not with --left or --right)
   --title-fields      append the title's fields to every line (below)
+  --lang zh|en        the title's pictures with words in Chinese (the default) or English
   --replay FILE       play the replay FILE (as puffin-volley --record writes it) from
                       start-up: its input, its menu commands and its start-up points and
                       speed; the run ends after its last tick (or at --frames); a refused

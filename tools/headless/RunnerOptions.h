@@ -22,6 +22,7 @@ struct RunnerOptions {
   FrameList pngFrames;
   bool fromStart = false;
   bool titleFields = false;
+  bool english = false;    // --lang en: the title's pictures with words in English
   std::string replayPath;  // --replay: play this replay from start-up
   std::string recordPath;  // --record: write the run, from start-up, as a replay
   // Online: --host waits on hostPort (0 picks a free one) and plays the left side, --join

@@ -304,6 +304,7 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
 int RunGame(const RunnerOptions& options, const InputScript& script, const pv::Replay* replay) {
   RunnerStart run(options);
   pv::GameController controller;
+  controller.SetEnglishPictures(options.english);
   if (const int failed = run.Start({&controller}); failed != 0) {
     return failed;
   }
