@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/OnlineGame.h"
+#if PV_RUNNER_PNG
 #include "common/ImageFiles.h"
+#endif
 #include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
 #include "core/Random.h"
@@ -76,6 +78,7 @@ class Screen {
   platform::HDC dc_ = nullptr;
 };
 
+#if PV_RUNNER_PNG
 // The picture through the working colour table, rows top-down.
 bool WriteFramePng(const pv::Surface& front, const std::filesystem::path& path) {
   const pv::PixelView& v = front.View();
@@ -94,6 +97,7 @@ bool WriteFramePng(const pv::Surface& front, const std::filesystem::path& path) 
   }
   return tools::WritePng(path.string(), picture);
 }
+#endif
 
 // Everything a run writes after a frame: the trace line and, when asked for, the PNG.
 class FrameOutput {
@@ -104,6 +108,10 @@ class FrameOutput {
     if (options_.pngDir.empty()) {
       return true;
     }
+#if !PV_RUNNER_PNG
+    error_ = "this build writes no PNGs";
+    return false;
+#endif
     std::error_code ec;
     std::filesystem::create_directories(options_.pngDir, ec);
     if (!std::filesystem::is_directory(options_.pngDir)) {
@@ -125,15 +133,19 @@ class FrameOutput {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06d.png", static_cast<int>(frame));
       const std::filesystem::path path = std::filesystem::path(options_.pngDir) / name;
+#if PV_RUNNER_PNG
       if (!WriteFramePng(controller.Front(), path)) {
         error_ = "cannot write " + path.string();
         return false;
       }
+#endif
     }
     return true;
   }
 
-  const std::string& Error() const { return error_; }
+  const std::string& Error() const {
+    return error_;
+  }
 
  private:
   const RunnerOptions& options_;
