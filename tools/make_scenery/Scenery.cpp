@@ -7,6 +7,7 @@
 
 #include "common/Palette.h"
 #include "make_scenery/PixelArt.h"
+#include "resources/ResourceIds.h"
 
 #ifndef PV_SOURCE_RESOURCES
 #define PV_SOURCE_RESOURCES "resources"
@@ -383,21 +384,21 @@ bool MakeScenery(const tools::Unifont& font, std::vector<Picture>* pictures) {
     }
   }
   std::vector<Picture> out;
-  out.push_back({106, MakeCourtPieces(), {}});
-  out.push_back({113, Burst(font, kVersus), {}});
-  out.push_back({115, Caption(font), {}});
-  out.push_back({119, Logo(font), {}});
-  out.push_back({121, Intro(), {}});
-  out.push_back({122, Banner(font, U"GO!", 96, 24, 2, Sunny()), {}});
-  out.push_back({123, Digits(font), {}});
-  out.push_back({124, Banner(font, U"Ready?", 80, 24, 1, Snow()), {}});
-  out.push_back({125, ModeMenu(font, kModeOne, kModeTwo), {}});
-  out.push_back({126, Credits(font), {}});
-  out.push_back({131, Banner(font, U"Game Set!", 96, 24, 1, Coral()), {}});
-  // The English game's pictures with words, numbered as the Chinese ones plus 1000. The
-  // credits line is in English already and serves both.
-  out.push_back({kEnglishPictures + 113, Burst(font, kVersusEnglish), {}});
-  out.push_back({kEnglishPictures + 125, ModeMenu(font, kModeOneEnglish, kModeTwoEnglish), {}});
+  out.push_back({pv::IDB_COURT, MakeCourtPieces(), {}});
+  out.push_back({pv::IDB_TITLE_BURST, Burst(font, kVersus), {}});
+  out.push_back({pv::IDB_TITLE_CAPTION, Caption(font), {}});
+  out.push_back({pv::IDB_TITLE_LOGO, Logo(font), {}});
+  out.push_back({pv::IDB_INTRO, Intro(), {}});
+  out.push_back({pv::IDB_GO, Banner(font, U"GO!", 96, 24, 2, Sunny()), {}});
+  out.push_back({pv::IDB_DIGITS, Digits(font), {}});
+  out.push_back({pv::IDB_READY, Banner(font, U"Ready?", 80, 24, 1, Snow()), {}});
+  out.push_back({pv::IDB_TITLE_MENU, ModeMenu(font, kModeOne, kModeTwo), {}});
+  out.push_back({pv::IDB_CREDITS, Credits(font), {}});
+  out.push_back({pv::IDB_GAME_SET, Banner(font, U"Game Set!", 96, 24, 1, Coral()), {}});
+  // The English game's pictures with words. The credits line is in English already and serves
+  // both.
+  out.push_back({pv::IDB_TITLE_BURST_ENGLISH, Burst(font, kVersusEnglish), {}});
+  out.push_back({pv::IDB_TITLE_MENU_ENGLISH, ModeMenu(font, kModeOneEnglish, kModeTwoEnglish), {}});
   *pictures = std::move(out);
   return true;
 }
