@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Version.h"
+#include "net/Invite.h"
 
 namespace pv {
 
@@ -86,7 +87,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
-               TakeValue(argc, argv, &i, "--join", &options->join, &missing)) {
+               TakeValue(argc, argv, &i, "--join", &options->join, &missing) ||
+               TakeValue(argc, argv, &i, "--code", &options->code, &missing)) {
       if (missing) {
         *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
         return false;
@@ -115,6 +117,18 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                                                               &joinHost, &joinPort, error)) {
     return false;
   }
+  if (!options->code.empty()) {
+    const std::string code = net::NormalInviteCode(options->code);
+    if (options->join.empty()) {
+      *error = "--code needs --join";
+      return false;
+    }
+    if (code.empty()) {
+      *error = "--code takes the host's six letters and digits, not " + options->code;
+      return false;
+    }
+    options->code = code;
+  }
   if (online && (!options->record.empty() || !options->replay.empty())) {
     *error = "an online game cannot be recorded or replayed (--record, --replay)";
     return false;
@@ -138,6 +152,7 @@ const char* UsageText() {
          "                  7345) and play the left side\n"
          "  --join HOST[:PORT]\n"
          "                  play online against the host at HOST, on the right side\n"
+         "  --code CODE     with --join: the code the host's window shows\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

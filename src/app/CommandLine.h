@@ -24,6 +24,7 @@ struct ProgramOptions {
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
+  std::string code;  // --code CODE: the host's invite code, in capitals, for --join
   bool help = false;
   bool version = false;
 };

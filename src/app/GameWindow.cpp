@@ -174,7 +174,7 @@ bool GameWindow::OpenOnline() {
   std::string error;
   std::unique_ptr<net::Session> session =
       options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
-                    : net::Session::OpenJoin(options_.join, settings, now, &error);
+                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();

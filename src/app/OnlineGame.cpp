@@ -12,7 +12,7 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
     : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
   controller_->SetEffectLog(&between_);
-  UpdateStatus(0, false);
+  UpdateStatus(0);
 }
 
 OnlineGame::~OnlineGame() {
@@ -23,7 +23,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   session_->Poll(now);
   if (!Playing()) {
     Confirm(session_->LocalTicks());
-    UpdateStatus(now, false);
+    UpdateStatus(now);
     return false;
   }
   const uint32_t interval = session_->GetSettings().frameInterval;
@@ -36,7 +36,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   bool ticked = false;
   bool waiting = false;
   if (now - lastTickAt_ >= interval) {
-    if (Hold()) {
+    if (session_->CanAdvance() && Hold()) {
       lastTickAt_ = now;
     } else if (session_->CanAdvance()) {
       const uint32_t tick = session_->LocalTicks();
@@ -57,7 +57,15 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
     draw_(false);
   }
   Confirm(session_->LocalTicks());
-  UpdateStatus(now, waiting);
+  if (waiting && !waiting_) {
+    waitingSince_ = now;
+  }
+  if (ticked) {
+    waiting_ = false;
+  } else if (waiting) {
+    waiting_ = true;
+  }
+  UpdateStatus(now);
   return ticked;
 }
 
@@ -68,14 +76,16 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   if (!started_) {
     return now + kPollMs;
   }
+  // A copy waiting for the other's input has nothing due before the next look at the network:
+  // the tick it waits for is already past.
   const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
   const int32_t untilTick = static_cast<int32_t>(tickDue - now);
-  return untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
+  return untilTick >= 0 && untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
 }
 
 void OnlineGame::Quit() {
   session_->Quit();
-  UpdateStatus(0, false);
+  UpdateStatus(0);
 }
 
 // The earliest mispredicted tick and every tick after it run again, as the first time but
@@ -111,14 +121,22 @@ bool OnlineGame::RollBack() {
   return true;
 }
 
-// A copy that runs ahead predicts for both; now and then it lets the other catch up.
+// A copy that runs further ahead than the other predicts more; now and then it lets the other
+// catch up by a tick.
 bool OnlineGame::Hold() {
-  if (session_->TicksAhead() > kAheadToHold && ticksSinceHold_ >= kHoldEvery) {
+  if (session_->Lead() - session_->PeerLead() >= kLeadToHold &&
+      ticksSinceHold_ >= TicksBetweenHolds()) {
     ticksSinceHold_ = 0;
     return true;
   }
   ++ticksSinceHold_;
   return false;
+}
+
+// The other copy's lead tells of a hold only a round trip later.
+uint32_t OnlineGame::TicksBetweenHolds() const {
+  const uint32_t interval = session_->GetSettings().frameInterval;
+  return std::max(kHoldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
 }
 
 // Only a tick the other's input is still unknown for can be gone back to; the state before any
@@ -205,7 +223,7 @@ void OnlineGame::Confirm(uint32_t limit) {
   }
 }
 
-void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
+void OnlineGame::UpdateStatus(uint32_t now) {
   const net::SessionState state = session_->State();
   if (state == net::SessionState::Ended) {
     status_ = " - online ended: " + EndLine();
@@ -214,6 +232,9 @@ void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
   if (state == net::SessionState::Waiting) {
     status_ = " - online, waiting for an opponent on port " +
               std::to_string(session_->LocalAddress().port);
+    if (!session_->Code().empty()) {
+      status_ += ", code " + session_->Code();
+    }
     return;
   }
   if (state == net::SessionState::Joining) {
@@ -221,6 +242,7 @@ void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
     return;
   }
   const bool due = now - statusAt_ >= kStatusEveryMs;
+  std::string waiting = WaitingText(now);
   if (statusPlaying_ && !due && waiting == statusWaiting_) {
     return;
   }
@@ -230,14 +252,31 @@ void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
     shownDeepest_ = secondDeepest_;
     secondDeepest_ = 0;
   }
-  statusWaiting_ = waiting;
+  statusWaiting_ = std::move(waiting);
+  if (session_->SilentMs(now) >= kInterruptedMs && !statusWaiting_.empty()) {
+    status_ = " - online, " + statusWaiting_;
+    return;
+  }
   status_ = " - online, " + std::to_string(session_->RoundTripMs()) + " ms";
   if (shownDeepest_ > 0) {
     status_ += ", rollback " + std::to_string(shownDeepest_);
   }
-  if (waiting) {
-    status_ += ", waiting for the other player";
+  if (!statusWaiting_.empty()) {
+    status_ += ", " + statusWaiting_;
   }
+}
+
+// Empty until the game has waited kWaitShownMs without a break; then what it waits for and the
+// seconds left before it gives up, until play goes on.
+std::string OnlineGame::WaitingText(uint32_t now) const {
+  if (!waiting_ || now - waitingSince_ < kWaitShownMs) {
+    return {};
+  }
+  const std::string left = " \xE2\x80\x94 " + std::to_string(session_->SecondsLeft(now)) + " s";
+  if (session_->SilentMs(now) >= kInterruptedMs) {
+    return "connection interrupted" + left;
+  }
+  return "waiting for the other player" + left;
 }
 
 }  // namespace pv

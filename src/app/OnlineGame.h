@@ -36,10 +36,16 @@ class OnlineGame {
   // How often the frame loop looks at the network between ticks.
   static constexpr uint32_t kPollMs = 4;
   static constexpr uint32_t kPollAfterEndMs = 50;
-  // A copy ahead of the other by more than this many ticks holds one tick back, at most one
-  // in every kHoldEvery, so that the predicting is shared.
-  static constexpr int32_t kAheadToHold = 1;
+  // A copy that runs further ahead of what it has of the other's input than the other does
+  // (by this many ticks: one cannot be halved) holds one tick back, then runs at least
+  // kHoldEvery ticks and a round trip before the next, so that the holds are spread out and
+  // each is seen by the other before another comes. So both predict equally.
+  static constexpr int32_t kLeadToHold = 2;
   static constexpr uint32_t kHoldEvery = 4;
+  // The caption says the game waits for the other player once it has waited this long without
+  // a break, and that the connection is interrupted once nothing has come for this long.
+  static constexpr uint32_t kWaitShownMs = 250;
+  static constexpr uint32_t kInterruptedMs = 1000;
   // The caption's figures are those of the last second.
   static constexpr uint32_t kStatusEveryMs = 1000;
 
@@ -72,8 +78,9 @@ class OnlineGame {
   const std::string& EndLine() const { return session_->EndLine(); }
   bool Playing() const { return session_->State() == net::SessionState::Playing; }
   int32_t LocalSide() const { return session_->LocalSide(); }
-  // What the caption adds to the game's title: " - online, 38 ms", " - online, waiting for the
-  // other player", the end line, and so on.
+  // What the caption adds to the game's title: " - online, 38 ms", " - online, 38 ms, waiting
+  // for the other player — 20 s", " - online, connection interrupted — 17 s", the end line,
+  // and so on.
   const std::string& Status() const { return status_; }
 
   // ---- What the tests and the caption read
@@ -104,13 +111,15 @@ class OnlineGame {
 
   bool RollBack();
   bool Hold();
+  uint32_t TicksBetweenHolds() const;
   void SaveIfUnconfirmed(uint32_t tick);
   void Save(uint32_t tick);
   void RunTick(uint32_t tick);
   void Seen(uint32_t ticks, const GameSnapshot* saved);
   void ConfirmLive(uint32_t ticks);
   void Confirm(uint32_t limit);
-  void UpdateStatus(uint32_t now, bool waiting);
+  void UpdateStatus(uint32_t now);
+  std::string WaitingText(uint32_t now) const;
 
   std::unique_ptr<net::Session> session_;
   GameController* controller_;
@@ -122,6 +131,8 @@ class OnlineGame {
   std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
   std::array<PlayerInput, 2> inputs_{};
   bool started_ = false;
+  bool waiting_ = false;  // a tick is due but the other's input is too far behind
+  uint32_t waitingSince_ = 0;
   uint32_t lastTickAt_ = 0;
   uint32_t ticksSinceHold_ = 0;
   uint32_t nextHash_ = net::kHashInterval;
@@ -137,7 +148,7 @@ class OnlineGame {
   std::string status_;
   uint32_t statusAt_ = 0;
   bool statusPlaying_ = false;  // the status shows the figures of play
-  bool statusWaiting_ = false;
+  std::string statusWaiting_;   // what the status says of the waiting
   uint32_t secondDeepest_ = 0;  // the deepest rollback since the caption's figures last changed
   uint32_t shownDeepest_ = 0;
 };

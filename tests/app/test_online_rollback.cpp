@@ -144,15 +144,23 @@ class OnlineRollbackTest : public ::testing::Test {
     pv::net::InputsPacket& inputs = packet.inputs;
     inputs.stamp = platform::timeGetTime();
     inputs.ack = hostTicks;
+    inputs.lead = kLate;  // as far ahead as the host, so neither holds
     inputs.first = upTo > 32 ? upTo - 32 : 0;
     inputs.count = static_cast<int32_t>(upTo - inputs.first);
     for (uint32_t t = inputs.first; t < upTo; ++t) {
       inputs.words[t - inputs.first] = static_cast<uint8_t>(RightWord(t));
     }
+    const uint32_t hashTick = upTo / pv::net::kHashInterval * pv::net::kHashInterval;
+    if (hashTick > 0 && hashTick < peerStates_.size()) {
+      inputs.hasHash = true;
+      inputs.hashTick = hashTick;
+      inputs.hash = peerStates_[hashTick];
+    }
     Send(packet);
   }
 
-  void Send(const pv::net::Packet& packet) {
+  void Send(pv::net::Packet packet) {
+    packet.token = token_;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(pv::net::EncodePacket(packet, &bytes));
     peer_->SendTo(hostAddress_, bytes.data(), bytes.size());
@@ -163,6 +171,11 @@ class OnlineRollbackTest : public ::testing::Test {
     platform::net::Address from;
     size_t size = 0;
     while (peer_->ReceiveFrom(&from, buffer, sizeof buffer, &size)) {
+      pv::net::Packet packet;
+      if (pv::net::ParsePacket(buffer, size, &packet) == pv::net::ParseResult::Ok &&
+          packet.kind == pv::net::PacketKind::Welcome) {
+        token_ = packet.handshake.token;
+      }
     }
   }
 
@@ -176,6 +189,8 @@ class OnlineRollbackTest : public ::testing::Test {
   pv::GameSnapshot snapshot_;
   std::unique_ptr<platform::net::DatagramSocket> peer_;
   platform::net::Address hostAddress_{platform::net::kLoopback, kPort};
+  uint64_t token_ = 0;                // from the host's welcome
+  std::vector<uint64_t> peerStates_;  // the states the other copy's hashes are of
 };
 
 TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIsHeardOnce) {
@@ -252,7 +267,9 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIs
   hello.handshake.gameVersion = pv::kGameVersion;
   hello.handshake.frameInterval = kSettings.frameInterval;
   hello.handshake.pointsToWin = kSettings.pointsToWin;
+  hello.handshake.code = online.GetSession().Code();
   Send(hello);
+  peerStates_ = straightState;
   TakeHeard(*backend_);
 
   const auto confirmedNow = [&] {
