@@ -117,6 +117,7 @@ bool OnlineGame::RollBack() {
   ++rollbacks_;
   ticksRunAgain_ += to - from;
   deepestRollback_ = std::max(deepestRollback_, to - from);
+  ++rollbackDepths_[std::min(to - from, kRing - 1)];
   secondDeepest_ = std::max(secondDeepest_, to - from);
   return true;
 }
@@ -127,6 +128,7 @@ bool OnlineGame::Hold() {
   if (session_->Lead() - session_->PeerLead() >= kLeadToHold &&
       ticksSinceHold_ >= TicksBetweenHolds()) {
     ticksSinceHold_ = 0;
+    ++holds_;
     return true;
   }
   ++ticksSinceHold_;

@@ -90,6 +90,9 @@ class OnlineGame {
   uint32_t DeepestRollback() const { return deepestRollback_; }
   uint32_t TicksRunAgain() const { return ticksRunAgain_; }
   uint32_t WaitingFrames() const { return waitingFrames_; }
+  uint32_t Holds() const { return holds_; }
+  // How many rollbacks went back each number of ticks: [n] for n ticks.
+  const std::array<uint32_t, kRing>& RollbackDepths() const { return rollbackDepths_; }
   // Every hash of the confirmed state this copy reported: (tick, hash).
   const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
   // The records of the last tick run.
@@ -144,6 +147,8 @@ class OnlineGame {
   uint32_t deepestRollback_ = 0;
   uint32_t ticksRunAgain_ = 0;
   uint32_t waitingFrames_ = 0;
+  uint32_t holds_ = 0;
+  std::array<uint32_t, kRing> rollbackDepths_{};
 
   std::string status_;
   uint32_t statusAt_ = 0;

@@ -115,7 +115,8 @@ void Session::Poll(uint32_t now) {
           "nothing from the other player for " + std::to_string(kSilenceMs / 1000) + " s");
     } else {
       CheckHashesCome();
-      if (state_ == SessionState::Playing && now - lastSentAt_ >= kResendMs) {
+      const uint32_t resend = now - lastHeardAt_ >= kSilentAfterMs ? kSilentResendMs : kResendMs;
+      if (state_ == SessionState::Playing && now - lastSentAt_ >= resend) {
         SendInputs(now);
       }
     }

@@ -86,6 +86,10 @@ class Session {
   // A packet goes out at least this often while playing, so a lost one is made good soon even
   // while both copies wait for each other.
   static constexpr uint32_t kResendMs = 30;
+  // Once nothing has come for kSilentAfterMs the link is down or the other copy gone: a packet
+  // every kSilentResendMs is enough to find out when it is back.
+  static constexpr uint32_t kSilentAfterMs = 1000;
+  static constexpr uint32_t kSilentResendMs = 200;
   // Inputs packets that start further back than this are no delayed copy but junk.
   static constexpr uint32_t kStaleTicks = 512;
   // Words for ticks at or past LocalTicks() + kRollbackLimit cannot come from an honest copy,

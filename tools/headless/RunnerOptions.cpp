@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "net/Invite.h"
+
 namespace tools::runner {
 namespace {
 
@@ -44,11 +46,11 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       arg = arg.substr(0, eq);
       hasValue = true;
     }
-    const bool wantsValue = arg == "--frames" || arg == "--left" || arg == "--right" ||
-                            arg == "--points-to-win" || arg == "--script" || arg == "--png" ||
-                            arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
-                            arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
-                            arg == "--net-loss";
+    const bool wantsValue =
+        arg == "--frames" || arg == "--left" || arg == "--right" || arg == "--points-to-win" ||
+        arg == "--script" || arg == "--png" || arg == "--png-frames" || arg == "--replay" ||
+        arg == "--record" || arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
+        arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" || arg == "--code";
     // --host takes a port when one follows.
     if (arg == "--host" && !hasValue && i + 1 < argc && IsNumber(argv[i + 1])) {
       value = argv[++i];
@@ -113,6 +115,27 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.joinAddress = value;
+    } else if (arg == "--code") {
+      o.code = pv::net::NormalInviteCode(std::string(value));
+      if (o.code.empty()) {
+        *error = bad + " (the host's six letters and digits)";
+        return false;
+      }
+    } else if (arg == "--net-rate") {
+      if (!ParseCount(value, &o.netRate) || o.netRate < 1000) {
+        *error = bad + " (bits a second, 1000 or more)";
+        return false;
+      }
+      o.netGiven = true;
+    } else if (arg == "--net-outage") {
+      const size_t colon = value.find(':');
+      if (colon == std::string_view::npos ||
+          !ParseCount(value.substr(0, colon), &o.netOutageFromMs) ||
+          !ParseCount(value.substr(colon + 1), &o.netOutageForMs) || o.netOutageForMs > 600000) {
+        *error = bad + " (FROM:FOR, both in ms)";
+        return false;
+      }
+      o.netGiven = true;
     } else if (arg == "--net-delay" || arg == "--net-jitter" || arg == "--net-loss") {
       int32_t* field = arg == "--net-delay"    ? &o.netDelayMs
                        : arg == "--net-jitter" ? &o.netJitterMs
@@ -147,7 +170,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     return false;
   }
   if (o.netGiven && !o.Online()) {
-    *error = "--net-delay, --net-jitter and --net-loss need --host or --join";
+    *error =
+        "--net-delay, --net-jitter, --net-loss, --net-rate and --net-outage need --host or --join";
+    return false;
+  }
+  if (!o.code.empty() && o.joinAddress.empty()) {
+    *error = "--code needs --join";
     return false;
   }
   if (o.Online()) {
@@ -224,9 +252,10 @@ Options:
                       not kept, as the menu would not run it)
   --host [PORT]       play online: wait for one opponent on UDP PORT (default 7345; 0
                       picks a free one) and play the left side; the port is named on
-                      standard error ("waiting on port N") once it is open
+                      standard error ("waiting on port N, code XXXXXX") once it is open
   --join HOST[:PORT]  play online: knock at the host (default port 7345) and play the right
                       side
+  --code CODE         with --join: the code the host named
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu
                       commands are not run, as the window greys them), --frames N counts
@@ -238,6 +267,11 @@ Options:
   --net-delay MS      online: delay each datagram this copy sends by MS (default 0)
   --net-jitter MS     online: and by up to MS more or less, so some overtake others
   --net-loss PERCENT  online: lose this share of the datagrams this copy sends
+  --net-rate BITS     online: send through a link of BITS a second (UDP and IP headers
+                      counted; what would queue for more than 500 ms is lost)
+  --net-outage FROM:FOR
+                      online: lose everything this copy sends from FROM ms after its start
+                      for FOR ms
   --help              print this
 
 The game's controller is set up as the program sets it up, and the match is started before
@@ -249,7 +283,7 @@ waits after a point.
 
 Online, the network, its delays and the ticks' pace (one every 40 ms) run on the real clock;
 the game's own waits after a point take no real time (they move the virtual clock only).
-A copy whose opponent is silent for 5 real seconds, refuses it or leaves ends the run with
+A copy whose opponent is silent for 20 real seconds, refuses it or leaves ends the run with
 that line on standard error and exit status 1, unless its N lines were already printed.
 
 Output, one line per frame, the values after the frame, separated by single spaces:
