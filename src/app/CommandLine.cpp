@@ -129,8 +129,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     }
     options->code = code;
   }
-  if (online && (!options->record.empty() || !options->replay.empty())) {
-    *error = "an online game cannot be recorded or replayed (--record, --replay)";
+  if (online && !options->replay.empty()) {
+    *error = "an online game cannot be replayed (--replay)";
     return false;
   }
   return true;
@@ -142,7 +142,8 @@ const char* UsageText() {
          "Puffin Volley, a beach-volleyball game for two puffins.\n"
          "\n"
          "Options:\n"
-         "  --record FILE   write a replay of this game to FILE when it ends\n"
+         "  --record FILE   write a replay of this game to FILE when it ends (online: the\n"
+         "                  ticks both copies agreed on)\n"
          "  --replay FILE   watch the replay in FILE (Space or Escape pauses, Right and Left\n"
          "                  make it faster or slower)\n"
          "  --fullscreen    start in fullscreen (F11 switches)\n"

@@ -182,6 +182,14 @@ bool GameWindow::OpenOnline() {
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
+  // A recording keeps the ticks both copies agree on, in order: an ordinary replay.
+  if (recorder_ != nullptr) {
+    online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
+      uint32_t words[2];
+      online_->GetSession().ConfirmedInputsAt(ticks - 1, words);
+      recorder_->RecordTick(words[0], words[1]);
+    });
+  }
   GreyReplayItems();
   platform::EnableMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE, platform::MF_GRAYED);
   UpdateCaption();

@@ -375,6 +375,11 @@ void Session::InputsAt(uint32_t tick, uint32_t words[2]) {
   words[1 - LocalSide()] = RemoteInputAt(tick);
 }
 
+void Session::ConfirmedInputsAt(uint32_t tick, uint32_t words[2]) const {
+  words[LocalSide()] = LocalInputAt(tick);
+  words[1 - LocalSide()] = tick < remote_.size() ? remote_[tick] : 0;
+}
+
 bool Session::TakeRollback(uint32_t* tick) {
   if (!hasRollback_) {
     return false;

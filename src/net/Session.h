@@ -126,6 +126,8 @@ class Session {
   uint32_t RemoteInputAt(uint32_t tick);
   // Both inputs of a tick by side: words[0] the left player's, words[1] the right's.
   void InputsAt(uint32_t tick, uint32_t words[2]);
+  // Both inputs of a confirmed tick (IsConfirmed) by side, as InputsAt gives them.
+  void ConfirmedInputsAt(uint32_t tick, uint32_t words[2]) const;
   bool IsConfirmed(uint32_t tick) const { return tick < ConfirmedTicks(); }
   // The earliest tick the game ran with a prediction that proved wrong, since the last call.
   bool TakeRollback(uint32_t* tick);

@@ -4,7 +4,7 @@
 # host's keys start a one-player match that both windows show alike; the joiner's exit item
 # ends the joiner quietly and the host's game with a line saying the other player left, which
 # the host prints when it is closed. Without a display, --host and --join are refused together
-# and with --record.
+# and with --replay.
 #
 # usage: online_test.sh PUFFIN_VOLLEY [ARTIFACT_DIR]
 # ARTIFACT_DIR keeps the screenshots (start.png, match.png).
@@ -27,9 +27,9 @@ run_cli() {  # expected exit code, arguments...
 run_cli 2 --host --join 127.0.0.1
 head -n 1 "$out/stderr" | grep -q -- '--host and --join cannot be used together' ||
   fail "--host with --join said '$(head -n 1 "$out/stderr")'"
-run_cli 2 --join 127.0.0.1 --record game.pvr
-head -n 1 "$out/stderr" | grep -q 'an online game cannot be recorded' ||
-  fail "--join with --record said '$(head -n 1 "$out/stderr")'"
+run_cli 2 --join 127.0.0.1 --replay game.pvr
+head -n 1 "$out/stderr" | grep -q 'an online game cannot be replayed' ||
+  fail "--join with --replay said '$(head -n 1 "$out/stderr")'"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "SKIP: Xvfb or xdotool is not installed; the command-line checks ran"
@@ -73,14 +73,23 @@ caption_matches() {
 
 start_copy host --host "$port"
 host_pid=$!
-host_wid=$(find_window "Puffin Volley - online, waiting for an opponent on port $port")
-if [ -z "$host_wid" ]; then
+host_wid=
+for _ in $(seq 100); do
+  host_wid=$(xdotool search --onlyvisible --pid "$host_pid" 2>/dev/null | head -n 1)
+  [ -n "$host_wid" ] && break
+  sleep 0.05
+done
+if [ -z "$host_wid" ] || ! caption_matches "$host_wid" 5 \
+  "^Puffin Volley - online, waiting for an opponent on port $port, code [A-Z0-9]{6}\$"; then
   echo "FAIL: no host window waiting on port $port"
   cat "$out/host.stderr"
   exit 1
 fi
 xdotool windowmove --sync "$host_wid" 0 0
-start_copy join --join "127.0.0.1:$port"
+# The caption names the invite code the joiner has to give.
+code=$(xdotool getwindowname "$host_wid" | sed -n 's/.*, code \([A-Z0-9]\{6\}\)$/\1/p')
+[ -n "$code" ] || fail "the host's caption names no code: '$(xdotool getwindowname "$host_wid")'"
+start_copy join --join "127.0.0.1:$port" --code "$code"
 join_pid=$!
 join_wid=
 for _ in $(seq 100); do

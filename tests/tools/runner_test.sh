@@ -190,15 +190,19 @@ online | link-*)
   play_pair() {
     local name=$1
     shift
-    local dir=$work/$name port= code=
+    local dir=$work/$name port='' code=''
     mkdir -p "$dir"
-    "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "$@" \
+    local host_record=() join_record=()
+    if [ -n "${PV_RECORD:-}" ]; then
+      host_record=(--record "$dir/host.pvr") join_record=(--record "$dir/join.pvr")
+    fi
+    "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "${host_record[@]}" "$@" \
       >"$dir/host.txt" 2>"$dir/host.err" &
     local host_pid=$! join_pid=
     local join_status=0 host_status=0
     if host_named "$dir/host.err"; then
       "$runner" --join "127.0.0.1:$port" --code "$code" --script "$work/join.txt" \
-        "${trace_args[@]}" "$@" >"$dir/join.txt" 2>"$dir/join.err" &
+        "${trace_args[@]}" "${join_record[@]}" "$@" >"$dir/join.txt" 2>"$dir/join.err" &
       join_pid=$!
       if [ -n "${PV_CPU_WINDOW:-}" ]; then
         read -r from to <<<"$PV_CPU_WINDOW"
@@ -228,7 +232,11 @@ online | link-*)
 
   if [ "$case_name" != online ]; then
     case $case_name in
-    link-0) link=() ;;
+    link-0)
+      # Both copies record the match too.
+      link=()
+      export PV_RECORD=1
+      ;;
     link-30) link=(--net-delay 30) ;;
     link-80) link=(--net-delay 80 --net-jitter 20) ;;
     link-150) link=(--net-delay 150 --net-jitter 40 --net-loss 5) ;;
@@ -245,11 +253,20 @@ online | link-*)
     esac
     play_pair "$case_name" "${link[@]}"
     check_pair "$case_name"
+    if [ -n "${PV_RECORD:-}" ]; then
+      # Each recording is an ordinary replay of the confirmed ticks: the same file on both
+      # sides, played offline to the one machine's lines.
+      dir=$work/$case_name
+      cmp "$dir/host.pvr" "$dir/join.pvr" || fail "the two copies recorded other replays"
+      "$runner" --replay "$dir/host.pvr" --title-fields --hash >"$dir/replayed.txt"
+      cmp "$work/one.txt" "$dir/replayed.txt" || fail "the online recording replays otherwise"
+    fi
     if [ "$case_name" = link-narrow ]; then
       read -r host_cpu join_cpu <"$work/$case_name/cpu"
       echo "waiting over 24 kbit/s: host ${host_cpu} %, joiner ${join_cpu} % of a core"
-      [ "$host_cpu" -lt 5 ] && [ "$join_cpu" -lt 5 ] ||
+      if [ "$host_cpu" -ge 5 ] || [ "$join_cpu" -ge 5 ]; then
         fail "waiting copies used ${host_cpu} % and ${join_cpu} % of a core"
+      fi
     fi
     echo "ok: $case_name"
     exit 0

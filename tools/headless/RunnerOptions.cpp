@@ -179,11 +179,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     return false;
   }
   if (o.Online()) {
-    if (!o.replayPath.empty() || !o.recordPath.empty() || o.sidesGiven || o.singleMatch ||
-        o.frames < 0) {
+    if (!o.replayPath.empty() || o.sidesGiven || o.singleMatch || o.frames < 0) {
       *error =
           "online, the runner plays from start-up for --frames N confirmed ticks: not with "
-          "--replay, --record, --left, --right or --single-match";
+          "--replay, --left, --right or --single-match";
       return false;
     }
     o.fromStart = true;
@@ -263,7 +262,9 @@ Options:
                       of its tick are confirmed, so two copies print the same lines, which a
                       one-machine --from-start run of both scripts merged prints too.
                       --points-to-win must be the same on both copies. At the end one
-                      line on standard error counts the rollbacks and waits.
+                      line on standard error counts the rollbacks and waits, and one the
+                      rollbacks of each depth. --record writes the N confirmed ticks as
+                      a replay.
   --net-delay MS      online: delay each datagram this copy sends by MS (default 0)
   --net-jitter MS     online: and by up to MS more or less, so some overtake others
   --net-loss PERCENT  online: lose this share of the datagrams this copy sends

@@ -456,12 +456,21 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   });
   const pv::net::Session& link = online.GetSession();
   const uint32_t frames = static_cast<uint32_t>(options.frames);
+  std::unique_ptr<pv::ReplayRecorder> recorder;
+  if (!options.recordPath.empty()) {
+    recorder = std::make_unique<pv::ReplayRecorder>(kFrameIntervalMs, options.pointsToWin);
+  }
   uint32_t written = 0;
   bool wasInMatch = controller.State() == pv::ControllerState::InMatch;
   std::string writeError;
   online.WatchConfirmed([&](uint32_t ticks, const pv::GameSnapshot* saved) {
     if (ticks > frames || !writeError.empty()) {
       return;
+    }
+    if (recorder != nullptr) {
+      uint32_t words[2];
+      link.ConfirmedInputsAt(ticks - 1, words);
+      recorder->RecordTick(words[0], words[1]);
     }
     const pv::GameController* state = &controller;
     const uint32_t random = pv::RandomState();
@@ -515,6 +524,9 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     if (wait > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+  }
+  if (recorder != nullptr && !recorder->Finish(options.recordPath, &error)) {
+    return Fail(1, error);
   }
   if (std::fflush(stdout) != 0) {
     return Fail(1, "cannot write the trace");
