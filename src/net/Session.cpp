@@ -95,6 +95,9 @@ Session::Session(Role role, std::unique_ptr<platform::net::DatagramSocket> socke
 // ---- Receiving
 
 void Session::Poll(uint32_t now) {
+  prompt_ = hasPolled_ && now - lastPollAt_ <= kPromptPollMs;
+  hasPolled_ = true;
+  lastPollAt_ = now;
   uint8_t buffer[kMaxPacketBytes];
   Address from;
   size_t size = 0;
@@ -292,12 +295,15 @@ void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
     remote_.push_back(word);
   }
   if (!hasPeerStamp_ || Before(peerStamp_, packet.stamp)) {
-    hasPeerStamp_ = true;
-    peerStamp_ = packet.stamp;
-    peerStampAt_ = now;
     peerLead_ = packet.lead;
+    // The hold sent with the echo starts when the stamp came, which only a prompt read knows.
+    if (prompt_) {
+      hasPeerStamp_ = true;
+      peerStamp_ = packet.stamp;
+      peerStampAt_ = now;
+    }
   }
-  if (packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
+  if (prompt_ && packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
     const uint32_t elapsed = now - packet.echo;
     if (elapsed < kLongestRoundTripMs && elapsed >= packet.echoHold) {
       const uint32_t sample = elapsed - packet.echoHold;

@@ -3,6 +3,7 @@
 // and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,6 +292,29 @@ TEST_F(Online, ThousandTicksOverALossyLinkAgreeOnEveryConfirmedInput) {
   // 30 ms each way, measured through the echoes.
   EXPECT_GT(host_->RoundTripMs(), 40u);
   EXPECT_LT(host_->RoundTripMs(), 100u);
+}
+
+TEST_F(Online, TheRoundTripLeavesOutTheTimeAPacketWaitedUnread) {
+  // 30 ms each way; every 600 ms the host's game is held up for 200 ms, as by the slow frames
+  // after a point, and reads what came meanwhile only then.
+  network_.SetConditions(platform::net::LinkConditions{30, 0, 0, 0, 1});
+  Open();
+  uint32_t most[2] = {0, 0};
+  for (uint32_t ms = 0; ms < 6000; ++ms) {
+    network_.Advance(1);
+    if (ms % 600 >= 200) {
+      hostGame_->Frame(network_.Now());
+    }
+    joinGame_->Frame(network_.Now());
+    if (ms >= 1000) {
+      most[0] = std::max(most[0], host_->RoundTripMs());
+      most[1] = std::max(most[1], join_->RoundTripMs());
+    }
+  }
+  EXPECT_GE(host_->RoundTripMs(), 58u);
+  EXPECT_LE(most[0], 64u);
+  EXPECT_GE(join_->RoundTripMs(), 58u);
+  EXPECT_LE(most[1], 64u);
 }
 
 TEST_F(Online, EachCopyLearnsTheOthersLeadFromItsPackets) {
