@@ -2,10 +2,35 @@
 
 #include <algorithm>
 
+#include "audio/WaveSound.h"
 #include "input/InputDevice.h"
 #include "platform/net/network.h"
 
 namespace pv {
+namespace {
+
+bool IsSound(const EffectCall& call) {
+  return call.kind == EffectCall::Kind::Play || call.kind == EffectCall::Kind::Stop;
+}
+
+void Sound(const EffectCall& call) {
+  if (call.kind == EffectCall::Kind::Stop) {
+    call.sound->Stop();
+    return;
+  }
+  if (call.panned) {
+    call.sound->SetPan(call.pan);
+  }
+  call.sound->Play(call.position);
+}
+
+// The same effect of the same source, heard already: where it sits or how loud does not
+// make it another.
+bool SameSound(const EffectCall& a, const EffectCall& b) {
+  return a.kind == b.kind && a.sound == b.sound;
+}
+
+}  // namespace
 
 OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* controller,
                        DrawFn draw)
@@ -43,7 +68,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
       Confirm(tick);
       session_->LocalInput(tick, localRaw & net::kInputMask, now);
       SaveIfUnconfirmed(tick);
-      RunTick(tick);
+      RunTick(tick, true);
       draw_(true);
       ConfirmLive(tick + 1);
       lastTickAt_ = now;
@@ -105,15 +130,18 @@ bool OnlineGame::RollBack() {
   controller_->SetQuiet(true);
   controller_->Restore(slot.snapshot);
   held_ = slot.held;
+  removed_.clear();
+  added_.clear();
   for (uint32_t tick = from; tick < to; ++tick) {
     if (tick != from) {
       SaveIfUnconfirmed(tick);
     }
-    RunTick(tick);
+    RunTick(tick, false);
     controller_->AdvanceFades();
     ConfirmLive(tick + 1);
   }
   controller_->SetQuiet(false);
+  CorrectSounds(from, to);
   ++rollbacks_;
   ticksRunAgain_ += to - from;
   deepestRollback_ = std::max(deepestRollback_, to - from);
@@ -159,7 +187,28 @@ void OnlineGame::Save(uint32_t tick) {
   slot.used = true;
 }
 
-void OnlineGame::RunTick(uint32_t tick) {
+// What the ticks run again sound like now against what was heard of them: a sound no tick
+// makes any more stops if it still plays, one only the correction makes plays at once.
+void OnlineGame::CorrectSounds(uint32_t from, uint32_t to) {
+  for (WaveSound* sound : removed_) {
+    bool stillMade = false;
+    for (uint32_t tick = from; tick < to && !stillMade; ++tick) {
+      for (const EffectCall& call : effects_[tick % kRing].log.Calls()) {
+        stillMade = stillMade || (call.kind == EffectCall::Kind::Play && call.sound == sound);
+      }
+    }
+    if (!stillMade && sound->IsPlaying()) {
+      sound->Stop();
+      ++soundsStopped_;
+    }
+  }
+  for (const EffectCall& call : added_) {
+    Sound(call);
+    ++soundsAdded_;
+  }
+}
+
+void OnlineGame::RunTick(uint32_t tick, bool live) {
   uint32_t words[2];
   session_->InputsAt(tick, words);
   for (int32_t side = 0; side < 2; ++side) {
@@ -169,12 +218,50 @@ void OnlineGame::RunTick(uint32_t tick) {
     inputs_[side] = InputDevice::ToPlayerInput(filtered);
   }
   TickEffects& effects = effects_[tick % kRing];
+  const bool again = !live && effects.heard && effects.tick == tick;
+  if (again) {
+    heard_ = effects.log.Calls();
+  }
   effects.tick = tick;
   effects.kept = true;
+  effects.heard = true;
   effects.log.Clear();
   controller_->SetEffectLog(&effects.log);
   controller_->Step(inputs_.data());
   controller_->SetEffectLog(&between_);
+  if (live) {
+    for (const EffectCall& call : effects.log.Calls()) {
+      if (IsSound(call)) {
+        Sound(call);
+      }
+    }
+    return;
+  }
+  if (!again) {
+    heard_.clear();
+  }
+  // Matched one for one against what was heard of this tick.
+  std::vector<bool> matched(heard_.size(), false);
+  for (const EffectCall& call : effects.log.Calls()) {
+    if (!IsSound(call)) {
+      continue;
+    }
+    bool found = false;
+    for (size_t i = 0; i < heard_.size() && !found; ++i) {
+      if (!matched[i] && SameSound(heard_[i], call)) {
+        matched[i] = true;
+        found = true;
+      }
+    }
+    if (!found) {
+      added_.push_back(call);
+    }
+  }
+  for (size_t i = 0; i < heard_.size(); ++i) {
+    if (!matched[i] && heard_[i].kind == EffectCall::Kind::Play) {
+      removed_.push_back(heard_[i].sound);
+    }
+  }
 }
 
 // The state after `ticks` ticks, all of them confirmed: hashed when its turn has come, shown to
@@ -182,7 +269,14 @@ void OnlineGame::RunTick(uint32_t tick) {
 void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
   TickEffects& effects = effects_[(ticks - 1) % kRing];
   if (effects.kept && effects.tick == ticks - 1) {
-    controller_->PlayEffects(effects.log);
+    // Its sounds were heard as it ran; the tune and the notices follow the confirmed ticks.
+    confirmedCalls_.Clear();
+    for (const EffectCall& call : effects.log.Calls()) {
+      if (!IsSound(call)) {
+        confirmedCalls_.Add(call.kind, call.sound);
+      }
+    }
+    controller_->PlayEffects(confirmedCalls_);
     effects.kept = false;
   }
   if (ticks == nextHash_) {

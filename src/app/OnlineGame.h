@@ -7,10 +7,12 @@
 // kept beside each snapshot, so a tick run again filters exactly as the first time.
 //
 // Every tick, live or run again, keeps its effects, the tune's start and stop and the window's
-// notices in its own log instead of playing them; they are played once the tick is confirmed,
-// in tick order. So what is heard is what the one machine would play, each once, though about
-// a round trip later than the tick that made it. The picture and the state are put right at
-// once.
+// notices in its own log. The effects of a live tick are played at once, as it runs; when a
+// rollback runs ticks again, what they sound like now is held against what was heard of them,
+// tick by tick and source by source: an effect heard already is not played again, one the
+// correction removes is stopped if it still sounds, one it adds is played at once. The tune and
+// the notices are played once their tick is confirmed, in tick order, as the one machine would.
+// The picture and the state are put right at once.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -91,6 +93,9 @@ class OnlineGame {
   uint32_t TicksRunAgain() const { return ticksRunAgain_; }
   uint32_t WaitingFrames() const { return waitingFrames_; }
   uint32_t Holds() const { return holds_; }
+  // Sounds a rollback stopped, and played, because the correction took them away or made them.
+  uint32_t SoundsStopped() const { return soundsStopped_; }
+  uint32_t SoundsAdded() const { return soundsAdded_; }
   // How many rollbacks went back each number of ticks: [n] for n ticks.
   const std::array<uint32_t, kRing>& RollbackDepths() const { return rollbackDepths_; }
   // Every hash of the confirmed state this copy reported: (tick, hash).
@@ -108,7 +113,8 @@ class OnlineGame {
 
   struct TickEffects {
     uint32_t tick = 0;
-    bool kept = false;  // not played yet
+    bool kept = false;   // its tune and notices not played yet
+    bool heard = false;  // its effects were played as it ran
     EffectLog log;
   };
 
@@ -117,7 +123,8 @@ class OnlineGame {
   uint32_t TicksBetweenHolds() const;
   void SaveIfUnconfirmed(uint32_t tick);
   void Save(uint32_t tick);
-  void RunTick(uint32_t tick);
+  void RunTick(uint32_t tick, bool live);
+  void CorrectSounds(uint32_t from, uint32_t to);
   void Seen(uint32_t ticks, const GameSnapshot* saved);
   void ConfirmLive(uint32_t ticks);
   void Confirm(uint32_t limit);
@@ -131,6 +138,12 @@ class OnlineGame {
   GameSnapshot scratch_;
   std::array<TickEffects, kRing> effects_;
   EffectLog between_;  // what the controller does between ticks; nothing is expected there
+  EffectLog confirmedCalls_;
+  // While a rollback runs: what was heard of the tick being run again, and the sounds the
+  // correction removes and adds.
+  std::vector<EffectCall> heard_;
+  std::vector<WaveSound*> removed_;
+  std::vector<EffectCall> added_;
   std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
   std::array<PlayerInput, 2> inputs_{};
   bool started_ = false;
@@ -148,6 +161,8 @@ class OnlineGame {
   uint32_t ticksRunAgain_ = 0;
   uint32_t waitingFrames_ = 0;
   uint32_t holds_ = 0;
+  uint32_t soundsStopped_ = 0;
+  uint32_t soundsAdded_ = 0;
   std::array<uint32_t, kRing> rollbackDepths_{};
 
   std::string status_;
