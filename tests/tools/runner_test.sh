@@ -173,10 +173,14 @@ online | link-*)
 
   # The host's port and code, once its standard error ($1) names them.
   host_named() {
-    for _ in $(seq 100); do
-      port=$(sed -n 's/.*waiting on port \([0-9]*\), code \([A-Z0-9]*\)$/\1/p' "$1")
-      code=$(sed -n 's/.*waiting on port \([0-9]*\), code \([A-Z0-9]*\)$/\2/p' "$1")
-      [ -n "$port" ] && return 0
+    local named=''
+    for _ in $(seq 200); do
+      # The line may be half written yet: only a whole one names both.
+      named=$(sed -n 's/.*waiting on port \([0-9]\{1,5\}\), code \([A-Z0-9]\{6\}\)$/\1 \2/p' "$1")
+      if [ -n "$named" ]; then
+        read -r port code <<<"$named"
+        return 0
+      fi
       sleep 0.05
     done
     return 1
@@ -217,6 +221,8 @@ online | link-*)
     else
       join_status=9
     fi
+    # A host whose joiner failed to start would wait for ever.
+    [ "$join_status" = 0 ] || kill "$host_pid" 2>/dev/null || true
     wait "$host_pid" || host_status=$?
     echo "$host_status $join_status" >"$dir/status"
   }
@@ -307,6 +313,7 @@ online | link-*)
   status=0
   "$runner" --join "127.0.0.1:$port" --code "${code,,}" --frames 50 >"$work/invited.txt" \
     2>"$work/invited.err" || status=$?
+  [ "$status" = 0 ] || kill "$host_pid" 2>/dev/null || true
   host_status=0
   wait "$host_pid" || host_status=$?
   [ "$status $host_status" = "0 0" ] || fail "the invited joiner: exit $status and $host_status"
