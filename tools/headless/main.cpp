@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/OnlineGame.h"
+#if PV_RUNNER_PNG
 #include "common/ImageFiles.h"
+#endif
 #include "core/CourtConstants.h"
 #include "core/PlayerInput.h"
 #include "core/Random.h"
@@ -77,6 +79,7 @@ class Screen {
   platform::HDC dc_ = nullptr;
 };
 
+#if PV_RUNNER_PNG
 // The picture through the working colour table, rows top-down.
 bool WriteFramePng(const pv::Surface& front, const std::filesystem::path& path) {
   const pv::PixelView& v = front.View();
@@ -95,6 +98,7 @@ bool WriteFramePng(const pv::Surface& front, const std::filesystem::path& path) 
   }
   return tools::WritePng(path.string(), picture);
 }
+#endif
 
 // Everything a run writes after a frame: the trace line and, when asked for, the PNG.
 class FrameOutput {
@@ -105,6 +109,10 @@ class FrameOutput {
     if (options_.pngDir.empty()) {
       return true;
     }
+#if !PV_RUNNER_PNG
+    error_ = "this build writes no PNGs";
+    return false;
+#endif
     std::error_code ec;
     std::filesystem::create_directories(options_.pngDir, ec);
     if (!std::filesystem::is_directory(options_.pngDir)) {
@@ -126,15 +134,19 @@ class FrameOutput {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06d.png", static_cast<int>(frame));
       const std::filesystem::path path = std::filesystem::path(options_.pngDir) / name;
+#if PV_RUNNER_PNG
       if (!WriteFramePng(controller.Front(), path)) {
         error_ = "cannot write " + path.string();
         return false;
       }
+#endif
     }
     return true;
   }
 
-  const std::string& Error() const { return error_; }
+  const std::string& Error() const {
+    return error_;
+  }
 
  private:
   const RunnerOptions& options_;

@@ -475,16 +475,16 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     const uint64_t outRate = static_cast<uint64_t>(device_->Format().rate);
     const uint64_t inRate = format_.nSamplesPerSec;
     const uint64_t outFrames = ConvertedFrames(inFrames, inRate, outRate);
-    out->assign(outFrames * channels, 0.0f);
+    out->assign(static_cast<size_t>(outFrames * channels), 0.0f);
     for (uint64_t j = 0; j < outFrames; ++j) {
       const uint64_t at = j * inRate;
       const uint64_t i = at / outRate;
       const uint64_t next = std::min(i + 1, inFrames - 1);
       const float t = static_cast<float>(at % outRate) / static_cast<float>(outRate);
       for (uint64_t c = 0; c < channels; ++c) {
-        const float a = in[i * channels + c];
-        const float b = in[next * channels + c];
-        (*out)[j * channels + c] = a + (b - a) * t;
+        const float a = in[static_cast<size_t>(i * channels + c)];
+        const float b = in[static_cast<size_t>(next * channels + c)];
+        (*out)[static_cast<size_t>(j * channels + c)] = a + (b - a) * t;
       }
     }
   }
