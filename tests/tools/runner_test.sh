@@ -200,6 +200,8 @@ online | link-*)
     if [ -n "${PV_RECORD:-}" ]; then
       host_record=(--record "$dir/host.pvr") join_record=(--record "$dir/join.pvr")
     fi
+    # Emptied here, not by the background copy's redirection: a run before left its port there.
+    : >"$dir/host.err"
     "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "${host_record[@]}" "$@" \
       >"$dir/host.txt" 2>"$dir/host.err" &
     local host_pid=$! join_pid=
@@ -295,6 +297,7 @@ online | link-*)
 
   # A joiner with other settings and one with the wrong code are turned away with the reason
   # and print no line; the host goes on waiting and plays the invited joiner that comes next.
+  : >"$work/refused_host.err"
   "$runner" --host 0 --frames 50 >"$work/refused_host.txt" 2>"$work/refused_host.err" &
   host_pid=$!
   host_named "$work/refused_host.err" || fail "the host named no port"
