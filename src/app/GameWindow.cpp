@@ -241,7 +241,7 @@ bool GameWindow::OpenOnline() {
   std::string error;
   std::unique_ptr<net::Session> session =
       options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
-                    : net::Session::OpenJoin(options_.join, settings, now, &error);
+                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();
@@ -250,6 +250,14 @@ bool GameWindow::OpenOnline() {
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
+  // A recording keeps the ticks both copies agree on, in order: an ordinary replay.
+  if (recorder_ != nullptr) {
+    online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
+      uint32_t words[2];
+      online_->GetSession().ConfirmedInputsAt(ticks - 1, words);
+      recorder_->RecordTick(words[0], words[1]);
+    });
+  }
   GreyReplayItems();
   platform::EnableMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE, platform::MF_GRAYED);
   UpdateCaption();

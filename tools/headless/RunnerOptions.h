@@ -30,10 +30,15 @@ struct RunnerOptions {
   bool host = false;
   uint16_t hostPort = 7345;
   std::string joinAddress;
-  // A simulated link laid over the real socket: what this copy sends is delayed and lost.
+  std::string code;  // --code: the host's invite code, which --join gives
+  // A simulated link laid over the real socket: what this copy sends is delayed, lost, sent
+  // through a narrow pipe (bits a second) and cut for a while (from, for: ms of the run).
   int32_t netDelayMs = 0;
   int32_t netJitterMs = 0;
   int32_t netLossPercent = 0;
+  int32_t netRate = 0;
+  int32_t netOutageFromMs = 0;
+  int32_t netOutageForMs = 0;
   bool netGiven = false;
   bool help = false;
 
