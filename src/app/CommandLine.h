@@ -27,6 +27,7 @@ struct ProgramOptions {
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
+  std::string code;  // --code CODE: the host's invite code, in capitals, for --join
   // --join without an address: look for a game hosted on the local network.
   bool joinLan = false;
   // --no-router: the host leaves the home router alone (the port is forwarded by hand).

@@ -4,12 +4,13 @@
 
 namespace pv::net {
 
-std::string TellOtherPlayer(const platform::net::Address& address) {
-  return "tell the other player: " + platform::net::FormatAddress(address);
+std::string TellOtherPlayer(const platform::net::Address& address, const std::string& code) {
+  return "tell the other player: " + platform::net::FormatAddress(address) +
+         (code.empty() ? "" : " code " + code);
 }
 
-PortMapping::PortMapping(platform::net::Network& network, uint16_t port)
-    : network_(network), port_(port) {
+PortMapping::PortMapping(platform::net::Network& network, uint16_t port, std::string code)
+    : network_(network), port_(port), code_(std::move(code)) {
   asking_ = std::thread([this] {
     platform::net::RouterMapping mapping = network_.MapPort(port_, kLeaseSeconds);
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -36,12 +37,13 @@ std::string PortMapping::Line() const {
   if (!answered_) {
     return "asking the router to forward port " + std::to_string(port_);
   }
-  return LineFor(mapping_, port_);
+  return LineFor(mapping_, port_, code_);
 }
 
-std::string PortMapping::LineFor(const platform::net::RouterMapping& mapping, uint16_t port) {
+std::string PortMapping::LineFor(const platform::net::RouterMapping& mapping, uint16_t port,
+                                 const std::string& code) {
   if (mapping.forwarded) {
-    return TellOtherPlayer(mapping.external);
+    return TellOtherPlayer(mapping.external, code);
   }
   const std::string to = mapping.localIp.empty() ? "this machine" : mapping.localIp;
   return "the router did not forward UDP port " + std::to_string(port) + " (" + mapping.why +

@@ -20,8 +20,9 @@ class PortMapping {
 
   enum class State { Asking, Forwarded, NotForwarded };
 
-  // Starts asking `network`'s router to forward UDP `port` here.
-  PortMapping(platform::net::Network& network, uint16_t port);
+  // Starts asking `network`'s router to forward UDP `port` here; `code` is the invite code
+  // the other player needs with the address.
+  PortMapping(platform::net::Network& network, uint16_t port, std::string code = "");
   ~PortMapping();
   PortMapping(const PortMapping&) = delete;
   PortMapping& operator=(const PortMapping&) = delete;
@@ -32,18 +33,21 @@ class PortMapping {
   std::string Line() const;
 
   // The line for a router's answer about `port`.
-  static std::string LineFor(const platform::net::RouterMapping& mapping, uint16_t port);
+  static std::string LineFor(const platform::net::RouterMapping& mapping, uint16_t port,
+                             const std::string& code = "");
 
  private:
   platform::net::Network& network_;
   const uint16_t port_;
+  const std::string code_;
   mutable std::mutex mutex_;
   bool answered_ = false;
   platform::net::RouterMapping mapping_;
   std::thread asking_;
 };
 
-// "tell the other player: 198.51.100.7:7345": the one place that says what to pass on.
-std::string TellOtherPlayer(const platform::net::Address& address);
+// "tell the other player: 198.51.100.7:7345 code K3F9QX": the one place that says what to pass
+// on (without a code, the address alone).
+std::string TellOtherPlayer(const platform::net::Address& address, const std::string& code = "");
 
 }  // namespace pv::net

@@ -49,6 +49,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     uint16_t port;
     const char* join;
     bool fullscreen;
+    const char* code = "";
     bool askRouter = true;
     bool joinLan = false;
   };
@@ -57,13 +58,21 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
       {{"--host", "7400", "--fullscreen"}, true, 7400, "", true},
       {{"--host=7401"}, true, 7401, "", false},
       {{"--host", "--fullscreen"}, true, 7345, "", true},
-      {{"--host", "--no-router"}, true, 7345, "", false, false},
       {{"--join", "192.168.1.20"}, false, 7345, "192.168.1.20", false},
       {{"--join=beach.example:7400"}, false, 7345, "beach.example:7400", false},
+      // The code as the other player read it out, capitals or not.
+      {{"--join", "192.168.1.20", "--code", "k3f9qx"},
+       false,
+       7345,
+       "192.168.1.20",
+       false,
+       "K3F9QX"},
+      {{"--host", "--record", "a.pvr"}, true, 7345, "", false},
+      {{"--host", "--no-router"}, true, 7345, "", false, "", false},
       {{"--join", "[2001:db8::1]:7400"}, false, 7345, "[2001:db8::1]:7400", false},
       {{"--join", "2001:db8::1"}, false, 7345, "2001:db8::1", false},
-      {{"--join"}, false, 7345, "", false, true, true},
-      {{"--join", "--fullscreen"}, false, 7345, "", true, true, true},
+      {{"--join"}, false, 7345, "", false, "", true, true},
+      {{"--join", "--code", "k3f9qx"}, false, 7345, "", false, "K3F9QX", true, true},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -75,6 +84,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     EXPECT_EQ(options.fullscreen, c.fullscreen);
     EXPECT_EQ(options.askRouter, c.askRouter);
     EXPECT_EQ(options.joinLan, c.joinLan);
+    EXPECT_EQ(options.code, c.code);
   }
 }
 
@@ -98,10 +108,12 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
       {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
-      {{"--host", "--record", "a.pvr"},
-       "an online game cannot be recorded or replayed (--record, --replay)"},
-      {{"--replay", "a.pvr", "--join", "a"},
-       "an online game cannot be recorded or replayed (--record, --replay)"},
+      {{"--replay", "a.pvr", "--join", "a"}, "an online game cannot be replayed (--replay)"},
+      {{"--host", "--code", "K3F9QX"}, "--code needs --join"},
+      {{"--join", "a", "--code", "K3F9Q"},
+       "--code takes the host's six letters and digits, not K3F9Q"},
+      {{"--join", "a", "--code", "K3F9Q-"},
+       "--code takes the host's six letters and digits, not K3F9Q-"},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;

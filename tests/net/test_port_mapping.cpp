@@ -31,10 +31,10 @@ TEST(PortMapping, AForwardingRouterIsNamedToThePlayerAndTakenBackAtTheEnd) {
   answer.external = Address{0xC6336407u, 7345};  // 198.51.100.7
   network.SetRouter(answer);
   {
-    PortMapping mapping(network, 7345);
+    PortMapping mapping(network, 7345, "K3F9QX");
     ASSERT_TRUE(WaitForAnswer(mapping));
     EXPECT_EQ(mapping.GetState(), PortMapping::State::Forwarded);
-    EXPECT_EQ(mapping.Line(), "tell the other player: 198.51.100.7:7345");
+    EXPECT_EQ(mapping.Line(), "tell the other player: 198.51.100.7:7345 code K3F9QX");
     EXPECT_TRUE(network.RouterForwards());
   }
   EXPECT_FALSE(network.RouterForwards());
