@@ -34,7 +34,7 @@ done
 
 host_in() {  # NAMESPACE NAME: a host waiting there, its pid in $spawned
   netns_spawn "$work/$2.txt" "$work/$2.err" "$1" timeout 30 "$runner" --host --frames $frames --hash
-  wait_for "$work/$2.err" "waiting on port 7345" || fail "$2: the host did not start"
+  wait_for "$work/$2.err" "$waiting" || fail "$2: the host did not start"
 }
 host_in first first
 first=$spawned

@@ -109,7 +109,12 @@ wait_for() {
   return 1
 }
 
-# code_of ERR_FILE: the invite code a waiting host named on its standard error, if any.
+# A waiting host's whole line on its standard error, the invite code included (the line can
+# reach the file in pieces).
+# shellcheck disable=SC2034 # read by the tests that source this
+waiting='waiting on port 7345, code [A-Z0-9]\{6\}$'
+
+# code_of ERR_FILE: the invite code a waiting host named on its standard error.
 code_of() {
   sed -n 's/.*waiting on port [0-9]*, code \([A-Za-z0-9]*\).*/\1/p' "$1" | head -n 1
 }

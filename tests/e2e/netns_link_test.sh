@@ -74,7 +74,7 @@ play_link() {  # INDEX NAME: writes NAME-host.txt, NAME-join.txt and NAME.status
   ip netns exec "$netns_tag-h$i" timeout 90 "$runner" --host --script "$work/host.txt" \
     "${trace[@]}" >"$work/$name-host.txt" 2>"$work/$name-host.err" &
   local host=$!
-  wait_for "$work/$name-host.err" "waiting on port 7345" || echo "no host" >"$work/$name.status"
+  wait_for "$work/$name-host.err" "$waiting" || echo "no host" >"$work/$name.status"
   code=$(code_of "$work/$name-host.err")
   ip netns exec "$netns_tag-j$i" timeout 90 "$runner" --join 10.79.0.2 ${code:+--code "$code"} \
     --script "$work/join.txt" "${trace[@]}" >"$work/$name-join.txt" 2>"$work/$name-join.err" ||

@@ -127,7 +127,7 @@ stop_daemon
 netns_spawn /dev/null "$work/none-host.err" \
   home timeout 30 "$runner" --host --router --frames $frames
 host=$spawned
-wait_for "$work/none-host.err" "waiting on port 7345" || fail "no daemon: the host did not start"
+wait_for "$work/none-host.err" "$waiting" || fail "no daemon: the host did not start"
 code=$(code_of "$work/none-host.err")
 status=0
 nsx away timeout 20 "$runner" --join "$outside.1" ${code:+--code "$code"} --frames $frames \
