@@ -3,7 +3,8 @@
 # building and running every test ("test"). Uses apt-get as root, or through sudo.
 set -euo pipefail
 
-play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont)
+play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libxxhash-dev
+  timgm6mb-soundfont)
 test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
   libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick dpkg-dev lintian appstream
   desktop-file-utils man-db)
