@@ -32,7 +32,7 @@ platform::HWND AnyWindow() {
 struct TuneSource {
   const std::vector<float>* samples = nullptr;
   size_t at = 0;  // in frames
-  static void Render(void* user, float* out, int32_t frames) {
+  static bool Render(void* user, float* out, int32_t frames) {
     auto* self = static_cast<TuneSource*>(user);
     const size_t end = std::min(self->samples->size() / 2, self->at + static_cast<size_t>(frames));
     for (size_t f = self->at; f < end; ++f) {
@@ -40,6 +40,7 @@ struct TuneSource {
       out[2 * (f - self->at) + 1] += (*self->samples)[2 * f + 1];
     }
     self->at += static_cast<size_t>(frames);
+    return self->at < self->samples->size() / 2;
   }
 };
 

@@ -126,7 +126,7 @@ class Device final : public IDirectSound {
   void Reattach(int slot, SecondaryBuffer* buffer) { slots_[slot].store(buffer); }
   void FreeSlot(int slot) { used_[slot] = false; }
 
-  static void Render(void* user, float* out, int32_t frames);
+  static bool Render(void* user, float* out, int32_t frames);
 
  private:
   ~Device() override = default;
@@ -285,6 +285,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
       shared_.playing = true;
       shared_.looping = looping;
     }
+    WakeAudioOutput();
     EffectStart start;
     start.data = raw_.data();
     start.bytes = static_cast<uint32_t>(raw_.size());
@@ -359,7 +360,8 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   HRESULT Restore() override { return DS_OK; }
 
   // The audio thread: pick up the latest commands, add this buffer's samples, report back.
-  void MixInto(float* out, int32_t frames, int32_t channels) {
+  // Returns whether the buffer is still playing.
+  bool MixInto(float* out, int32_t frames, int32_t channels) {
     if (mutex_.try_lock()) {
       if (shared_.cmdSeq != appliedCmd_) {
         appliedCmd_ = shared_.cmdSeq;
@@ -382,6 +384,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
       shared_.mixFrame = pos_ >> 32;
       mutex_.unlock();
     }
+    return playing_;
   }
 
  private:
@@ -602,17 +605,19 @@ void Device::Detach(int slot) {
   }
 }
 
-void Device::Render(void* user, float* out, int32_t frames) {
+bool Device::Render(void* user, float* out, int32_t frames) {
   Device& device = *static_cast<Device*>(user);
   device.mixPass_.fetch_add(1);
   const int32_t channels = device.format_.channels;
+  bool sounding = false;
   for (std::atomic<SecondaryBuffer*>& slot : device.slots_) {
     if (SecondaryBuffer* buffer = slot.load()) {
-      buffer->MixInto(out, frames, channels);
+      sounding = buffer->MixInto(out, frames, channels) || sounding;
     }
   }
   device.mixedFrames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
   device.mixPass_.fetch_add(1);
+  return sounding;
 }
 
 HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) {

@@ -141,6 +141,8 @@ class FluidSink final : public MidiSink, private Upsampler::Source {
     }
   }
 
+  bool Sounding() const override { return fluid_synth_get_active_voice_count(synth_) > 0; }
+
   void SetRate(int32_t rate) override {
     if (rate == rate_) {
       return;

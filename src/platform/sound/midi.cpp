@@ -223,16 +223,21 @@ void RenderNow(Engine& engine, float* out, int32_t frames) {
   }
 }
 
-void Render(void* user, float* out, int32_t frames) {
+// With the engine lock held: whether the stream or the synthesizer will sound on by itself.
+bool Sounding(const Engine& engine) {
+  return (engine.stream && engine.stream->sequencer.Busy()) || engine.sink->Sounding();
+}
+
+bool Render(void* user, float* out, int32_t frames) {
   Engine& engine = *static_cast<Engine*>(user);
   const std::lock_guard<std::mutex> lock(engine.mutex);
   if (engine.sink == nullptr) {
-    return;
+    return false;
   }
   if (!engine.sink->MayRenderAhead() || (engine.stream && engine.stream->channels != 2)) {
     // Recorded events keep the frames of the output that asked for them.
     RenderNow(engine, out, frames);
-    return;
+    return Sounding(engine);
   }
   while (frames > 0) {
     if (engine.aheadUsed == engine.aheadFrames) {
@@ -250,6 +255,7 @@ void Render(void* user, float* out, int32_t frames) {
     out += static_cast<size_t>(n) * 2;
     frames -= n;
   }
+  return Sounding(engine);
 }
 
 bool ValidHeader(const MIDIHDR* header, UINT headerSize) {
@@ -399,7 +405,7 @@ MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, UINT headerSize) {
     return MMSYSERR_INVALPARAM;
   }
   Engine& engine = TheEngine();
-  const std::lock_guard<std::mutex> lock(engine.mutex);
+  std::unique_lock<std::mutex> lock(engine.mutex);
   Stream* const found = FindStream(engine, reinterpret_cast<uintptr_t>(stream));
   if (found == nullptr) {
     return MMSYSERR_INVALHANDLE;
@@ -415,6 +421,9 @@ MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, UINT headerSize) {
   }
   header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE | MHDR_ISSTRM;
   found->sequencer.Queue(header);
+  // Outside the engine lock, which the mixer takes while the output holds its own.
+  lock.unlock();
+  WakeAudioOutput();
   return MMSYSERR_NOERROR;
 }
 
@@ -423,12 +432,15 @@ MMRESULT midiStreamRestart(HMIDISTRM stream) {
     return MMSYSERR_ERROR;
   }
   Engine& engine = TheEngine();
-  const std::lock_guard<std::mutex> lock(engine.mutex);
+  std::unique_lock<std::mutex> lock(engine.mutex);
   Stream* const found = FindStream(engine, reinterpret_cast<uintptr_t>(stream));
   if (found == nullptr) {
     return MMSYSERR_INVALHANDLE;
   }
   found->sequencer.Start();
+  // Outside the engine lock, which the mixer takes while the output holds its own.
+  lock.unlock();
+  WakeAudioOutput();
   return MMSYSERR_NOERROR;
 }
 

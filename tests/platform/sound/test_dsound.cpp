@@ -386,6 +386,41 @@ TEST_F(DirectSoundTest, PlayIsHeardAtTheNextFrameTheOutputMixes) {
   EXPECT_EQ(playedAt, 7u * 48);
 }
 
+// Once nothing has sounded for a while the output pauses and its callback stops; the next play
+// resumes it and is heard from the very next frame mixed, as if it had never rested.
+TEST_F(DirectSoundTest, TheOutputRestsInSilenceAndAPlayIsHeardAtOnce) {
+  LPDIRECTSOUNDBUFFER b = MakeConstant(16384, 480);  // 10 ms
+  backend_->RecordAudio(true);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  backend_->Advance(kRestAfterMs - 20);
+  EXPECT_FALSE(backend_->AudioPaused()) << "rested before the silence was long enough";
+  backend_->Advance(40);
+  ASSERT_TRUE(backend_->AudioPaused());
+  const uint64_t callbacks = backend_->AudioCallbacks();
+  backend_->Advance(2000);
+  EXPECT_EQ(backend_->AudioCallbacks(), callbacks);
+
+  const size_t playedAt = backend_->RecordedAudio().size();
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_FALSE(backend_->AudioPaused());
+  backend_->Advance(5);
+  const std::vector<float>& heard = backend_->RecordedAudio();
+  ASSERT_GT(heard.size(), playedAt);
+  EXPECT_NE(heard[playedAt], 0.0f);
+  EXPECT_GT(backend_->AudioCallbacks(), callbacks);
+}
+
+// A looping effect sounds for ever, so the output never rests under it.
+TEST_F(DirectSoundTest, ALoopingEffectKeepsTheOutputAwake) {
+  LPDIRECTSOUNDBUFFER b = MakeConstant(16384, 480);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  backend_->Advance(3 * kRestAfterMs);
+  EXPECT_FALSE(backend_->AudioPaused());
+  ASSERT_EQ(b->Stop(), DS_OK);
+  backend_->Advance(kRestAfterMs + 20);
+  EXPECT_TRUE(backend_->AudioPaused());
+}
+
 }  // namespace
 
 namespace {

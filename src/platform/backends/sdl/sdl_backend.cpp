@@ -759,6 +759,13 @@ bool SdlBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
   return true;
 }
 
+// Called from inside the callback as well: SDL's device lock is one the holder may take again.
+void SdlBackend::PauseAudio(bool paused) {
+  if (audioDevice_ != 0) {
+    SDL_PauseAudioDevice(audioDevice_, paused ? 1 : 0);
+  }
+}
+
 void SdlBackend::CloseAudio() {
   if (audioDevice_ != 0) {
     // Returns once the callback has finished its last call.

@@ -66,6 +66,7 @@ class SdlBackend : public Backend {
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override;
   void CloseAudio() override;
+  void PauseAudio(bool paused) override;
 
   // The renderer the windows present with; empty before the first window.
   const std::string& RendererName() const { return rendererName_; }
