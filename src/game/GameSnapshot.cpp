@@ -7,6 +7,11 @@
 // The state lives on the stack, which needs its layout.
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library picks the widest vector unit of the processor it runs on (AVX2 where there is
+// one), twice as fast as the SSE2 a plain call keeps to.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace pv {
 namespace {
