@@ -3,9 +3,9 @@
 # building and running every test ("test"). Uses apt-get as root, or through sudo.
 set -euo pipefail
 
-play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libxxhash-dev
-  timgm6mb-soundfont)
-test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
+play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libxxhash-dev)
+# The soundfont our own is cut from, and the two a player may pick, for the generator and tests.
+test_packages=("${play_packages[@]}" musescore-general-soundfont-small timgm6mb-soundfont clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
   libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick dpkg-dev lintian appstream
   desktop-file-utils man-db)
 

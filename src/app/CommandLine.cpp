@@ -85,6 +85,7 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     } else if (TakeValue(argc, argv, &i, "--record", &options->record, &missing) ||
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
+               TakeValue(argc, argv, &i, "--soundfont", &options->soundFont, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
                TakeValue(argc, argv, &i, "--join", &options->join, &missing)) {
       if (missing) {
@@ -134,6 +135,9 @@ const char* UsageText() {
          "  --fullscreen    start in fullscreen (F11 switches)\n"
          "  --lang zh|en    the language of the menu and the key help (default zh)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --soundfont FILE\n"
+         "                  play the tune with the instruments of another SF2 or SF3\n"
+         "                  soundfont instead of the game's own\n"
          "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"
          "                  7345) and play the left side\n"
          "  --join HOST[:PORT]\n"

@@ -11,6 +11,7 @@
 #include "input/KeyFile.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
+#include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi.h"
 #include "replay/Replay.h"
 
@@ -33,6 +34,10 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
       return false;
     }
     options->replayData = std::move(replay);
+  }
+  if (!options->soundFont.empty() && !platform::IsSoundFontFile(options->soundFont.c_str())) {
+    *error = options->soundFont + " is no soundfont the synthesizer can read";
+    return false;
   }
   if (!options->keys.empty() && !options->ownKeys.has_value()) {
     KeyAssignment keys = DefaultKeyAssignment();
@@ -61,6 +66,7 @@ int RunProgram(const ProgramOptions& options) {
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
+  platform::SetSoundFontFile(prepared.soundFont.empty() ? nullptr : prepared.soundFont.c_str());
   platform::PreloadMidiSynth();
   {
     GameWindow window(prepared, std::move(playback));

@@ -115,15 +115,12 @@ std::vector<float> PullUntilQuiet(platform::headless::HeadlessBackend& backend,
 TEST(EffectsOverTheTune, NoEffectAnywhereOverTheTuneReachesFullScale) {
   const char* const fonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
                                "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
-  std::vector<const char*> installed;
+  std::vector<const char*> installed = {nullptr};  // our own first
   for (const char* font : fonts) {
     struct stat st;
     if (stat(font, &st) == 0) {
       installed.push_back(font);
     }
-  }
-  if (installed.empty()) {
-    GTEST_SKIP() << "no General MIDI soundfont installed";
   }
   const platform::HRSRC found = platform::FindResourceA(nullptr, "BGM", "MIDS");
   ASSERT_NE(found, nullptr);
@@ -160,7 +157,7 @@ TEST(EffectsOverTheTune, NoEffectAnywhereOverTheTuneReachesFullScale) {
   }
 
   for (const char* font : installed) {
-    SCOPED_TRACE(font);
+    SCOPED_TRACE(font != nullptr ? font : "our own soundfont");
     std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(font, rate);
     ASSERT_NE(sink, nullptr);
     // One pass, and the start of the next one for the effects started near its end.

@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
   }
   auto player = std::make_unique<pv::MusicPlayer>();
   if (music) {
-    const char* const font = platform::FindSoundFont();
-    std::printf("soundfont %s\n", font != nullptr ? font : "(none)");
+    const char* const font = platform::SoundFontFile();
+    std::printf("soundfont %s\n", font != nullptr ? font : "(our own)");
     const bool loaded = player->Load("bgm");
     const bool playing = loaded && player->Play();
     std::printf("tune loaded %d playing %d\n", loaded, playing);

@@ -486,7 +486,8 @@ bool CutSoundFont(const std::vector<uint8_t>& font, const std::vector<PresetUse>
   infoChunks.push_back(Chunk("ifil", version));
   infoChunks.push_back(InfoString("isng", "EMU8000"));
   infoChunks.push_back(InfoString("INAM", name));
-  for (const char* kept : {"ICOP", "IENG"}) {
+  // Who made the instruments, and on what terms (the whole licence text is in ICMT).
+  for (const char* kept : {"ICOP", "IENG", "ICMT"}) {
     if (info.count(kept) != 0) {
       const Span s = info[kept];
       std::string text(reinterpret_cast<const char*>(s.data), s.size);

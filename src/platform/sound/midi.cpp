@@ -292,7 +292,7 @@ void PreloadMidiSynth() {
   }
   engine.loadStarted = true;
   engine.loader = std::thread([&engine] {
-    std::unique_ptr<MidiSink> synth = CreateFluidSink(FindSoundFont(), kSynthRate);
+    std::unique_ptr<MidiSink> synth = CreateFluidSink(SoundFontFile(), kSynthRate);
     const std::lock_guard<std::mutex> done(engine.loadMutex);
     engine.synth = std::move(synth);
     engine.loadDone = true;
