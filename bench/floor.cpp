@@ -17,6 +17,19 @@ constexpr uint32_t kFrameMs = 40;
 
 volatile std::sig_atomic_t stop = 0;
 
+// SDL's software renderer on the window's own framebuffer, as the game uses on a display with
+// no GPU (Xvfb): without the hint SDL would back the framebuffer with GL on the processor.
+SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, "software") == 0) {
+      return SDL_CreateRenderer(window, i, 0);
+    }
+  }
+  return nullptr;
+}
+
 void Stop(int) {
   stop = 1;
 }
@@ -42,8 +55,7 @@ int main(int, char**) {
   }
   SDL_Window* window = SDL_CreateWindow("Floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         kWidth, kHeight, 0);
-  SDL_Renderer* renderer =
-      window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Renderer* renderer = window != nullptr ? SoftwareRenderer(window) : nullptr;
   SDL_Texture* texture = renderer != nullptr
                              ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                  SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)

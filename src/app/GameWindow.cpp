@@ -194,11 +194,21 @@ bool GameWindow::OnlineIdle() {
   if (ticked) {
     inputs_ = online_->Inputs();
     ++ticksRun_;
+    StartSynthesizer();
   }
   if (online_->Status() != onlineStatus_) {
     UpdateCaption();
   }
   return ticked;
+}
+
+// The synthesizer and its soundfont load once the first picture is up: nothing plays the tune
+// before a match, so the first frame need not share the processor with them.
+void GameWindow::StartSynthesizer() {
+  if (!synthStarted_) {
+    synthStarted_ = true;
+    platform::PreloadMidiSynth();
+  }
 }
 
 void GameWindow::DrawNow(bool tick) {
@@ -397,6 +407,7 @@ bool GameWindow::OnIdle() {
   Draw(dc);
   drawingTick_ = false;
   ReleaseDrawContext(dc);
+  StartSynthesizer();
   if (playback_ != nullptr) {
     RunReplayCommands();
   }

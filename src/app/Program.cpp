@@ -65,9 +65,8 @@ int RunProgram(const ProgramOptions& options) {
   }
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
-  // The soundfont loads while the window opens, so the tune need not wait for it.
+  // The soundfont itself loads once the first picture is up (GameWindow).
   platform::SetSoundFontFile(prepared.soundFont.empty() ? nullptr : prepared.soundFont.c_str());
-  platform::PreloadMidiSynth();
   {
     GameWindow window(prepared, std::move(playback));
     running = &window;
