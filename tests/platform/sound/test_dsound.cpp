@@ -386,6 +386,35 @@ TEST_F(DirectSoundTest, PlayIsHeardAtTheNextFrameTheOutputMixes) {
   EXPECT_EQ(playedAt, 7u * 48);
 }
 
+// Two buffers of the same sound (the two puffins' jumps) share their converted samples but stay
+// two voices: each plays, pans and stops on its own, and writing new samples into one leaves
+// the other sounding as it did.
+TEST_F(DirectSoundTest, BuffersOfTheSameSoundPlayApartAndAWriteReachesOnlyItsOwn) {
+  LPDIRECTSOUNDBUFFER a = MakeConstant(16384, 4800);
+  LPDIRECTSOUNDBUFFER b = MakeConstant(16384, 4800);
+  ASSERT_EQ(a->SetPan(DSBPAN_LEFT), DS_OK);
+  ASSERT_EQ(b->SetPan(DSBPAN_RIGHT), DS_OK);
+  ASSERT_EQ(a->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  std::vector<float> out = backend_->PullAudio(4);
+  EXPECT_GT(out[0], 0.2f);  // a, on the left
+  EXPECT_GT(out[1], 0.2f);  // b, on the right
+  ASSERT_EQ(a->Stop(), DS_OK);
+  out = backend_->PullAudio(4);
+  EXPECT_LT(out[0], 0.01f);
+  EXPECT_GT(out[1], 0.2f);
+
+  void* p = nullptr;
+  DWORD n = 0;
+  ASSERT_EQ(a->Lock(0, 9600, &p, &n, nullptr, nullptr, 0), DS_OK);
+  std::memset(p, 0, n);
+  ASSERT_EQ(a->Unlock(p, n, nullptr, 0), DS_OK);
+  ASSERT_EQ(a->Play(0, 0, 0), DS_OK);
+  out = backend_->PullAudio(4);
+  EXPECT_LT(out[0], 0.01f) << "a plays its new silence";
+  EXPECT_GT(out[1], 0.2f) << "b still plays the old samples";
+}
+
 // Once nothing has sounded for a while the output pauses and its callback stops; the next play
 // resumes it and is heard from the very next frame mixed, as if it had never rested.
 TEST_F(DirectSoundTest, TheOutputRestsInSilenceAndAPlayIsHeardAtOnce) {
