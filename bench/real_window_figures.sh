@@ -17,12 +17,13 @@
 # with RUNS=3 and should run on an otherwise quiet machine.
 #
 #   bench/real_window_figures.sh PUFFIN_VOLLEY [RUNS [FLOOR]]
-# FLOOR defaults to bench/pv_floor beside the program in its build folder.
+# FLOOR defaults to bench/pv_floor of the build folder the program was built in.
 set -u
 
 game=$(realpath "$1")
 runs=${2:-3}
-floor=$(realpath "${3:-$(dirname "$game")/bench/pv_floor}")
+floor=$(realpath "${3:-$(dirname "$game")/../../bench/pv_floor}")
+[ -x "$floor" ] || { echo "no floor program at $floor"; exit 1; }
 work=$(mktemp -d)
 lib=/usr/lib/x86_64-linux-gnu/libXext.so.6
 probe=probe_libXext:XShmPutImage

@@ -293,8 +293,10 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   fluid_settings_setnum(settings, "synth.gain", GainFor(soundFontPath));
-  // Only the instruments the tune selects are read from the soundfont.
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  // From a whole General MIDI font only the instruments the tune selects are read. Our own
+  // holds nothing else, so it is read whole here on the loader's thread: read on demand, its
+  // compressed samples would be decoded on the audio thread when a match selects them.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", soundFontPath != nullptr ? 1 : 0);
   // The tune rarely needs more than 24 voices; past that, the quietest released tails (drum
   // tails among them) make way first, which keeps the synthesizer's share of a core small.
   fluid_settings_setint(settings, "synth.polyphony", 24);
