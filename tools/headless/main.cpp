@@ -189,16 +189,14 @@ int32_t ModeForSides(bool leftComputer, bool rightComputer) {
 
 // The menu id of a points command, as a replay keeps it.
 uint32_t PointsCommand(int32_t points) {
-  return points == 5    ? pv::kReplayPoints5
-         : points == 10 ? pv::kReplayPoints10
-                        : pv::kReplayPoints15;
+  return points == 5 ? pv::ID_POINTS_5 : points == 10 ? pv::ID_POINTS_10 : pv::ID_POINTS_15;
 }
 
 // A script's commands for the frame; those that ran are recorded when the run is.
 void RunMenuCommands(const InputScript& script, int32_t frame, pv::GameController* controller,
                      pv::ReplayRecorder* recorder) {
   for (const tools::runner::MenuCommand& command : script.CommandsAt(frame)) {
-    uint32_t id = pv::kReplayRestart;
+    uint32_t id = pv::ID_GAME_RESTART;
     if (command.kind == tools::runner::MenuCommandKind::Restart) {
       controller->Restart();
       GameWindowStandIn::EnablePoints();
@@ -220,26 +218,26 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
                        pv::GameController* controller, uint32_t* interval) {
   for (; *next < replay.commands.size() && replay.commands[*next].tick == tick; ++*next) {
     switch (replay.commands[*next].command) {
-      case pv::kReplayRestart:
+      case pv::ID_GAME_RESTART:
         controller->Restart();
         GameWindowStandIn::EnablePoints();
         break;
-      case pv::kReplayPoints5:
+      case pv::ID_POINTS_5:
         controller->SetPointsToWin(5);
         break;
-      case pv::kReplayPoints10:
+      case pv::ID_POINTS_10:
         controller->SetPointsToWin(10);
         break;
-      case pv::kReplayPoints15:
+      case pv::ID_POINTS_15:
         controller->SetPointsToWin(15);
         break;
-      case pv::kReplaySpeedSlow:
+      case pv::ID_SPEED_SLOW:
         *interval = 50;
         break;
-      case pv::kReplaySpeedMedium:
+      case pv::ID_SPEED_MEDIUM:
         *interval = 40;
         break;
-      case pv::kReplaySpeedFast:
+      case pv::ID_SPEED_FAST:
         *interval = 33;
         break;
       case pv::kReplayRepaint:

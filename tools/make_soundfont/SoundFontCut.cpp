@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "core/LittleEndian.h"
+
 namespace tools {
 namespace {
 
@@ -26,11 +28,10 @@ constexpr uint16_t kRomSample = 0x8000;
 constexpr uint16_t kCompressedSample = 0x10;
 
 uint16_t U16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  return pv::ReadLe16(p);
 }
 uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return pv::ReadLe32(p);
 }
 void Put16(std::vector<uint8_t>* out, uint32_t v) {
   out->push_back(static_cast<uint8_t>(v));

@@ -37,10 +37,10 @@ void Shape(Samples& s, double attack, double release) {
   for (size_t i = 0; i < s.size(); ++i) {
     double g = 1.0;
     if (i < a)
-      g = static_cast<double>(i) / a;
+      g = static_cast<double>(i) / static_cast<double>(a);
     const size_t fromEnd = s.size() - 1 - i;
     if (fromEnd < r)
-      g = std::min(g, static_cast<double>(fromEnd) / r);
+      g = std::min(g, static_cast<double>(fromEnd) / static_cast<double>(r));
     s[i] *= g;
   }
 }

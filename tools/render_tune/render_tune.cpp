@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   Put(out, bytes, 4);
   out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
   std::printf("%s: %d passes, %.1f s, soundfont %s, peak %.1f dBFS, loudness %.1f dBFS\n", argv[2],
-              passes, samples.size() / 2.0 / kRate, soundfont != nullptr ? soundfont : "(our own)",
-              levels.peak, levels.loudness);
+              passes, static_cast<double>(samples.size()) / 2.0 / kRate,
+              soundfont != nullptr ? soundfont : "(our own)", levels.peak, levels.loudness);
   return out ? 0 : 1;
 }

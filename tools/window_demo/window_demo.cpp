@@ -216,7 +216,7 @@ class DemoWindow : public pv::FrameWindow, public pv::IdleSchedule {
     }
     timespec boot;
     clock_gettime(CLOCK_BOOTTIME, &boot);
-    return (boot.tv_sec + boot.tv_nsec / 1e9) * 1000.0 -
+    return (static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9) * 1000.0 -
            static_cast<double>(startTicks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 

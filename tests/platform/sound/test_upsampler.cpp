@@ -16,8 +16,8 @@ class Tone final : public platform::Upsampler::Source {
   Tone(double hz, int32_t rate) : step_(2.0 * M_PI * hz / rate) {}
   void Produce(float* left, float* right, int32_t frames) override {
     for (int32_t i = 0; i < frames; ++i, ++produced_) {
-      left[i] = static_cast<float>(0.5 * std::cos(step_ * produced_));
-      right[i] = static_cast<float>(-0.25 * std::cos(step_ * produced_));
+      left[i] = static_cast<float>(0.5 * std::cos(step_ * static_cast<double>(produced_)));
+      right[i] = static_cast<float>(-0.25 * std::cos(step_ * static_cast<double>(produced_)));
     }
   }
   int64_t Produced() const { return produced_; }
