@@ -8,8 +8,8 @@
 // BM_PlayToFirstSample: the real SDL output. Plays an effect at a random moment and times, with
 // the steady clock, how long until the callback that carries its first sample starts; the
 // device then needs one more period to reach that block. BM_PlayToFirstSampleAfterRest: the same,
-// each play after the output has rested (paused) for lack of sound. Needs a display and an
-// audio driver:
+// each play after the output has rested for lack of sound and the device was closed. Needs a
+// display and an audio driver:
 //   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null xvfb-run -a build/release/bench/bench_audio
 #include <benchmark/benchmark.h>
 
@@ -140,6 +140,10 @@ void PlayToFirstSample(benchmark::State& state, bool afterRest) {
       if (!platform::AudioOutputResting()) {
         state.SkipWithError("the output did not rest");
         break;
+      }
+      // The game's event loop would now close the resting device; the play opens it again.
+      platform::BackendEvent event;
+      while (platform::CurrentBackend().PollEvent(&event)) {
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
