@@ -78,6 +78,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       options->version = true;
     } else if (arg == "--fullscreen") {
       options->fullscreen = true;
+    } else if (arg == "--no-settings") {
+      options->noSettings = true;
     } else if (arg == "--host" || arg.rfind("--host=", 0) == 0) {
       if (!TakeHost(argc, argv, &i, options, error)) {
         return false;
@@ -91,6 +93,9 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       if (missing) {
         *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
         return false;
+      }
+      if (arg.rfind("--lang", 0) == 0) {
+        options->languageGiven = true;
       }
     } else {
       *error = "unknown option " + arg;
@@ -133,11 +138,14 @@ const char* UsageText() {
          "  --replay FILE   watch the replay in FILE (Space or Escape pauses, Right and Left\n"
          "                  make it faster or slower)\n"
          "  --fullscreen    start in fullscreen (F11 switches)\n"
-         "  --lang zh|en    the language of the menu and the key help (default zh)\n"
+         "  --lang zh|en    the language of the menu and the key help (default: the\n"
+         "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
          "  --soundfont FILE\n"
          "                  play the tune with the instruments of another SF2 or SF3\n"
          "                  soundfont instead of the game's own\n"
+         "  --no-settings   neither read nor write the settings file\n"
+         "                  ($XDG_CONFIG_HOME/puffin-volley/settings.ini)\n"
          "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"
          "                  7345) and play the left side\n"
          "  --join HOST[:PORT]\n"

@@ -20,7 +20,8 @@ namespace {
 // bytes are anyone's guess) and the byte order must be one.
 static_assert(std::endian::native == std::endian::little,
               "the state hash is defined on little-endian machines");
-static_assert(std::has_unique_object_representations_v<TitleScene::SavedState>);
+static_assert(std::has_unique_object_representations_v<GameController::TickState>);
+static_assert(std::has_unique_object_representations_v<TitleScene::TickState>);
 static_assert(std::has_unique_object_representations_v<Match::SavedState>);
 static_assert(std::has_unique_object_representations_v<PaletteRange>);
 static_assert(std::has_unique_object_representations_v<platform::RGBQUAD>);
@@ -59,8 +60,7 @@ class StateHasher {
 
 uint64_t GameSnapshot::Hash() const {
   StateHasher hasher;
-  hasher.AddPart(state);
-  hasher.AddPart(pointsToWin);
+  hasher.AddPart(controller);
   hasher.AddPart(title);
   hasher.AddPart(match);
   hasher.AddSurface(front);

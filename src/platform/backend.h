@@ -219,4 +219,12 @@ void InstallBackend(std::unique_ptr<Backend> backend);
 Backend& CurrentBackend();
 bool HasBackend();
 
+// The display went away under the program (the X server died, the session ended): nothing more
+// can be shown, nor the windows torn down. The program's handler saves what it must (the replay,
+// the online peer told) while the process still runs; then the program ends at once with exit
+// code 1. The backend that loses its display calls DisplayLost.
+using DisplayLostHandler = void (*)();
+void SetDisplayLostHandler(DisplayLostHandler handler);
+[[noreturn]] void DisplayLost();
+
 }  // namespace platform

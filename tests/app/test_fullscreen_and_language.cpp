@@ -246,7 +246,7 @@ TEST_F(ComfortTest, TheLanguageOptionPicksTheMenuAndKeyHelpTexts) {
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(close, c.close);
     EXPECT_EQ(dialogWidth, 512) << "the same dialog layout";
-    EXPECT_EQ(dialogHeight, 182);
+    EXPECT_EQ(dialogHeight, 262);
   }
 }
 

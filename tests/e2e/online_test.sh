@@ -155,6 +155,39 @@ host_pid=
 [ "$(cat "$out/host.stderr")" = "puffin-volley: the other player left the game" ] ||
   fail "the host said '$(cat "$out/host.stderr")'"
 
+# ---- The joiner's display goes away (its own server, killed): it tells the host before it
+# ends, says so in one line and ends with 1; the host hears that the other player left.
+start_copy host --host "$port"
+host_pid=$!
+host_wid=$(find_window "Puffin Volley - online, waiting for an opponent on port $port")
+[ -n "$host_wid" ] || { echo "FAIL: no second host window"; cat "$out/host.stderr"; exit 1; }
+host_display=$DISPLAY
+host_xvfb=$xvfb_pid
+start_xvfb
+join_display=$DISPLAY
+join_xvfb=$xvfb_pid
+start_copy join --join "127.0.0.1:$port"
+join_pid=$!
+export DISPLAY=$host_display
+caption_matches "$host_wid" 5 "$playing" ||
+  fail "the second host's caption became '$(xdotool getwindowname "$host_wid")'"
+stop_process "$join_xvfb"
+xvfb_pid=$host_xvfb
+wait_for_exit "$join_pid" 50
+if [ -z "$exit_code" ]; then
+  fail "the joiner went on without its display"
+else
+  [ "$exit_code" = 1 ] || fail "the joiner without its display ended with $exit_code"
+  grep -qx 'puffin-volley: the display went away; the other player was told' "$out/join.stderr" ||
+    fail "the joiner without its display said '$(cat "$out/join.stderr")'"
+fi
+join_pid=
+caption_matches "$host_wid" 3 '^Puffin Volley - online ended: the other player left the game$' ||
+  fail "the host was not told: its caption became '$(xdotool getwindowname "$host_wid")'"
+echo "a joiner whose display ($join_display) went away told the host"
+stop_process "$host_pid"
+host_pid=
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); screenshots in $out"
   exit 1

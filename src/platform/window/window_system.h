@@ -190,6 +190,9 @@ void WaitForMessage(uint32_t timeoutMs);
 // keyboard.cpp
 void UpdateKeyState(const MSG& msg);
 void ClearKeyState();
+// Every key down now reads as up in GetKeyboardState until it is released: the key that chose a
+// menu item (or any other the menu had) must not go on into the game.
+void WithholdHeldKeys();
 // True when the Alt key went down and up with no other key or click in between.
 bool AltPressedAlone();
 void ResetKeyboard();

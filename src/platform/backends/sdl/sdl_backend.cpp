@@ -155,7 +155,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
     }
     return nullptr;
   }
-  HandleX11ErrorsQuietly();
+  HandleX11ErrorsQuietly(&DisplayLost);
   TakeHangUp();
   return std::make_unique<SdlBackend>();
 }
