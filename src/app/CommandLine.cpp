@@ -92,6 +92,7 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     } else if (TakeValue(argc, argv, &i, "--record", &options->record, &missing) ||
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
+               TakeValue(argc, argv, &i, "--soundfont", &options->soundFont, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
                TakeValue(argc, argv, &i, "--join", &options->join, &missing) ||
                TakeValue(argc, argv, &i, "--code", &options->code, &missing)) {
@@ -159,6 +160,9 @@ const char* UsageText() {
          "  --lang zh|en    the language of the menu and the key help (default: the\n"
          "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --soundfont FILE\n"
+         "                  play the tune with the instruments of another SF2 or SF3\n"
+         "                  soundfont instead of the game's own\n"
          "  --no-settings   neither read nor write the settings file\n"
          "                  ($XDG_CONFIG_HOME/puffin-volley/settings.ini)\n"
          "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"

@@ -19,6 +19,7 @@ struct ProgramOptions {
   std::string language = "zh";  // --lang zh|en
   bool languageGiven = false;   // --lang was on the command line
   std::string keys;             // --keys FILE: the players' own keys
+  std::string soundFont;        // --soundfont FILE: the tune's instruments from another font
   // The files of `keys` and `replay`, read once by ReadOptionFiles before anything opens.
   std::optional<KeyAssignment> ownKeys;
   std::optional<Replay> replayData;

@@ -275,6 +275,7 @@ bool GameWindow::OnlineIdle() {
   if (ticked) {
     inputs_ = online_->Inputs();
     ++ticksRun_;
+    StartSynthesizer();
   }
   if (portMapping_ != nullptr && online_->Ended()) {
     portMapping_.reset();  // the router forwards the port no longer than the game needs it
@@ -283,6 +284,15 @@ bool GameWindow::OnlineIdle() {
     UpdateCaption();
   }
   return ticked;
+}
+
+// The synthesizer and its soundfont load once the first picture is up: nothing plays the tune
+// before a match, so the first frame need not share the processor with them.
+void GameWindow::StartSynthesizer() {
+  if (!synthStarted_) {
+    synthStarted_ = true;
+    platform::PreloadMidiSynth();
+  }
 }
 
 void GameWindow::DrawNow(bool tick) {
@@ -555,6 +565,7 @@ bool GameWindow::OnIdle() {
   Draw(dc);
   drawingTick_ = false;
   ReleaseDrawContext(dc);
+  StartSynthesizer();
   if (playback_ != nullptr) {
     RunReplayCommands();
   }

@@ -129,6 +129,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   bool InLocalMatch() const;
   bool OpenOnline();
   bool OnlineIdle();
+  void StartSynthesizer();
   // Draws at once: a tick's own picture, or the picture as it stands.
   void DrawNow(bool tick);
   void UpdateCaption();
@@ -154,6 +155,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t ticksRun_ = 0;
   bool paused_ = false;
   bool replayEnded_ = false;
+  bool synthStarted_ = false;
   // True while the frame tick draws its own picture; any other Draw is a repaint.
   bool drawingTick_ = false;
   uint32_t checkedSpeed_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
+#include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi.h"
 #include "replay/Replay.h"
 
@@ -46,6 +47,10 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
       return false;
     }
     options->replayData = std::move(replay);
+  }
+  if (!options->soundFont.empty() && !platform::IsSoundFontFile(options->soundFont.c_str())) {
+    *error = options->soundFont + " is no soundfont the synthesizer can read";
+    return false;
   }
   if (!options->keys.empty() && !options->ownKeys.has_value()) {
     KeyAssignment keys = DefaultKeyAssignment();
@@ -145,8 +150,8 @@ int RunProgram(const ProgramOptions& options) {
   platform::SetDisplayLostHandler(&SaveOnDisplayLost);
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
-  // The soundfont loads while the window opens, so the tune need not wait for it.
-  platform::PreloadMidiSynth();
+  // The soundfont itself loads once the first picture is up (GameWindow).
+  platform::SetSoundFontFile(prepared.soundFont.empty() ? nullptr : prepared.soundFont.c_str());
   {
     GameWindow window(prepared, std::move(playback));
     running = &window;

@@ -30,13 +30,14 @@ TEST(CommandLine, NoOptionsIsTheDefaultGame) {
 TEST(CommandLine, ValuesComeSeparateOrAfterAnEqualsSign) {
   pv::ProgramOptions options;
   std::string error;
-  ASSERT_TRUE(Parse(
-      {"--record", "a.pvr", "--keys=k.txt", "--lang", "en", "--fullscreen", "--help", "--version"},
-      &options, &error))
+  ASSERT_TRUE(Parse({"--record", "a.pvr", "--keys=k.txt", "--lang", "en", "--fullscreen", "--help",
+                     "--version", "--soundfont", "my.sf2"},
+                    &options, &error))
       << error;
   EXPECT_EQ(options.record, "a.pvr");
   EXPECT_EQ(options.keys, "k.txt");
   EXPECT_EQ(options.language, "en");
+  EXPECT_EQ(options.soundFont, "my.sf2");
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
@@ -105,6 +106,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--host=65536"}, "--host takes a port from 1 to 65535, not 65536"},
       {{"--join="}, "option --join needs a value"},
       {{"--host", "--join"}, "--host and --join cannot be used together"},
+      {{"--soundfont"}, "option --soundfont needs a value"},
       {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
       {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
