@@ -81,14 +81,14 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
   const startTune = async () => {
     const context = audio.context;
     try {
-      await context.audioWorklet.addModule('libfluidsynth-2.4.6.js');
+      await context.audioWorklet.addModule('libfluidsynth-2.4.6-with-libsndfile.js');
       await context.audioWorklet.addModule('js-synthesizer.worklet.min.js');
       const synth = new JSSynth.AudioWorkletNodeSynthesizer();
       synth.init(context.sampleRate);
       const node = synth.createAudioNode(context);
       node.connect(context.destination);
       analyser('tune', node);
-      const font = await (await fetch('tune.sf2')).arrayBuffer();
+      const font = await (await fetch('tune.sf3')).arrayBuffer();
       await synth.loadSFont(font);
       audio.synth = synth;
       audio.synthNode = node;

@@ -271,8 +271,11 @@ online | link-*)
     fi
     if [ "$case_name" = link-narrow ]; then
       read -r host_cpu join_cpu <"$work/$case_name/cpu"
-      echo "waiting over 24 kbit/s: host ${host_cpu} %, joiner ${join_cpu} % of a core"
-      if [ "$host_cpu" -ge 5 ] || [ "$join_cpu" -ge 5 ]; then
+      # A copy that spins takes a whole core; a sanitizer's build does the same rest slower, so
+      # it has a wider bound (PV_CPU_BOUND) that still tells resting from spinning.
+      bound=${PV_CPU_BOUND:-5}
+      echo "waiting over 24 kbit/s: host ${host_cpu} %, joiner ${join_cpu} % of a core (bound ${bound} %)"
+      if [ "$host_cpu" -ge "$bound" ] || [ "$join_cpu" -ge "$bound" ]; then
         fail "waiting copies used ${host_cpu} % and ${join_cpu} % of a core"
       fi
     fi

@@ -208,7 +208,7 @@ try {
   const dialogWidth = await width();
   await page.screenshot({ path: join(work, 'key-help.png') });
   h = await box();
-  await page.mouse.click(h.x + 447 * h.scale, h.y + 172 * h.scale);
+  await page.mouse.click(h.x + 447 * h.scale, h.y + 259 * h.scale);
   await sleep(800);
   check(dialogWidth > gameWidth && (await width()) === gameWidth,
     `the key-help dialog shows whole and its button closes it (canvas ${gameWidth}, ` +

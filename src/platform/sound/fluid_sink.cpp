@@ -26,11 +26,6 @@ constexpr const char* kOwnFontType = "SOUNDFONT";
 constexpr const char* kOwnFontName = "TUNE";
 constexpr const char* kOwnFontLoaderName = "<puffin-volley tune>";
 
-std::string& ChosenFile() {
-  static std::string path;
-  return path;
-}
-
 // The synthesizer's gain, by the soundfont file a path leads to. FluidSynth's own (0.2) leaves
 // the tune about 19 dB under the effects, barely heard; these set it about 9 dB under them with
 // its peaks near -5 dBFS. The two soundfonts differ by 2.5 dB; any other gets the quieter gain.
@@ -260,20 +255,6 @@ class FluidSink final : public MidiSink, private Upsampler::Source {
 };
 
 }  // namespace
-
-bool IsGmSystemOn(const uint8_t* bytes, int32_t size) {
-  // The second byte may address one device; 7F is all of them.
-  return size == 6 && bytes[0] == 0xF0 && bytes[1] == 0x7E && bytes[3] == 0x09 &&
-         bytes[4] == 0x01 && bytes[5] == 0xF7;
-}
-
-void SetSoundFontFile(const char* path) {
-  ChosenFile() = path != nullptr ? path : "";
-}
-
-const char* SoundFontFile() {
-  return ChosenFile().empty() ? nullptr : ChosenFile().c_str();
-}
 
 bool IsSoundFontFile(const char* path) {
   SilenceFluidSynth();

@@ -13,6 +13,12 @@
 
 #include "platform/sound/fluid_sink.h"
 
+// Asking the synthesizer whether a damaged file is a soundfont leaves one small allocation of its
+// instrument-file library inside GLib, which is not ours to free; LeakSanitizer checks the rest.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\n";
+}
+
 namespace {
 
 constexpr int32_t kRate = 48000;

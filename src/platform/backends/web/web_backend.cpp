@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -691,7 +692,7 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
   state->buttons = static_cast<uint32_t>(read[2]);
   state->buttonCount = read[3];
   state->axisCount = 2;
-  state->name = "Gamepad";
+  std::snprintf(state->name, sizeof state->name, "%s", "Gamepad");
   return true;
 }
 

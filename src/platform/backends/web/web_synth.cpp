@@ -13,10 +13,6 @@
 namespace platform {
 namespace {
 
-// The page's soundfont: it is fetched with the page, and the path only tells the sink that one
-// exists.
-constexpr const char* kPageSoundFont = "tune.sf2";
-
 void SendShort(int32_t packed) {
   MAIN_THREAD_ASYNC_EM_ASM(
       {
@@ -62,20 +58,12 @@ class PageSink : public MidiSink {
 
 }  // namespace
 
-bool IsGmSystemOn(const uint8_t* bytes, int32_t size) {
-  // The second byte may address one device; 7F is all of them.
-  return size == 6 && bytes[0] == 0xF0 && bytes[1] == 0x7E && bytes[3] == 0x09 &&
-         bytes[4] == 0x01 && bytes[5] == 0xF7;
+// The page plays the game's own soundfont; no other can be chosen there.
+bool IsSoundFontFile(const char*) {
+  return false;
 }
 
-const char* FindSoundFont() {
-  return kPageSoundFont;
-}
-
-std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t) {
-  if (soundFontPath == nullptr) {
-    return nullptr;
-  }
+std::unique_ptr<MidiSink> CreateFluidSink(const char*, int32_t) {
   return std::make_unique<PageSink>();
 }
 
