@@ -88,7 +88,9 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       const node = synth.createAudioNode(context);
       node.connect(context.destination);
       analyser('tune', node);
-      const font = await (await fetch('tune.sf3')).arrayBuffer();
+      // The game's own soundfont, from the game's resources: a copy out of the shared memory.
+      const at = Module._pv_sound_font_data();
+      const font = HEAPU8.slice(at, at + Module._pv_sound_font_size()).buffer;
       await synth.loadSFont(font);
       audio.synth = synth;
       audio.synthNode = node;

@@ -2,11 +2,13 @@
 // own, so each message the sequencer plays goes to the page, whose SoundFont synthesizer sounds
 // it at once. The sequencer keeps the tune's timing exactly as on the desktop; only the sound
 // is made elsewhere, so Render adds nothing to the effects' stream.
+#include <emscripten/emscripten.h>
 #include <emscripten/threading.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "platform/resources/resources.h"
 #include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi_sink.h"
 
@@ -68,3 +70,17 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char*, int32_t) {
 }
 
 }  // namespace platform
+
+// The page's synthesizer plays the game's own soundfont straight from the resource table, as the
+// desktop's does, so the page fetches no second copy of it. Where it starts, 0 when it is missing.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* pv_sound_font_data() {
+  platform::HRSRC found = platform::FindResourceA(nullptr, "TUNE", "SOUNDFONT");
+  return found == nullptr ? nullptr
+                          : static_cast<const uint8_t*>(
+                                platform::LockResource(platform::LoadResource(nullptr, found)));
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pv_sound_font_size() {
+  platform::HRSRC found = platform::FindResourceA(nullptr, "TUNE", "SOUNDFONT");
+  return found == nullptr ? 0 : platform::SizeofResource(nullptr, found);
+}
