@@ -4,9 +4,9 @@
 set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont)
-test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick dpkg-dev lintian appstream
-  desktop-file-utils man-db)
+test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 cppcheck
+  shellcheck libgtest-dev libgmock-dev libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick
+  dpkg-dev lintian appstream desktop-file-utils man-db)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

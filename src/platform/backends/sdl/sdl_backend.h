@@ -13,7 +13,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
-struct _SDL_Joystick;
+struct _SDL_Joystick;  // NOLINT(bugprone-reserved-identifier): SDL names it so
 union SDL_Event;
 
 namespace platform {
@@ -26,7 +26,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
 // ...), empty before the first window or when `backend` is not the SDL backend.
 std::string SdlRendererName(Backend& backend);
 
-class SdlBackend : public Backend {
+class SdlBackend final : public Backend {
  public:
   // Call only after SDL's video subsystem has started (CreateSdlBackend).
   SdlBackend();
