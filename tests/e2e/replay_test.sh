@@ -38,17 +38,11 @@ head -n 1 "$out/stderr" | grep -q 'unknown option --no-such-option' ||
 grep -q '^Usage: puffin-volley' "$out/stderr" || fail "an unknown option did not show the usage"
 printf 'PVREPLAY\001\000\000\000' >"$out/damaged.pvr"
 run_cli 2 --replay "$out/damaged.pvr"
-[ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: replay' "$out/stderr" ||
+if ! { [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: replay' "$out/stderr"; }; then
   fail "a damaged replay said '$(cat "$out/stderr")'"
-
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed; the command-line checks ran"
-  [ "$failures" -eq 0 ] || exit 1
-  exit 77
 fi
-for tool in import convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+
+need_xvfb "the command-line checks" import convert compare
 
 start_game_display
 
@@ -96,8 +90,9 @@ sleep 0.2
 xdotool key q
 check_quiet_end "the exit item of the recorded game"
 [ -s "$out/game.pvr" ] || fail "--record wrote no replay"
-# shellcheck disable=SC2012
-[ "$(ls "$out" | grep -c 'game\.pvr')" = 1 ] || fail "a temporary file was left: $(ls "$out")"
+beside=("$out"/*game.pvr*)
+# shellcheck disable=SC2012  # the listing is only for the reader of the failure
+[ ${#beside[@]} = 1 ] || fail "a temporary file was left: $(ls "$out")"
 
 # ---- Watching it: the player's keys go unheard, Space pauses and resumes, Right doubles the
 # speed three times, and the last picture is the recorded one.

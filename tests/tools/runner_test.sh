@@ -117,7 +117,7 @@ replay)
   "$runner" "${args[@]}" --frames 700 --script "$golden_dir/start_script.txt" \
     --record "$work/run.pvr" >"$work/recorded.txt"
   [ -s "$work/run.pvr" ] || fail "no replay written"
-  ls "$work" | grep -q tmp && fail "a temporary file was left beside the replay"
+  if compgen -G "$work/*tmp*" >/dev/null; then fail "a temporary file was left beside the replay"; fi
   "$runner" --replay "$work/run.pvr" --title-fields --hash >"$work/replayed.txt"
   cmp "$work/recorded.txt" "$work/replayed.txt" || fail "the replay plays another game"
   "$runner" --replay "$work/run.pvr" --title-fields --hash --frames 50 >"$work/short.txt"
@@ -172,7 +172,8 @@ online)
   "$runner" --from-start --script "$work/host.txt" "${trace_args[@]}" >"$work/host_only.txt"
   cmp -s "$work/one.txt" "$work/host_only.txt" && fail "the joiner's script changes nothing"
 
-  # One pair in the background: the host on a free port, named on its standard error.
+  # One pair: the host in the background on a free port, named on its standard error (a loaded
+  # machine with a sanitizer may take a minute to start it).
   play_pair() {
     local name=$1
     shift
@@ -181,7 +182,7 @@ online)
     "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "$@" \
       >"$dir/host.txt" 2>"$dir/host.err" &
     local host_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 1200); do
       port=$(sed -n 's/.*waiting on port \([0-9]*\)$/\1/p' "$dir/host.err")
       [ -n "$port" ] && break
       sleep 0.05
@@ -196,10 +197,11 @@ online)
     wait "$host_pid" || host_status=$?
     echo "$host_status $join_status" >"$dir/status"
   }
-  play_pair plain &
-  play_pair delayed --net-delay 60 --net-jitter 20 &
-  play_pair lossy --net-loss 10 &
-  wait
+  # One pair at a time: three pairs at once on two cores under a sanitizer starve a copy long
+  # enough for its peer to call it silent.
+  play_pair plain
+  play_pair delayed --net-delay 60 --net-jitter 20
+  play_pair lossy --net-loss 10
   for name in plain delayed lossy; do
     dir=$work/$name
     [ "$(cat "$dir/status")" = "0 0" ] ||
@@ -217,7 +219,7 @@ online)
   "$runner" --host 0 --frames 50 >"$work/refused_host.txt" 2>"$work/refused_host.err" &
   host_pid=$!
   port=
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     port=$(sed -n 's/.*waiting on port \([0-9]*\)$/\1/p' "$work/refused_host.err")
     [ -n "$port" ] && break
     sleep 0.05
@@ -230,8 +232,9 @@ online)
   wait "$host_pid" || host_status=$?
   [ "$status $host_status" = "1 1" ] || fail "other points to win: exit $status and $host_status"
   grep -q "points" "$work/refused.err" || fail "the joiner's refusal: $(cat "$work/refused.err")"
-  [ ! -s "$work/refused.txt" ] && [ ! -s "$work/refused_host.txt" ] ||
+  if [ -s "$work/refused.txt" ] || [ -s "$work/refused_host.txt" ]; then
     fail "a refused game printed lines"
+  fi
   for bad in "--host --join 127.0.0.1 --frames 5" "--net-loss 10 --frames 5" \
     "--host 70000 --frames 5" "--join 127.0.0.1" "--host --left human --frames 5"; do
     status=0
