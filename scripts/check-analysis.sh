@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails on any finding of the three static analysers, listing what they found:
-#   clang-tidy 14  - the checks of .clang-tidy, over every C++ source of the compile database
-#                    (build/analysis, configured here with clang 14);
+#   clang-tidy 14  - the checks of .clang-tidy over the sources of src/, tools/, bench/ and the
+#                    fuzzers, from the compile database of build/analysis (configured here with
+#                    clang 14). The test programs are left to cppcheck: parsing GoogleTest
+#                    doubles the run. Name one to have clang-tidy check it too;
 #   cppcheck       - over src/, tools/, tests/ and bench/, suppressions in scripts/cppcheck.supp;
 #   ShellCheck     - over every shell script of the repository.
 # With FILE arguments only those files are checked: .cpp files by clang-tidy and cppcheck, .h
@@ -72,7 +74,7 @@ if [ $# -eq 0 ] || [ ${#cpp_sources[@]} -gt 0 ]; then
     ninja -C build/analysis "${generated[@]}" >/dev/null
   fi
   if [ $# -eq 0 ]; then
-    pattern="^$root/(src|tools|tests|bench)/"
+    pattern="^$root/(src|tools|bench|tests/fuzz)/"
   else
     pattern="^($(printf '%s|' "${cpp_sources[@]}" | sed 's/|$//; s/[.+]/\\&/g'))$"
   fi
