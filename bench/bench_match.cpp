@@ -21,6 +21,7 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Surface.h"
 #include "platform/backends/headless/headless.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Game {
 
   bool Make() {
     pv::Bitmap palette;
-    if (palette.LoadResource(133) == 0) {
+    if (palette.LoadResource(pv::IDB_PALETTE) == 0) {
       return false;
     }
     const platform::RGBQUAD* colours = palette.ColourTable();

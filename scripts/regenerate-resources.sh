@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 cmake --build "$build" --target make_palette make_glyphs make_sprites make_scenery make_sounds \
-  make_tune contact_sheet court_render make_icons puffin-volley-headless
+  make_tune contact_sheet make_icons puffin-volley-headless
 tools="$build/tools"
 "$tools/make_palette/make_palette" resources/bitmap/133.bmp
 "$tools/make_glyphs/make_glyphs" resources
@@ -15,14 +15,14 @@ tools="$build/tools"
 "$tools/make_sounds/make_sounds" resources/sound
 "$tools/make_tune/make_tune" tools/make_tune/bgm.score resources/music/bgm.mids
 "$tools/contact_sheet/contact_sheet" resources docs/contact-sheet.png
-"$tools/court_render/court_render" resources docs/court.png
 "$tools/make_icons/make_icons" desktop/icons
-# Pictures of the game itself, as the headless runner plays it: a rally of the demonstration,
-# the intro and the title with its menu.
+# Pictures of the game itself, as the headless runner plays it: the court at a serve and a rally
+# of the demonstration, the intro and the title with its menu.
 shots=$(mktemp -d)
 runner="$tools/headless/puffin-volley-headless"
-"$runner" --frames 212 --png "$shots" --png-frames 212 >/dev/null
+"$runner" --frames 212 --png "$shots" --png-frames 120,212 >/dev/null
 "$runner" --from-start --frames 250 --png "$shots" --png-frames 60,250 >/dev/null
+cp "$shots/frame-000120.png" docs/court.png
 cp "$shots/frame-000212.png" docs/match-rally.png
 cp "$shots/frame-000060.png" docs/title-intro.png
 cp "$shots/frame-000250.png" docs/title-menu.png

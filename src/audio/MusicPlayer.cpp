@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "core/LittleEndian.h"
 #include "platform/resources/resources.h"
 
 namespace pv {
@@ -22,11 +23,6 @@ using platform::MMSYSERR_NOERROR;
 constexpr uint32_t kFlagNoStreamId = 1;  // "fmt " flags: stored events lack the stream-id word
 constexpr uint32_t kMinBufferSize = 4;
 constexpr uint32_t kMaxBufferSize = 65536;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 uint32_t LongBlockBytes(uint32_t eventWord) {
   if ((eventWord & platform::MEVT_F_LONG) == 0) {
@@ -47,12 +43,12 @@ bool FindChunks(const uint8_t* image, size_t size, Chunk* fmt, Chunk* data) {
   if (size < 12 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "MIDS", 4) != 0) {
     return false;
   }
-  const uint64_t declaredEnd = 8ull + ReadU32(image + 4);
+  const uint64_t declaredEnd = 8ull + ReadLe32(image + 4);
   const uint64_t end = declaredEnd < size ? declaredEnd : size;
   uint64_t offset = 12;
   while (offset + 8 <= end && (fmt->body == nullptr || data->body == nullptr)) {
     const uint8_t* const header = image + offset;
-    const uint64_t bodySize = ReadU32(header + 4);
+    const uint64_t bodySize = ReadLe32(header + 4);
     const uint64_t bodyStart = offset + 8;
     if (bodySize > end - bodyStart) {
       return false;
@@ -81,7 +77,7 @@ int64_t ExpandEvents(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room
     if (room < 12) {
       return -1;
     }
-    *ticks += ReadU32(src);
+    *ticks += ReadLe32(src);
     std::memcpy(dst, src, 4);
     std::memset(dst + 4, 0, 4);
     src += 4;
@@ -91,7 +87,7 @@ int64_t ExpandEvents(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room
     if (left == 0) {
       return -1;  // a delta time without its event word
     }
-    const uint32_t word = ReadU32(src);
+    const uint32_t word = ReadLe32(src);
     std::memcpy(dst, src, 4);
     src += 4;
     dst += 4;
@@ -119,8 +115,8 @@ bool CheckStreamEvents(const uint8_t* events, uint32_t n, uint64_t* ticks) {
     if (left < 12) {
       return false;
     }
-    *ticks += ReadU32(events);
-    const uint32_t block = LongBlockBytes(ReadU32(events + 8));
+    *ticks += ReadLe32(events);
+    const uint32_t block = LongBlockBytes(ReadLe32(events + 8));
     if (block > left - 12) {
       return false;
     }
@@ -231,10 +227,10 @@ bool MusicPlayer::BuildBuffers(const uint8_t* image, size_t size) {
   if (!FindChunks(image, size, &fmt, &data) || fmt.size < 12 || data.size < 4) {
     return false;
   }
-  const uint32_t timeDivision = ReadU32(fmt.body);
-  const uint32_t maxBufferSize = ReadU32(fmt.body + 4);
-  const uint32_t flags = ReadU32(fmt.body + 8);
-  const uint32_t count = ReadU32(data.body);
+  const uint32_t timeDivision = ReadLe32(fmt.body);
+  const uint32_t maxBufferSize = ReadLe32(fmt.body + 4);
+  const uint32_t flags = ReadLe32(fmt.body + 8);
+  const uint32_t count = ReadLe32(data.body);
   // Everything that sizes the block is tested before it is allocated.
   if (count == 0 || count > (data.size - 4) / 8 || maxBufferSize % 4 != 0 ||
       maxBufferSize < kMinBufferSize || maxBufferSize > kMaxBufferSize) {
@@ -256,7 +252,7 @@ bool MusicPlayer::BuildBuffers(const uint8_t* image, size_t size) {
     if (data.size - pos < 8) {
       return false;
     }
-    const uint32_t n = ReadU32(data.body + pos + 4);
+    const uint32_t n = ReadLe32(data.body + pos + 4);
     pos += 8;
     if (n > data.size - pos) {
       return false;

@@ -8,15 +8,11 @@
 #include <system_error>
 
 #include "audio/SoundDevice.h"
+#include "core/LittleEndian.h"
 #include "platform/resources/resources.h"
 
 namespace pv {
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool IsId(const uint8_t* p, const char* id) {
   return std::memcmp(p, id, 4) == 0;
@@ -245,7 +241,7 @@ bool SoundBuffer::ParseWave(const uint8_t* image, size_t imageSize, WaveChunks* 
   }
   // The walk ends at the declared end or the real end, whichever comes first; 64-bit so a
   // size near 2^32 cannot wrap past the test.
-  const uint64_t end = std::min<uint64_t>(8 + uint64_t{ReadU32(image + 4)}, imageSize);
+  const uint64_t end = std::min<uint64_t>(8 + uint64_t{ReadLe32(image + 4)}, imageSize);
   bool haveFormat = false;
   bool haveData = false;
   uint64_t at = 12;
@@ -254,7 +250,7 @@ bool SoundBuffer::ParseWave(const uint8_t* image, size_t imageSize, WaveChunks* 
       break;
     }
     const uint8_t* header = image + at;
-    const uint64_t bodySize = ReadU32(header + 4);
+    const uint64_t bodySize = ReadLe32(header + 4);
     if (bodySize > end - at - 8) {
       break;
     }

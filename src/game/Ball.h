@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
@@ -22,13 +23,21 @@ class Ball {
   static constexpr int32_t kRotationFrames = 5;
   static constexpr int32_t kSize = 40;  // every ball picture is 40 x 40
   static constexpr int32_t kBurstStart = 20;
+  // Where the flight of the ball's centre turns: the walls, the sand, and the net, which stands
+  // kNetHalfWidth either side of the court's centre line from kNetTop down. The computer
+  // player's own guess of the landing follows the same lines.
+  static constexpr int32_t kLeftWall = 20;
+  static constexpr int32_t kRightWall = 432;  // the centre may reach the edge: half the ball leaves
+  static constexpr int32_t kGroundY = 252;
+  static constexpr int32_t kNetHalfWidth = 24;
+  static constexpr int32_t kNetTop = 176;
 
   Ball();
   ~Ball();
   Ball(const Ball&) = delete;
   Ball& operator=(const Ball&) = delete;
 
-  // 0 when either surface is missing, or the ball picture (104) cannot be loaded or is smaller
+  // 0 when either surface is missing, or the ball picture (IDB_BALL) cannot be loaded or is smaller
   // than the frames cut from it.
   int32_t Init(Surface* front, Surface* background);
   // A serve or any fresh flight: no burst, no after-images, and a new landing prediction.
@@ -47,22 +56,22 @@ class Ball {
   // After-images, the ball and the burst, each rectangle recorded before it is drawn.
   void Draw(Surface* target);
 
-  int32_t X() const { return x_; }
-  int32_t Y() const { return y_; }
-  int32_t Vx() const { return vx_; }
-  int32_t Vy() const { return vy_; }
-  int32_t LandingX() const { return landingX_; }
-  int32_t Rotation() const { return rotationFrame_; }
-  int32_t RotationAccumulator() const { return rotationAccumulator_; }
-  int32_t BurstSize() const { return burstSize_; }
-  int32_t BurstX() const { return burstX_; }
-  int32_t BurstY() const { return burstY_; }
-  int32_t PowerTrail() const { return powerTrail_; }
+  int32_t X() const { return state_.x; }
+  int32_t Y() const { return state_.y; }
+  int32_t Vx() const { return state_.vx; }
+  int32_t Vy() const { return state_.vy; }
+  int32_t LandingX() const { return state_.landingX; }
+  int32_t Rotation() const { return state_.rotationFrame; }
+  int32_t RotationAccumulator() const { return state_.rotationAccumulator; }
+  int32_t BurstSize() const { return state_.burstSize; }
+  int32_t BurstX() const { return state_.burstX; }
+  int32_t BurstY() const { return state_.burstY; }
+  int32_t PowerTrail() const { return state_.powerTrail; }
   // The ball's centre at the previous draw and at the draw before that.
-  int32_t TrailX1() const { return trailX1_; }
-  int32_t TrailY1() const { return trailY1_; }
-  int32_t TrailX2() const { return trailX2_; }
-  int32_t TrailY2() const { return trailY2_; }
+  int32_t TrailX1() const { return state_.trailX1; }
+  int32_t TrailY1() const { return state_.trailY1; }
+  int32_t TrailX2() const { return state_.trailX2; }
+  int32_t TrailY2() const { return state_.trailY2; }
   // (x - 20, y - 20, 40, 40).
   Rect GetRect() const;
   DirtyRectList& Dirty() { return dirty_; }
@@ -72,8 +81,8 @@ class Ball {
   // point; the game itself never calls this. 0 and no change unless 0 <= accumulator <= 49.
   int32_t SetRotationAccumulator(int32_t accumulator);
 
-  // Everything a frame can change in the ball, for a snapshot of the game.
-  struct SavedState {
+  // Everything a frame can change in the ball itself, copied whole.
+  struct TickState {
     int32_t x = 0;
     int32_t y = 0;
     int32_t vx = 0;
@@ -89,7 +98,10 @@ class Ball {
     int32_t trailX2 = 0;
     int32_t trailY2 = 0;
     int32_t powerTrail = 0;
-    DirtyRectList::SavedState dirty;
+  };
+  // The ball and what its dirty list holds, for a snapshot of the game.
+  struct SavedState : TickState {
+    DirtyRectList::TickState dirty;
   };
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
@@ -111,22 +123,10 @@ class Ball {
   std::unique_ptr<WaveSound> smashSound_;
   std::unique_ptr<WaveSound> groundSound_;
   DirtyRectList dirty_;
-  int32_t x_ = 0;
-  int32_t y_ = 0;
-  int32_t vx_ = 0;
-  int32_t vy_ = 0;
-  int32_t landingX_ = 0;
-  int32_t rotationFrame_ = 0;
-  int32_t rotationAccumulator_ = 0;
-  int32_t burstSize_ = 0;
-  int32_t burstX_ = 0;
-  int32_t burstY_ = 0;
-  int32_t trailX1_ = 0;
-  int32_t trailY1_ = 0;
-  int32_t trailX2_ = 0;
-  int32_t trailY2_ = 0;
-  int32_t powerTrail_ = 0;
+  TickState state_;
   EffectOutput effects_;
 };
+
+static_assert(std::is_trivially_copyable_v<Ball::SavedState>);
 
 }  // namespace pv

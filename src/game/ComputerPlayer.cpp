@@ -4,6 +4,7 @@
 
 #include "core/CourtConstants.h"
 #include "core/Random.h"
+#include "game/Ball.h"
 #include "game/Player.h"
 
 namespace pv {
@@ -11,11 +12,6 @@ namespace pv {
 namespace {
 
 constexpr int32_t kHalfWidth = 216;
-constexpr int32_t kLeftWall = 20;
-constexpr int32_t kRightWall = 432;
-constexpr int32_t kGroundY = 252;
-constexpr int32_t kNetHalfWidth = 24;
-constexpr int32_t kNetTop = 176;
 
 // The own half as the walking and the aiming see it: 0 < value < 216 on the left, value > 216
 // on the right.
@@ -138,17 +134,17 @@ int32_t ComputerPlayer::SimulateLanding(const Player& /*player*/, int32_t horizo
   // This ends: |vx| is 10 or 20, so the ball crosses the net zone in a few steps, and outside
   // it vy grows every step.
   for (;;) {
-    if (x + vx < kLeftWall || x + vx > kRightWall) {
+    if (x + vx < Ball::kLeftWall || x + vx > Ball::kRightWall) {
       vx = -vx;
     }
     if (y + vy < 0) {
       vy = 1;
     }
     // Beside the net as well as on it, the guess bounces the ball up.
-    if (std::abs(x - kNetX) <= kNetHalfWidth && y > kNetTop && vy > 0) {
+    if (std::abs(x - kNetX) <= Ball::kNetHalfWidth && y > Ball::kNetTop && vy > 0) {
       vy = -vy;
     }
-    if (y + vy > kGroundY) {
+    if (y + vy > Ball::kGroundY) {
       return x;
     }
     y += vy;

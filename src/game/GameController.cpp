@@ -6,6 +6,7 @@
 #include "game/GameSnapshot.h"
 #include "gfx/Bitmap.h"
 #include "platform/platform.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 
@@ -36,7 +37,7 @@ GameController::~GameController() {
 
 int32_t GameController::Init(platform::HWND window) {
   Bitmap palette;
-  if (palette.LoadResource(kPaletteBitmap) == 0) {
+  if (palette.LoadResource(IDB_PALETTE) == 0) {
     return 0;
   }
   platform::HDC dc = platform::GetDC(window);
@@ -61,7 +62,7 @@ int32_t GameController::Init(platform::HWND window) {
 
 int32_t GameController::Restart() {
   StopTune();
-  state_ = ControllerState::InTitle;
+  state_.state = ControllerState::InTitle;
   if (title_->Reset() == 0) {
     return 0;
   }
@@ -70,7 +71,7 @@ int32_t GameController::Restart() {
 }
 
 int32_t GameController::Step(PlayerInput* inputs) {
-  if (state_ == ControllerState::InTitle) {
+  if (state_.state == ControllerState::InTitle) {
     TitleTick(inputs);
   } else {
     MatchTick(inputs);
@@ -98,7 +99,7 @@ int32_t GameController::SetPointsToWin(int32_t points) {
   if (points < 0) {
     return 0;
   }
-  pointsToWin_ = points;
+  state_.pointsToWin = points;
   return 1;
 }
 
@@ -110,7 +111,7 @@ void GameController::TitleTick(PlayerInput* inputs) {
 }
 
 void GameController::StartMatchForMode(int32_t mode) {
-  state_ = ControllerState::InMatch;
+  state_.state = ControllerState::InMatch;
 
   int32_t leftIsComputer = 0;
   int32_t rightIsComputer = 0;
@@ -124,7 +125,7 @@ void GameController::StartMatchForMode(int32_t mode) {
   } else {
     leftIsComputer = 1;
   }
-  match_->StartMatch(leftIsComputer, rightIsComputer, pointsToWin_);
+  match_->StartMatch(leftIsComputer, rightIsComputer, state_.pointsToWin);
   backgroundGeneration_ = ++lastBackgroundGeneration_;  // the court was composed afresh
 
   StartTune();
@@ -217,17 +218,17 @@ void GameController::AdvanceFades() {
 void GameController::SetQuiet(bool quiet) {
   const bool wasQuiet = quiet_;
   if (quiet && !wasQuiet) {
-    heardState_ = state_;
+    heardState_ = state_.state;
   }
   quiet_ = quiet;
   match_->SetQuiet(quiet);
   title_->SetQuiet(quiet);
   // A game keeping its effects in a log hears of the tune and the notices from the log.
-  if (quiet || !wasQuiet || effects_ != nullptr || state_ == heardState_) {
+  if (quiet || !wasQuiet || effects_ != nullptr || state_.state == heardState_) {
     return;
   }
   // A match began or ended only in ticks that were run again: the player hears of it now.
-  if (state_ == ControllerState::InMatch) {
+  if (state_.state == ControllerState::InMatch) {
     StartTune();
     NotifyMatchActive(1);
   } else {
@@ -237,8 +238,7 @@ void GameController::SetQuiet(bool quiet) {
 }
 
 void GameController::Capture(GameSnapshot* snapshot) const {
-  snapshot->state = state_;
-  snapshot->pointsToWin = pointsToWin_;
+  snapshot->controller = state_;
   title_->Capture(&snapshot->title);
   match_->Capture(&snapshot->match);
   front_->Capture(&snapshot->front);
@@ -253,8 +253,7 @@ int32_t GameController::Restore(const GameSnapshot& snapshot) {
   if (!front_->Fits(snapshot.front) || !background_->Fits(snapshot.background)) {
     return 0;
   }
-  state_ = snapshot.state;
-  pointsToWin_ = snapshot.pointsToWin;
+  state_ = snapshot.controller;
   title_->Restore(snapshot.title);
   match_->Restore(snapshot.match);
   front_->Restore(snapshot.front);

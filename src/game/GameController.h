@@ -3,6 +3,7 @@
 // and the title, and on every frame tick runs either the title or a match.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "audio/EffectLog.h"
 #include "audio/MusicPlayer.h"
@@ -21,8 +22,13 @@ struct GameSnapshot;
 
 class GameController {
  public:
-  static constexpr int32_t kPaletteBitmap = 133;
   static constexpr int32_t kDefaultPointsToWin = 15;
+
+  // What a tick or a menu command can change in the controller itself, copied whole.
+  struct TickState {
+    ControllerState state = ControllerState::InTitle;
+    int32_t pointsToWin = kDefaultPointsToWin;
+  };
 
   GameController();
   ~GameController();
@@ -66,8 +72,8 @@ class GameController {
   void Capture(GameSnapshot* snapshot) const;
   int32_t Restore(const GameSnapshot& snapshot);
 
-  ControllerState State() const { return state_; }
-  int32_t PointsToWin() const { return pointsToWin_; }
+  ControllerState State() const { return state_.state; }
+  int32_t PointsToWin() const { return state_.pointsToWin; }
   const Surface& Front() const { return *front_; }
   const Surface& Background() const { return *background_; }
   const Match& GetMatch() const { return *match_; }
@@ -89,8 +95,7 @@ class GameController {
   std::unique_ptr<MusicPlayer> music_;
   std::unique_ptr<Match> match_;
   std::unique_ptr<TitleScene> title_;
-  ControllerState state_ = ControllerState::InTitle;
-  int32_t pointsToWin_ = kDefaultPointsToWin;
+  TickState state_;
   bool quiet_ = false;
   // Counts the court's composings onto the background (one at every match start), so that
   // snapshots can tell whether they hold its pixels already; never given back by Restore.
@@ -99,5 +104,7 @@ class GameController {
   EffectLog* effects_ = nullptr;
   ControllerState heardState_ = ControllerState::InTitle;  // when the quiet ticks began
 };
+
+static_assert(std::is_trivially_copyable_v<GameController::TickState>);
 
 }  // namespace pv

@@ -11,7 +11,8 @@ namespace {
 // bytes are anyone's guess) and the byte order must be one.
 static_assert(std::endian::native == std::endian::little,
               "the state hash is defined on little-endian machines");
-static_assert(std::has_unique_object_representations_v<TitleScene::SavedState>);
+static_assert(std::has_unique_object_representations_v<GameController::TickState>);
+static_assert(std::has_unique_object_representations_v<TitleScene::TickState>);
 static_assert(std::has_unique_object_representations_v<Match::SavedState>);
 static_assert(std::has_unique_object_representations_v<PaletteRange>);
 static_assert(std::has_unique_object_representations_v<platform::RGBQUAD>);
@@ -46,8 +47,7 @@ class Fnv1a {
 
 uint64_t GameSnapshot::Hash() const {
   Fnv1a fnv;
-  fnv.AddPart(state);
-  fnv.AddPart(pointsToWin);
+  fnv.AddPart(controller);
   fnv.AddPart(title);
   fnv.AddPart(match);
   fnv.AddSurface(front);

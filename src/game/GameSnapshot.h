@@ -13,9 +13,8 @@
 namespace pv {
 
 struct GameSnapshot {
-  ControllerState state = ControllerState::InTitle;
-  int32_t pointsToWin = 0;
-  TitleScene::SavedState title;
+  GameController::TickState controller;
+  TitleScene::TickState title;
   Match::SavedState match;
   Surface::SavedState front;  // the pixel buffers are sized by the first capture and reused
   Surface::SavedState background;

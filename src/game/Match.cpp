@@ -5,14 +5,10 @@
 
 #include "core/CourtConstants.h"
 #include "platform/clock.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
-
-constexpr int32_t kShadowId = 114;
-constexpr int32_t kGoId = 122;
-constexpr int32_t kReadyId = 124;
-constexpr int32_t kGameSetId = 131;
 
 constexpr int32_t kLeftServeX = 36;
 constexpr int32_t kRightServeX = 396;
@@ -31,14 +27,10 @@ constexpr int32_t kServeAgainAfter = 10;
 // Loads a picture and makes a frame of all of it; 0 when it is missing or smaller than the
 // size its frame is drawn at.
 int32_t LoadWhole(Bitmap& bitmap, SpriteFrame& frame, int32_t id, int32_t width, int32_t height) {
-  if (bitmap.LoadResource(id) == 0) {
+  if (bitmap.LoadResourceAtLeast(id, width, height) == 0) {
     return 0;
   }
-  const Rect bounds = bitmap.GetBounds();
-  if (bounds.width < width || bounds.height < height) {
-    return 0;
-  }
-  frame.Set(&bitmap, bounds);
+  frame.Set(&bitmap, bitmap.GetBounds());
   return 1;
 }
 
@@ -68,17 +60,13 @@ int32_t Match::Init(Surface* front, Surface* background) {
       ball_->Init(front, background) == 0) {
     return 0;
   }
-  if (shadowBitmap_->LoadResource(kShadowId) == 0) {
-    return 0;
-  }
-  const Rect shadowBounds = shadowBitmap_->GetBounds();
-  if (shadowBounds.width < 32 || shadowBounds.height < 8) {
+  if (shadowBitmap_->LoadResourceAtLeast(IDB_SHADOW, 32, 8) == 0) {
     return 0;
   }
   shadowFrame_.Set(shadowBitmap_.get(), {0, 0, 32, 8});
-  if (LoadWhole(*goBitmap_, goFrame_, kGoId, 96, 24) == 0 ||
-      LoadWhole(*readyBitmap_, readyFrame_, kReadyId, 80, 24) == 0 ||
-      LoadWhole(*gameSetBitmap_, gameSetFrame_, kGameSetId, 96, 24) == 0) {
+  if (LoadWhole(*goBitmap_, goFrame_, IDB_GO, 96, 24) == 0 ||
+      LoadWhole(*readyBitmap_, readyFrame_, IDB_READY, 80, 24) == 0 ||
+      LoadWhole(*gameSetBitmap_, gameSetFrame_, IDB_GAME_SET, 96, 24) == 0) {
     return 0;
   }
   dirty_.Bind(front, background);
@@ -93,17 +81,17 @@ int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32
   if (!ready_) {
     return 0;
   }
-  leftScore_ = 0;
-  rightScore_ = 0;
-  pointsToWin_ = pointsToWin;
+  state_.leftScore = 0;
+  state_.rightScore = 0;
+  state_.pointsToWin = pointsToWin;
   court_->Compose();
   left_->SetComputer(leftIsComputer);
   right_->SetComputer(rightIsComputer);
   // The left side serves first; the serving side itself changes only with the first point.
   Serve(0);
-  phaseTimer_ = 0;
-  phase_ = MatchPhase::Opening;
-  demoTimer_ = leftIsComputer == 1 && rightIsComputer == 1 ? kDemoFrames : 0;
+  state_.phaseTimer = 0;
+  state_.phase = MatchPhase::Opening;
+  state_.demoTimer = leftIsComputer == 1 && rightIsComputer == 1 ? kDemoFrames : 0;
   return 1;
 }
 
@@ -123,15 +111,15 @@ int32_t Match::Step(PlayerInput* inputs) {
   }
 
   // Both records still hold what the devices gave: the computer writes into them only later.
-  if (demoTimer_ > 0) {
-    --demoTimer_;
-    if (demoTimer_ <= 0 || PowerPressed(inputs)) {
-      phase_ = MatchPhase::Over;
+  if (state_.demoTimer > 0) {
+    --state_.demoTimer;
+    if (state_.demoTimer <= 0 || PowerPressed(inputs)) {
+      state_.phase = MatchPhase::Over;
     }
   }
 
-  if (phase_ == MatchPhase::PointPause) {
-    const int32_t t = phaseTimer_;
+  if (state_.phase == MatchPhase::PointPause) {
+    const int32_t t = state_.phaseTimer;
     if (t >= 0 && t < kSlowFrames) {
       WaitAfterPoint();
       if (t == kFadeOutAt) {
@@ -139,13 +127,13 @@ int32_t Match::Step(PlayerInput* inputs) {
       }
     }
     if (t > kServeAgainAfter) {
-      phase_ = MatchPhase::Ready;
-      phaseTimer_ = 0;
-      Serve(servingSide_);
+      state_.phase = MatchPhase::Ready;
+      state_.phaseTimer = 0;
+      Serve(state_.servingSide);
       StartFades(0, 16);
     }
-    ++phaseTimer_;
-    if (phaseTimer_ > kSlowFrames) {
+    ++state_.phaseTimer;
+    if (state_.phaseTimer > kSlowFrames) {
       return 0;  // the fade-out goes on over a still picture
     }
   }
@@ -157,39 +145,39 @@ int32_t Match::Step(PlayerInput* inputs) {
 
   court_->Animate();
 
-  switch (phase_) {
+  switch (state_.phase) {
     case MatchPhase::Opening:
-      DrawOpening(phaseTimer_);
-      ++phaseTimer_;
-      if (phaseTimer_ > kOpeningFrames) {
-        phase_ = MatchPhase::Rally;
+      DrawOpening(state_.phaseTimer);
+      ++state_.phaseTimer;
+      if (state_.phaseTimer > kOpeningFrames) {
+        state_.phase = MatchPhase::Rally;
       }
       break;
     case MatchPhase::Ready:
-      if (phaseTimer_ % 10 >= 5) {
+      if (state_.phaseTimer % 10 >= 5) {
         DrawReady();
       }
-      ++phaseTimer_;
-      if (phaseTimer_ > kReadyFrames) {
-        phase_ = MatchPhase::Rally;
+      ++state_.phaseTimer;
+      if (state_.phaseTimer > kReadyFrames) {
+        state_.phase = MatchPhase::Rally;
       }
       break;
     case MatchPhase::Over:
       return 1;
     case MatchPhase::GameSet:
-      DrawGameSet(phaseTimer_);
-      ++phaseTimer_;
-      if (phaseTimer_ > kGameSetFrames) {
-        phase_ = MatchPhase::Over;
+      DrawGameSet(state_.phaseTimer);
+      ++state_.phaseTimer;
+      if (state_.phaseTimer > kGameSetFrames) {
+        state_.phase = MatchPhase::Over;
       }
-      if (phaseTimer_ > kGameSetSkippable && PowerPressed(inputs)) {
-        phase_ = MatchPhase::Over;
+      if (state_.phaseTimer > kGameSetSkippable && PowerPressed(inputs)) {
+        state_.phase = MatchPhase::Over;
       }
       PlayStep(inputs);
       break;
     case MatchPhase::Rally:
     case MatchPhase::PointPause:
-      if (PlayStep(inputs) == 1 && phase_ == MatchPhase::Rally) {
+      if (PlayStep(inputs) == 1 && state_.phase == MatchPhase::Rally) {
         ScorePoint();
       }
       break;
@@ -229,20 +217,20 @@ void Match::ScorePoint() {
   // A ball on the middle line itself counts as in the left half.
   const BallSnapshot landing = ball_->Snapshot();
   if (landing.x > kNetX) {
-    servingSide_ = 0;
-    ++leftScore_;
+    state_.servingSide = 0;
+    ++state_.leftScore;
   } else {
-    servingSide_ = 1;
-    ++rightScore_;
+    state_.servingSide = 1;
+    ++state_.rightScore;
   }
-  if (leftScore_ < pointsToWin_ && rightScore_ < pointsToWin_) {
-    phase_ = MatchPhase::PointPause;
-    phaseTimer_ = 0;
+  if (state_.leftScore < state_.pointsToWin && state_.rightScore < state_.pointsToWin) {
+    state_.phase = MatchPhase::PointPause;
+    state_.phaseTimer = 0;
     return;
   }
-  phase_ = MatchPhase::GameSet;
-  phaseTimer_ = kGameSetStart;
-  const int32_t leftWon = leftScore_ >= pointsToWin_ ? 1 : 0;
+  state_.phase = MatchPhase::GameSet;
+  state_.phaseTimer = kGameSetStart;
+  const int32_t leftWon = state_.leftScore >= state_.pointsToWin ? 1 : 0;
   left_->EndMatch(leftWon);
   right_->EndMatch(1 - leftWon);
 }
@@ -320,7 +308,7 @@ void Match::DrawFrame() {
   AddDirty({ballShadowX, kShadowY, 40, 40});
   shadowFrame_.Draw(front_->View(), ballShadowX, kShadowY, 0);
   ball_->Draw(front_);
-  court_->DrawScores(leftScore_, rightScore_);
+  court_->DrawScores(state_.leftScore, state_.rightScore);
 }
 
 void Match::AddDirty(const Rect& rect) {
@@ -329,23 +317,17 @@ void Match::AddDirty(const Rect& rect) {
 }
 
 void Match::SetScoresForTest(int32_t left, int32_t right) {
-  leftScore_ = left;
-  rightScore_ = right;
+  state_.leftScore = left;
+  state_.rightScore = right;
 }
 
 void Match::SetPhaseForTest(MatchPhase phase, int32_t timer) {
-  phase_ = phase;
-  phaseTimer_ = timer;
+  state_.phase = phase;
+  state_.phaseTimer = timer;
 }
 
 void Match::Capture(SavedState* state) const {
-  state->leftScore = leftScore_;
-  state->rightScore = rightScore_;
-  state->phaseTimer = phaseTimer_;
-  state->phase = phase_;
-  state->servingSide = servingSide_;
-  state->pointsToWin = pointsToWin_;
-  state->demoTimer = demoTimer_;
+  static_cast<TickState&>(*state) = state_;
   dirty_.Capture(&state->dirty);
   court_->Capture(&state->court);
   left_->Capture(&state->left);
@@ -354,13 +336,7 @@ void Match::Capture(SavedState* state) const {
 }
 
 void Match::Restore(const SavedState& state) {
-  leftScore_ = state.leftScore;
-  rightScore_ = state.rightScore;
-  phaseTimer_ = state.phaseTimer;
-  phase_ = state.phase;
-  servingSide_ = state.servingSide;
-  pointsToWin_ = state.pointsToWin;
-  demoTimer_ = state.demoTimer;
+  state_ = state;
   dirty_.Restore(state.dirty);
   court_->Restore(state.court);
   left_->Restore(state.left);

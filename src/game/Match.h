@@ -4,6 +4,7 @@
 // and fades after a point, and the end of the match (or of a demonstration).
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
@@ -40,13 +41,13 @@ class Match {
   // Both puffins to their serving places and the ball dropping on the server's side.
   void Serve(int32_t side);
 
-  MatchPhase Phase() const { return phase_; }
-  int32_t PhaseTimer() const { return phaseTimer_; }
-  int32_t LeftScore() const { return leftScore_; }
-  int32_t RightScore() const { return rightScore_; }
-  int32_t DemoTimer() const { return demoTimer_; }
-  int32_t ServingSide() const { return servingSide_; }
-  int32_t PointsToWin() const { return pointsToWin_; }
+  MatchPhase Phase() const { return state_.phase; }
+  int32_t PhaseTimer() const { return state_.phaseTimer; }
+  int32_t LeftScore() const { return state_.leftScore; }
+  int32_t RightScore() const { return state_.rightScore; }
+  int32_t DemoTimer() const { return state_.demoTimer; }
+  int32_t ServingSide() const { return state_.servingSide; }
+  int32_t PointsToWin() const { return state_.pointsToWin; }
   const Ball& GetBall() const { return *ball_; }
   // Side 0 is the left puffin, any other the right one.
   const Player& GetPlayer(int32_t side) const { return side == 0 ? *left_ : *right_; }
@@ -60,9 +61,8 @@ class Match {
   void SetScoresForTest(int32_t left, int32_t right);
   void SetPhaseForTest(MatchPhase phase, int32_t timer);
 
-  // Everything a frame can change in the match, its court, puffins and ball included, for a
-  // snapshot of the game.
-  struct SavedState {
+  // Everything a frame can change in the match itself, copied whole.
+  struct TickState {
     int32_t leftScore = 0;
     int32_t rightScore = 0;
     int32_t phaseTimer = 0;
@@ -70,7 +70,10 @@ class Match {
     int32_t servingSide = 0;
     int32_t pointsToWin = 0;
     int32_t demoTimer = 0;
-    DirtyRectList::SavedState dirty;
+  };
+  // The match with its dirty list, court, puffins and ball, for a snapshot of the game.
+  struct SavedState : TickState {
+    DirtyRectList::TickState dirty;
     Court::SavedState court;
     Player::SavedState left;
     Player::SavedState right;
@@ -113,15 +116,11 @@ class Match {
   std::unique_ptr<Bitmap> gameSetBitmap_;
   SpriteFrame gameSetFrame_;
   DirtyRectList dirty_;
-  int32_t leftScore_ = 0;
-  int32_t rightScore_ = 0;
-  int32_t phaseTimer_ = 0;
-  MatchPhase phase_ = MatchPhase::Opening;
-  int32_t servingSide_ = 0;
-  int32_t pointsToWin_ = 0;
-  int32_t demoTimer_ = 0;
+  TickState state_;
   bool ready_ = false;  // Init succeeded
   bool quiet_ = false;
 };
+
+static_assert(std::is_trivially_copyable_v<Match::SavedState>);
 
 }  // namespace pv

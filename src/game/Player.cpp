@@ -6,11 +6,11 @@
 #include "core/CourtConstants.h"
 #include "core/Random.h"
 #include "game/ComputerPlayer.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
 
-constexpr int32_t kSheetId = 103;
 constexpr int32_t kJumpSpeed = -16;
 constexpr int32_t kDiveSpeed = -5;
 constexpr int32_t kRunSpeed = 6;
@@ -59,12 +59,7 @@ int32_t Player::Init(Surface* front, Surface* background, int32_t side) {
     return 0;
   }
   dirty_.Bind(front, background);
-  if (sheet_->LoadResource(kSheetId) == 0) {
-    return 0;
-  }
-  // Every frame below is cut at a fixed place, so a smaller sheet would be read past its end.
-  const Rect bounds = sheet_->GetBounds();
-  if (bounds.width < kSheetWidth || bounds.height < kSheetHeight) {
+  if (sheet_->LoadResourceAtLeast(IDB_PUFFIN_SHEET, kSheetWidth, kSheetHeight) == 0) {
     return 0;
   }
   for (int32_t row = 0; row < kRows; ++row) {
@@ -84,130 +79,130 @@ int32_t Player::SetComputer(int32_t flag) {
   if (flag != 0 && flag != 1) {
     return 0;
   }
-  computer_ = flag;
-  winner_ = 0;
-  matchOver_ = 0;
+  state_.computer = flag;
+  state_.winner = 0;
+  state_.matchOver = 0;
   return 1;
 }
 
 void Player::Reset(int32_t x, int32_t y) {
-  x_ = x;
-  y_ = y;
-  vy_ = 0;
-  state_ = PlayerState::Normal;
-  column_ = 0;
-  animationTick_ = 0;
-  animationStep_ = 1;
-  latch_ = 0;
-  leeway_ = random() % 5;
+  state_.x = x;
+  state_.y = y;
+  state_.vy = 0;
+  state_.state = PlayerState::Normal;
+  state_.column = 0;
+  state_.animationTick = 0;
+  state_.animationStep = 1;
+  state_.latch = 0;
+  state_.leeway = random() % 5;
 }
 
 int32_t Player::Update(PlayerInput* input, const Point& other, const BallSnapshot* snapshot) {
   if (input == nullptr || snapshot == nullptr) {
     return 0;
   }
-  if (computer_ == 1) {
+  if (state_.computer == 1) {
     ComputerPlayer::Decide(*this, other, *snapshot, input);
   }
 
-  if (state_ == PlayerState::Lying) {
-    const int32_t old = lyingCountdown_;
-    lyingCountdown_ = old - 1;
+  if (state_.state == PlayerState::Lying) {
+    const int32_t old = state_.lyingCountdown;
+    state_.lyingCountdown = old - 1;
     if (old < 0) {
-      state_ = PlayerState::Normal;
+      state_.state = PlayerState::Normal;
     }
     return 1;
   }
 
   int32_t dx = 0;
-  if (RunsAndJumps(state_)) {
+  if (RunsAndJumps(state_.state)) {
     dx = kRunSpeed * input->horizontal;
-  } else if (state_ == PlayerState::Dive) {
-    dx = kDiveRunSpeed * diveDirection_;
+  } else if (state_.state == PlayerState::Dive) {
+    dx = kDiveRunSpeed * state_.diveDirection;
   }
-  x_ += dx;
+  state_.x += dx;
 
   // The puffin's picture touches the court edge and stays 32 pixels short of the net.
   const int32_t left = side_ * kNetX;
-  if (x_ - 32 < left) {
-    x_ = left + 32;
-  } else if (left + kNetX < x_ + 32) {
-    x_ = left + 184;
+  if (state_.x - 32 < left) {
+    state_.x = left + 32;
+  } else if (left + kNetX < state_.x + 32) {
+    state_.x = left + 184;
   }
 
-  if (RunsAndJumps(state_) && input->vertical == -1 && y_ == kGroundY) {
-    vy_ = kJumpSpeed;
-    state_ = PlayerState::Jump;
-    column_ = 0;
+  if (RunsAndJumps(state_.state) && input->vertical == -1 && state_.y == kGroundY) {
+    state_.vy = kJumpSpeed;
+    state_.state = PlayerState::Jump;
+    state_.column = 0;
     Play(*jumpSound_);
   }
 
-  y_ += vy_;
-  if (y_ < kGroundY) {
-    vy_ += 1;
+  state_.y += state_.vy;
+  if (state_.y < kGroundY) {
+    state_.vy += 1;
   }
-  if (y_ > kGroundY) {
-    vy_ = 0;
-    y_ = kGroundY;
-    column_ = 0;
-    if (state_ == PlayerState::Dive) {
-      state_ = PlayerState::Lying;
-      lyingCountdown_ = kLyingFrames;
+  if (state_.y > kGroundY) {
+    state_.vy = 0;
+    state_.y = kGroundY;
+    state_.column = 0;
+    if (state_.state == PlayerState::Dive) {
+      state_.state = PlayerState::Lying;
+      state_.lyingCountdown = kLyingFrames;
     } else {
-      state_ = PlayerState::Normal;
+      state_.state = PlayerState::Normal;
     }
   }
 
   if (input->powerHit == 1) {
-    if (state_ == PlayerState::Jump) {
-      state_ = PlayerState::PowerHit;
-      column_ = 0;
-      animationTick_ = kPowerHitHold;
+    if (state_.state == PlayerState::Jump) {
+      state_.state = PlayerState::PowerHit;
+      state_.column = 0;
+      state_.animationTick = kPowerHitHold;
       effects_.Stop(*jumpSound_);
       Play(*spikeSound_);
-    } else if (state_ == PlayerState::Normal && input->horizontal != 0) {
-      state_ = PlayerState::Dive;
-      column_ = 0;
-      diveDirection_ = input->horizontal;
-      vy_ = kDiveSpeed;
+    } else if (state_.state == PlayerState::Normal && input->horizontal != 0) {
+      state_.state = PlayerState::Dive;
+      state_.column = 0;
+      state_.diveDirection = input->horizontal;
+      state_.vy = kDiveSpeed;
       Play(*jumpSound_);
     }
   }
 
   Animate();
 
-  if (matchOver_ == 1) {
+  if (state_.matchOver == 1) {
     AnimateEndPose();
   }
   return 1;
 }
 
 void Player::Animate() {
-  switch (state_) {
+  switch (state_.state) {
     case PlayerState::Jump:
-      column_ = (column_ + 1) % 3;
+      state_.column = (state_.column + 1) % 3;
       break;
     case PlayerState::PowerHit:
-      if (animationTick_ > 0) {
-        --animationTick_;
+      if (state_.animationTick > 0) {
+        --state_.animationTick;
       } else {
-        ++column_;
-        if (column_ > 4) {
-          column_ = 0;
-          state_ = PlayerState::Jump;
+        ++state_.column;
+        if (state_.column > 4) {
+          state_.column = 0;
+          state_.state = PlayerState::Jump;
         }
       }
       break;
     case PlayerState::Normal: {
-      const int32_t old = animationTick_;
-      animationTick_ = old + 1;
+      const int32_t old = state_.animationTick;
+      state_.animationTick = old + 1;
       if (old > 2) {
-        animationTick_ = 0;
-        const int32_t next = column_ + animationStep_;
+        state_.animationTick = 0;
+        const int32_t next = state_.column + state_.animationStep;
         if (next < 0 || next > 4) {
-          animationStep_ = -animationStep_;
+          state_.animationStep = -state_.animationStep;
         }
-        column_ += animationStep_;
+        state_.column += state_.animationStep;
       }
       break;
     }
@@ -217,38 +212,38 @@ void Player::Animate() {
 }
 
 void Player::AnimateEndPose() {
-  if (state_ == PlayerState::Normal) {
-    if (winner_ == 1) {
-      state_ = PlayerState::Win;
+  if (state_.state == PlayerState::Normal) {
+    if (state_.winner == 1) {
+      state_.state = PlayerState::Win;
       Play(*winnerSound_);
     } else {
-      state_ = PlayerState::Lose;
+      state_.state = PlayerState::Lose;
     }
-    animationTick_ = 0;
-    column_ = 0;
+    state_.animationTick = 0;
+    state_.column = 0;
   }
   // Whatever the state, the pose moves one column every five frames and rests on the last one;
   // an airborne puffin takes its pose after landing.
-  if (column_ < 4) {
-    const int32_t old = animationTick_;
-    animationTick_ = old + 1;
+  if (state_.column < 4) {
+    const int32_t old = state_.animationTick;
+    state_.animationTick = old + 1;
     if (old > 3) {
-      animationTick_ = 0;
-      ++column_;
+      state_.animationTick = 0;
+      ++state_.column;
     }
   }
 }
 
 void Player::EndMatch(int32_t winner) {
-  matchOver_ = 1;
-  winner_ = winner;
+  state_.matchOver = 1;
+  state_.winner = winner;
 }
 
 int32_t Player::DrawnColumn() const {
   // A dive that the end of the match catches keeps counting columns past the two dive pictures;
   // it goes on showing the last one.
-  const int32_t columns = kSheetRows[Row(state_)].columns;
-  return std::clamp(column_, 0, columns - 1);
+  const int32_t columns = kSheetRows[Row(state_.state)].columns;
+  return std::clamp(state_.column, 0, columns - 1);
 }
 
 const SpriteFrame* Player::Frame(PlayerState state, int32_t column) const {
@@ -261,8 +256,8 @@ const SpriteFrame* Player::Frame(PlayerState state, int32_t column) const {
 }
 
 int32_t Player::Mirrored() const {
-  if (state_ == PlayerState::Dive || state_ == PlayerState::Lying) {
-    return diveDirection_ == -1 ? 1 : 0;
+  if (state_.state == PlayerState::Dive || state_.state == PlayerState::Lying) {
+    return state_.diveDirection == -1 ? 1 : 0;
   }
   return side_ == 1 ? 1 : 0;
 }
@@ -271,7 +266,7 @@ void Player::Draw(Surface* target) {
   const Rect rect = GetRect();
   [[maybe_unused]] const int32_t added = dirty_.Add(rect);
   assert(added == 1 && "a puffin's dirty list is full");
-  const SpriteFrame* frame = Frame(state_, DrawnColumn());
+  const SpriteFrame* frame = Frame(state_.state, DrawnColumn());
   if (target == nullptr || frame == nullptr) {
     return;
   }
@@ -279,62 +274,34 @@ void Player::Draw(Surface* target) {
 }
 
 void Player::Play(WaveSound& sound) {
-  effects_.PlayPanned(sound, (x_ - kNetX) * 100, 0);
+  effects_.PlayPanned(sound, (state_.x - kNetX) * 100, 0);
 }
 
 void Player::PlaceForTest(int32_t x, int32_t y, int32_t vy, PlayerState state) {
-  x_ = x;
-  y_ = y;
-  vy_ = vy;
-  state_ = state;
+  state_.x = x;
+  state_.y = y;
+  state_.vy = vy;
+  state_.state = state;
 }
 
 void Player::SetAnimationForTest(int32_t column, int32_t tick, int32_t step) {
-  column_ = column;
-  animationTick_ = tick;
-  animationStep_ = step;
+  state_.column = column;
+  state_.animationTick = tick;
+  state_.animationStep = step;
 }
 
 void Player::SetDiveForTest(int32_t direction, int32_t lyingCountdown) {
-  diveDirection_ = direction;
-  lyingCountdown_ = lyingCountdown;
+  state_.diveDirection = direction;
+  state_.lyingCountdown = lyingCountdown;
 }
 
 void Player::Capture(SavedState* state) const {
-  state->computer = computer_;
-  state->x = x_;
-  state->y = y_;
-  state->vy = vy_;
-  state->diveDirection = diveDirection_;
-  state->lyingCountdown = lyingCountdown_;
-  state->latch = latch_;
-  state->state = state_;
-  state->column = column_;
-  state->animationStep = animationStep_;
-  state->animationTick = animationTick_;
-  state->winner = winner_;
-  state->matchOver = matchOver_;
-  state->leeway = leeway_;
-  state->chase = chase_;
+  static_cast<TickState&>(*state) = state_;
   dirty_.Capture(&state->dirty);
 }
 
 void Player::Restore(const SavedState& state) {
-  computer_ = state.computer;
-  x_ = state.x;
-  y_ = state.y;
-  vy_ = state.vy;
-  diveDirection_ = state.diveDirection;
-  lyingCountdown_ = state.lyingCountdown;
-  latch_ = state.latch;
-  state_ = state.state;
-  column_ = state.column;
-  animationStep_ = state.animationStep;
-  animationTick_ = state.animationTick;
-  winner_ = state.winner;
-  matchOver_ = state.matchOver;
-  leeway_ = state.leeway;
-  chase_ = state.chase;
+  state_ = state;
   dirty_.Restore(state.dirty);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
@@ -35,8 +36,8 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // 0 when the sprite sheet (103) cannot be loaded or is smaller than 320 x 464, or the side is
-  // neither 0 nor 1. The sounds may fail to load; they then stay silent.
+  // 0 when the sprite sheet (IDB_PUFFIN_SHEET) cannot be loaded or is smaller than 320 x 464, or
+  // the side is neither 0 nor 1. The sounds may fail to load; they then stay silent.
   int32_t Init(Surface* front, Surface* background, int32_t side);
   // 0 and no change unless flag is 0 or 1; clears the end-of-match flags.
   int32_t SetComputer(int32_t flag);
@@ -45,28 +46,28 @@ class Player {
   // One frame; 0 and no change when the input or the snapshot is missing. `other` and
   // `snapshot` are only for the computer player.
   int32_t Update(PlayerInput* input, const Point& other, const BallSnapshot* snapshot);
-  Point Position() const { return {x_, y_}; }
-  Rect GetRect() const { return {x_ - 32, y_ - 32, kFrameSize, kFrameSize}; }
+  Point Position() const { return {state_.x, state_.y}; }
+  Rect GetRect() const { return {state_.x - 32, state_.y - 32, kFrameSize, kFrameSize}; }
   void EndMatch(int32_t winner);
   // Records the puffin's rectangle in its own list, then draws its picture into `target`.
   void Draw(Surface* target);
 
   int32_t Side() const { return side_; }
-  int32_t IsComputer() const { return computer_; }
-  int32_t X() const { return x_; }
-  int32_t Y() const { return y_; }
-  int32_t Vy() const { return vy_; }
-  PlayerState State() const { return state_; }
-  int32_t Column() const { return column_; }
-  int32_t AnimationStep() const { return animationStep_; }
-  int32_t AnimationTick() const { return animationTick_; }
-  int32_t DiveDirection() const { return diveDirection_; }
-  int32_t LyingCountdown() const { return lyingCountdown_; }
-  int32_t Latch() const { return latch_; }
-  int32_t IsWinner() const { return winner_; }
-  int32_t IsMatchOver() const { return matchOver_; }
-  int32_t Leeway() const { return leeway_; }
-  int32_t Chase() const { return chase_; }
+  int32_t IsComputer() const { return state_.computer; }
+  int32_t X() const { return state_.x; }
+  int32_t Y() const { return state_.y; }
+  int32_t Vy() const { return state_.vy; }
+  PlayerState State() const { return state_.state; }
+  int32_t Column() const { return state_.column; }
+  int32_t AnimationStep() const { return state_.animationStep; }
+  int32_t AnimationTick() const { return state_.animationTick; }
+  int32_t DiveDirection() const { return state_.diveDirection; }
+  int32_t LyingCountdown() const { return state_.lyingCountdown; }
+  int32_t Latch() const { return state_.latch; }
+  int32_t IsWinner() const { return state_.winner; }
+  int32_t IsMatchOver() const { return state_.matchOver; }
+  int32_t Leeway() const { return state_.leeway; }
+  int32_t Chase() const { return state_.chase; }
   // The column whose picture Draw shows: Column(), kept to the pictures cut for the state.
   int32_t DrawnColumn() const;
   // The frame Draw would show for (state, column); none for a picture that was not cut.
@@ -75,19 +76,19 @@ class Player {
   int32_t Mirrored() const;
 
   // The match keeps the contact latch; the computer player keeps the chase flag.
-  void SetLatch(int32_t latch) { latch_ = latch; }
-  void SetChase(int32_t chase) { chase_ = chase; }
+  void SetLatch(int32_t latch) { state_.latch = latch; }
+  void SetChase(int32_t chase) { state_.chase = chase; }
   DirtyRectList& Dirty() { return dirty_; }
   const DirtyRectList& Dirty() const { return dirty_; }
 
   // For tests and tools that start from a chosen moment; the game itself never calls these.
   void PlaceForTest(int32_t x, int32_t y, int32_t vy, PlayerState state);
   void SetAnimationForTest(int32_t column, int32_t tick, int32_t step);
-  void SetLeewayForTest(int32_t leeway) { leeway_ = leeway; }
+  void SetLeewayForTest(int32_t leeway) { state_.leeway = leeway; }
   void SetDiveForTest(int32_t direction, int32_t lyingCountdown);
 
-  // Everything a frame can change in the puffin, for a snapshot of the game.
-  struct SavedState {
+  // Everything a frame can change in the puffin itself, copied whole.
+  struct TickState {
     int32_t computer = 0;
     int32_t x = 0;
     int32_t y = 0;
@@ -103,7 +104,10 @@ class Player {
     int32_t matchOver = 0;
     int32_t leeway = 0;
     int32_t chase = 0;
-    DirtyRectList::SavedState dirty;
+  };
+  // The puffin and what its dirty list holds, for a snapshot of the game.
+  struct SavedState : TickState {
+    DirtyRectList::TickState dirty;
   };
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
@@ -125,22 +129,10 @@ class Player {
   std::unique_ptr<WaveSound> winnerSound_;
   DirtyRectList dirty_;
   int32_t side_ = 0;
-  int32_t computer_ = 0;
-  int32_t x_ = 0;
-  int32_t y_ = 0;
-  int32_t vy_ = 0;
-  int32_t diveDirection_ = 0;
-  int32_t lyingCountdown_ = 0;
-  int32_t latch_ = 0;
-  PlayerState state_ = PlayerState::Normal;
-  int32_t column_ = 0;
-  int32_t animationStep_ = 1;
-  int32_t animationTick_ = 0;
-  int32_t winner_ = 0;
-  int32_t matchOver_ = 0;
-  int32_t leeway_ = 0;
-  int32_t chase_ = 0;
+  TickState state_;
   EffectOutput effects_;
 };
+
+static_assert(std::is_trivially_copyable_v<Player::SavedState>);
 
 }  // namespace pv

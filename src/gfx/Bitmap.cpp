@@ -124,6 +124,14 @@ int32_t Bitmap::LoadResource(int32_t id) {
   return result;
 }
 
+int32_t Bitmap::LoadResourceAtLeast(int32_t id, int32_t width, int32_t height) {
+  if (LoadResource(id) == 0) {
+    return 0;
+  }
+  const Rect bounds = GetBounds();
+  return bounds.width >= width && bounds.height >= height ? 1 : 0;
+}
+
 int32_t Bitmap::LoadFromMemory(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr || size < kPixelOffset) {
     return 0;

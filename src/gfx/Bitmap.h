@@ -40,6 +40,9 @@ class Bitmap {
   // Loads BITMAP resource `id` of the program. 0 when it is missing, not 8 bits per pixel or
   // damaged; the bitmap then keeps what it held.
   int32_t LoadResource(int32_t id);
+  // LoadResource, and 0 also for a picture smaller than width x height: the game cuts its
+  // frames from a picture at fixed places, so a smaller one would be read past its end.
+  int32_t LoadResourceAtLeast(int32_t id, int32_t width, int32_t height);
   // The parse behind LoadResource: `bytes` is a whole BITMAP resource (header, 256 colours,
   // pixel rows from offset 1064). Nothing outside bytes[0, size) is read.
   int32_t LoadFromMemory(const uint8_t* bytes, size_t size);

@@ -11,31 +11,27 @@ int32_t DirtyRectList::Bind(Surface* front, Surface* background) {
 }
 
 int32_t DirtyRectList::Add(const Rect& rect) {
-  if (count_ >= kCapacity) {
+  if (state_.count >= kCapacity) {
     return 0;
   }
-  rectangles_[count_++] = rect;
+  state_.rectangles[state_.count++] = rect;
   return 1;
 }
 
 void DirtyRectList::Restore() {
   if (front_ != nullptr && background_ != nullptr) {
-    for (int32_t i = 0; i < count_; ++i) {
-      const Rect& r = rectangles_[i];
+    for (int32_t i = 0; i < state_.count; ++i) {
+      const Rect& r = state_.rectangles[i];
       background_->CopyTo(front_->View(), r.x, r.y, r);
     }
   }
-  count_ = 0;
+  state_.count = 0;
 }
 
-void DirtyRectList::Capture(SavedState* state) const {
-  state->rectangles = rectangles_;
-  state->count = count_;
-}
-
-void DirtyRectList::Restore(const SavedState& state) {
-  rectangles_ = state.rectangles;
-  count_ = std::clamp(state.count, 0, kCapacity);
+void DirtyRectList::Restore(const TickState& state) {
+  state_ = state;
+  // A count past the end would make the next restore read beyond the list.
+  state_.count = std::clamp(state.count, 0, kCapacity);
 }
 
 }  // namespace pv

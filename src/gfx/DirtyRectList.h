@@ -3,6 +3,7 @@
 // background back over them before drawing again.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/Rect.h"
 #include "gfx/Surface.h"
@@ -23,22 +24,24 @@ class DirtyRectList {
   // order they were added; then the list is empty.
   void Restore();
 
-  int32_t Count() const { return count_; }
-  const Rect& At(int32_t i) const { return rectangles_[i]; }
+  int32_t Count() const { return state_.count; }
+  const Rect& At(int32_t i) const { return state_.rectangles[i]; }
 
-  // What a frame leaves in the list, for a snapshot of the game; the surfaces stay bound.
-  struct SavedState {
+  // What a frame leaves in the list, copied whole for a snapshot of the game; the surfaces
+  // stay bound.
+  struct TickState {
     std::array<Rect, kCapacity> rectangles{};
     int32_t count = 0;
   };
-  void Capture(SavedState* state) const;
-  void Restore(const SavedState& state);
+  void Capture(TickState* state) const { *state = state_; }
+  void Restore(const TickState& state);
 
  private:
   Surface* front_ = nullptr;
   Surface* background_ = nullptr;
-  std::array<Rect, kCapacity> rectangles_{};
-  int32_t count_ = 0;
+  TickState state_;
 };
+
+static_assert(std::is_trivially_copyable_v<DirtyRectList::TickState>);
 
 }  // namespace pv

@@ -358,13 +358,13 @@ std::string ErrnoText(int error) {
 
 bool IsReplayCommand(uint32_t command) {
   switch (command) {
-    case kReplayRestart:
-    case kReplaySpeedSlow:
-    case kReplaySpeedMedium:
-    case kReplaySpeedFast:
-    case kReplayPoints5:
-    case kReplayPoints10:
-    case kReplayPoints15:
+    case ID_GAME_RESTART:
+    case ID_SPEED_SLOW:
+    case ID_SPEED_MEDIUM:
+    case ID_SPEED_FAST:
+    case ID_POINTS_5:
+    case ID_POINTS_10:
+    case ID_POINTS_15:
     case kReplayRepaint:
       return true;
     default:

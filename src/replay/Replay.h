@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MenuCommands.h"
 #include "core/Version.h"
 
 namespace pv {
@@ -26,14 +27,6 @@ inline constexpr size_t kReplayMaxFileSize = 80u << 20;
 inline constexpr uint32_t kReplayMaxFrameInterval = 1000;
 inline constexpr int32_t kReplayMaxPointsToWin = 99;
 
-// The menu commands that change the game, by their menu ids.
-inline constexpr uint32_t kReplayRestart = 40003;      // ID_GAME_RESTART
-inline constexpr uint32_t kReplaySpeedSlow = 40004;    // ID_SPEED_SLOW
-inline constexpr uint32_t kReplaySpeedMedium = 40005;  // ID_SPEED_MEDIUM
-inline constexpr uint32_t kReplaySpeedFast = 40006;    // ID_SPEED_FAST
-inline constexpr uint32_t kReplayPoints5 = 40009;      // ID_POINTS_5
-inline constexpr uint32_t kReplayPoints10 = 40010;     // ID_POINTS_10
-inline constexpr uint32_t kReplayPoints15 = 40011;     // ID_POINTS_15
 // Not a menu command: the window showed its picture again between two ticks (a repaint the
 // desktop asked for), and every present moves a running fade on by one step, which the title
 // reads. A replay keeps each one, so the fades of a watched game follow the recorded ones.

@@ -4,12 +4,10 @@
 
 #include "core/CourtConstants.h"
 #include "core/Random.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
-
-constexpr int32_t kCourtBitmapId = 106;
-constexpr int32_t kDigitBitmapId = 123;
 
 // The pieces cut from the court bitmap.
 constexpr Rect kSandTile{0, 0, 16, 16};
@@ -65,11 +63,6 @@ constexpr int32_t kLeftScoreX = 14;
 constexpr int32_t kRightScoreX = 354;
 constexpr int32_t kScoreY = 10;
 
-bool Covers(const Bitmap& bitmap, int32_t width, int32_t height) {
-  const Rect bounds = bitmap.GetBounds();
-  return bounds.width >= width && bounds.height >= height;
-}
-
 }  // namespace
 
 Court::Court()
@@ -88,8 +81,7 @@ int32_t Court::Init(Surface* front, Surface* background) {
   }
   front_ = front;
   background_ = background;
-  if (courtBitmap_->LoadResource(kCourtBitmapId) == 0 ||
-      !Covers(*courtBitmap_, kCourtBitmapWidth, kCourtBitmapHeight)) {
+  if (courtBitmap_->LoadResourceAtLeast(IDB_COURT, kCourtBitmapWidth, kCourtBitmapHeight) == 0) {
     return 0;
   }
   dirty_.Bind(front, background);
@@ -98,8 +90,7 @@ int32_t Court::Init(Surface* front, Surface* background) {
   if (PrepareCloudSizes() == 0) {
     return 0;
   }
-  if (digitBitmap_->LoadResource(kDigitBitmapId) == 0 ||
-      !Covers(*digitBitmap_, kDigitBitmapWidth, kDigitSize)) {
+  if (digitBitmap_->LoadResourceAtLeast(IDB_DIGITS, kDigitBitmapWidth, kDigitSize) == 0) {
     return 0;
   }
   for (int32_t k = 0; k < kDigitCount; ++k) {
@@ -171,13 +162,13 @@ void Court::ComposeOnto(Surface* target) {
   // Clouds and waves never enter the static picture; both passes scatter the clouds, so the
   // second one decides where they start.
   for (int32_t k = 0; k < kCloudCount; ++k) {
-    cloudX_[k] = random() % kCourtWidth;
-    cloudY_[k] = random() % kCloudSkyHeight;
-    cloudSpeed_[k] = random() % 2 + 1;
-    cloudPhase_[k] = random() % kPulsePhases;
+    state_.cloudX[k] = random() % kCourtWidth;
+    state_.cloudY[k] = random() % kCloudSkyHeight;
+    state_.cloudSpeed[k] = random() % 2 + 1;
+    state_.cloudPhase[k] = random() % kPulsePhases;
   }
-  waveOffset_ = 0;
-  waveVelocity_ = kWaveRise;
+  state_.waveOffset = 0;
+  state_.waveVelocity = kWaveRise;
 }
 
 int32_t Court::Animate() {
@@ -193,33 +184,34 @@ int32_t Court::Animate() {
 void Court::AnimateClouds() {
   const PixelView& view = front_->View();
   for (int32_t k = 0; k < kCloudCount; ++k) {
-    cloudX_[k] += cloudSpeed_[k];
-    if (cloudX_[k] > kCourtWidth) {
-      cloudX_[k] = kCloudReentryX;
-      cloudY_[k] = random() % kCloudSkyHeight;
-      cloudSpeed_[k] = random() % 2 + 1;
+    state_.cloudX[k] += state_.cloudSpeed[k];
+    if (state_.cloudX[k] > kCourtWidth) {
+      state_.cloudX[k] = kCloudReentryX;
+      state_.cloudY[k] = random() % kCloudSkyHeight;
+      state_.cloudSpeed[k] = random() % 2 + 1;
     }
-    cloudPhase_[k] = (cloudPhase_[k] + 1) % kPulsePhases;
-    const int32_t b = kPulse[cloudPhase_[k]];
-    const Rect rect{cloudX_[k] - b, cloudY_[k] - b, kCloud.width + 2 * b, kCloud.height + 2 * b};
+    state_.cloudPhase[k] = (state_.cloudPhase[k] + 1) % kPulsePhases;
+    const int32_t b = kPulse[state_.cloudPhase[k]];
+    const Rect rect{state_.cloudX[k] - b, state_.cloudY[k] - b, kCloud.width + 2 * b,
+                    kCloud.height + 2 * b};
     AddDirty(rect);
     cloudSizeFrames_[b].Draw(view, rect.x, rect.y, 0);
   }
 }
 
 void Court::AnimateWaves() {
-  waveOffset_ += waveVelocity_;
-  if (waveOffset_ > kWaveTop) {
-    waveOffset_ = kWaveTop;
-    waveVelocity_ = kWaveSink;
-  } else if (waveOffset_ < 0 && waveVelocity_ < 0) {
+  state_.waveOffset += state_.waveVelocity;
+  if (state_.waveOffset > kWaveTop) {
+    state_.waveOffset = kWaveTop;
+    state_.waveVelocity = kWaveSink;
+  } else if (state_.waveOffset < 0 && state_.waveVelocity < 0) {
     // Past the rest level the line drops out of sight to a new depth and rises from there.
-    waveVelocity_ = kWaveRise;
-    waveOffset_ = -(random() % kWaveDepths);
+    state_.waveVelocity = kWaveRise;
+    state_.waveOffset = -(random() % kWaveDepths);
   }
   const PixelView& view = front_->View();
   for (int32_t x = 0; x < kCourtWidth; x += kTileSize) {
-    const int32_t y = random() % kWaveJitter - waveOffset_ + kWaveRestY;
+    const int32_t y = random() % kWaveJitter - state_.waveOffset + kWaveRestY;
     AddDirty({x, y, kWavePiece.width, kWavePiece.height});
     waveFrame_.Draw(view, x, y, 0);
   }
@@ -247,16 +239,16 @@ void Court::SetCloud(int32_t k, int32_t x, int32_t y, int32_t speed, int32_t pha
   if (k < 0 || k >= kCloudCount) {
     return;
   }
-  cloudX_[k] = x;
-  cloudY_[k] = y;
-  cloudSpeed_[k] = speed;
+  state_.cloudX[k] = x;
+  state_.cloudY[k] = y;
+  state_.cloudSpeed[k] = speed;
   // Kept inside the pulse table whatever a tool asks for.
-  cloudPhase_[k] = (phase % kPulsePhases + kPulsePhases) % kPulsePhases;
+  state_.cloudPhase[k] = (phase % kPulsePhases + kPulsePhases) % kPulsePhases;
 }
 
 void Court::SetWave(int32_t offset, int32_t velocity) {
-  waveOffset_ = offset;
-  waveVelocity_ = velocity;
+  state_.waveOffset = offset;
+  state_.waveVelocity = velocity;
 }
 
 void Court::AddDirty(const Rect& rect) {
@@ -267,25 +259,16 @@ void Court::AddDirty(const Rect& rect) {
 }
 
 void Court::Capture(SavedState* state) const {
-  state->cloudX = cloudX_;
-  state->cloudY = cloudY_;
-  state->cloudSpeed = cloudSpeed_;
-  state->cloudPhase = cloudPhase_;
-  state->waveOffset = waveOffset_;
-  state->waveVelocity = waveVelocity_;
+  static_cast<TickState&>(*state) = state_;
   dirty_.Capture(&state->dirty);
 }
 
 void Court::Restore(const SavedState& state) {
-  cloudX_ = state.cloudX;
-  cloudY_ = state.cloudY;
-  cloudSpeed_ = state.cloudSpeed;
+  state_ = state;
   // Kept inside the pulse table, as SetCloud keeps it.
-  for (int32_t k = 0; k < kCloudCount; ++k) {
-    cloudPhase_[k] = (state.cloudPhase[k] % kPulsePhases + kPulsePhases) % kPulsePhases;
+  for (int32_t& phase : state_.cloudPhase) {
+    phase = (phase % kPulsePhases + kPulsePhases) % kPulsePhases;
   }
-  waveOffset_ = state.waveOffset;
-  waveVelocity_ = state.waveVelocity;
   dirty_.Restore(state.dirty);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "gfx/Bitmap.h"
 #include "gfx/DirtyRectList.h"
@@ -23,8 +24,8 @@ class Court {
   Court(const Court&) = delete;
   Court& operator=(const Court&) = delete;
 
-  // 0 when the court pieces (106) or the digits (123) cannot be loaded or are smaller than the
-  // pictures cut from them.
+  // 0 when the court pieces (IDB_COURT) or the digits (IDB_DIGITS) cannot be loaded or are smaller
+  // than the pictures cut from them.
   int32_t Init(Surface* front, Surface* background);
   // Draws the static court onto the front and then the background surface, scattering the
   // clouds each time and resetting the wave line. 1, or 0 and nothing drawn before Init succeeded.
@@ -37,12 +38,12 @@ class Court {
   void DrawNumber(int32_t x, int32_t y, int32_t value);
 
   // Read-only views for tests and tools; k is 0..9.
-  int32_t CloudX(int32_t k) const { return cloudX_[k]; }
-  int32_t CloudY(int32_t k) const { return cloudY_[k]; }
-  int32_t CloudSpeed(int32_t k) const { return cloudSpeed_[k]; }
-  int32_t CloudPhase(int32_t k) const { return cloudPhase_[k]; }
-  int32_t WaveOffset() const { return waveOffset_; }
-  int32_t WaveVelocity() const { return waveVelocity_; }
+  int32_t CloudX(int32_t k) const { return state_.cloudX[k]; }
+  int32_t CloudY(int32_t k) const { return state_.cloudY[k]; }
+  int32_t CloudSpeed(int32_t k) const { return state_.cloudSpeed[k]; }
+  int32_t CloudPhase(int32_t k) const { return state_.cloudPhase[k]; }
+  int32_t WaveOffset() const { return state_.waveOffset; }
+  int32_t WaveVelocity() const { return state_.waveVelocity; }
   const DirtyRectList& Dirty() const { return dirty_; }
 
   // Puts the scenery into a chosen state, for tests and tools that replay one from a known
@@ -51,15 +52,18 @@ class Court {
   void SetCloud(int32_t k, int32_t x, int32_t y, int32_t speed, int32_t phase);
   void SetWave(int32_t offset, int32_t velocity);
 
-  // Where the clouds and the waves are, for a snapshot of the game.
-  struct SavedState {
+  // Where the clouds and the waves are, copied whole.
+  struct TickState {
     std::array<int32_t, kCloudCount> cloudX{};
     std::array<int32_t, kCloudCount> cloudY{};
     std::array<int32_t, kCloudCount> cloudSpeed{};
     std::array<int32_t, kCloudCount> cloudPhase{};
     int32_t waveOffset = 0;
-    int32_t waveVelocity = 0;
-    DirtyRectList::SavedState dirty;
+    int32_t waveVelocity = 2;
+  };
+  // The scenery and what its dirty list holds, for a snapshot of the game.
+  struct SavedState : TickState {
+    DirtyRectList::TickState dirty;
   };
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
@@ -80,17 +84,14 @@ class Court {
   std::unique_ptr<Bitmap> digitBitmap_;
   std::array<SpriteFrame, kDigitCount> digitFrames_;
   DirtyRectList dirty_;
-  std::array<int32_t, kCloudCount> cloudX_{};
-  std::array<int32_t, kCloudCount> cloudY_{};
-  std::array<int32_t, kCloudCount> cloudSpeed_{};
-  std::array<int32_t, kCloudCount> cloudPhase_{};
-  int32_t waveOffset_ = 0;
-  int32_t waveVelocity_ = 2;
+  TickState state_;
   bool ready_ = false;  // Init succeeded: both pictures are loaded and cut
   // The cloud scaled once to each of its pulse sizes. Drawing these unscaled puts the very pixels
   // that scaling the cloud every frame would, at a fraction of the cost.
   std::array<std::unique_ptr<Bitmap>, kCloudSizes> cloudSizeBitmaps_;
   std::array<SpriteFrame, kCloudSizes> cloudSizeFrames_;
 };
+
+static_assert(std::is_trivially_copyable_v<Court::SavedState>);
 
 }  // namespace pv

@@ -1,5 +1,7 @@
 #include "scene/TitleScene.h"
 
+#include "resources/ResourceIds.h"
+
 namespace pv {
 namespace {
 
@@ -9,13 +11,14 @@ struct Picture {
   int32_t width;
   int32_t height;
 };
-constexpr Picture kLogo{119, 276, 79};
-constexpr Picture kCaption{115, 200, 32};
-constexpr Picture kBurst{113, 160, 160};
-constexpr Picture kMenu{125, 120, 40};  // two 20-row item strips; anything below is not ours
-constexpr Picture kTile{120, 104, 104};
-constexpr Picture kIntro{121, 88, 110};
-constexpr Picture kCredits{126, 360, 20};
+constexpr Picture kLogo{IDB_TITLE_LOGO, 276, 79};
+constexpr Picture kCaption{IDB_TITLE_CAPTION, 200, 32};
+constexpr Picture kBurst{IDB_TITLE_BURST, 160, 160};
+// Two 20-row item strips; anything below is not ours.
+constexpr Picture kMenu{IDB_TITLE_MENU, 120, 40};
+constexpr Picture kTile{IDB_TITLE_TILE, 104, 104};
+constexpr Picture kIntro{IDB_INTRO, 88, 110};
+constexpr Picture kCredits{IDB_CREDITS, 360, 20};
 
 constexpr int32_t kCentreX = 216;
 constexpr int32_t kItemHeight = 20;
@@ -48,11 +51,7 @@ Rect Whole(const Picture& p) {
 }
 
 bool Load(Bitmap* bitmap, const Picture& p) {
-  if (bitmap->LoadResource(p.id) == 0) {
-    return false;
-  }
-  const Rect bounds = bitmap->GetBounds();
-  return bounds.width >= p.width && bounds.height >= p.height;
+  return bitmap->LoadResourceAtLeast(p.id, p.width, p.height) == 1;
 }
 
 bool Pressed(const PlayerInput* inputs) {
@@ -100,7 +99,7 @@ int32_t TitleScene::Init(Surface* front, Surface* background) {
   }
   confirmSound_->LoadFromResourceId(WAVE_MENU_SELECT);
   cursorSound_->LoadFromResourceId(WAVE_MENU_MOVE);
-  scrollOffset_ = 0;
+  state_.scrollOffset = 0;
   front_ = front;
   background_ = background;
   return 1;
@@ -110,17 +109,17 @@ int32_t TitleScene::Reset() {
   if (!Inited()) {
     return 0;
   }
-  phase_ = kIntroPhase;
-  introCounter_ = 0;
-  state_ = TitleState::BurstGrow;
-  burstCounter_ = 0;
-  logoCounter_ = 0;
+  state_.phase = kIntroPhase;
+  state_.introCounter = 0;
+  state_.state = TitleState::BurstGrow;
+  state_.burstCounter = 0;
+  state_.logoCounter = 0;
   StartFadeBoth(0, 8);
   front_->Clear();
   intro_->CopyTo(front_->View(), 172, 97, Whole(kIntro));
-  cursor_ = 0;
-  highlightSize_ = kHighlightStart;
-  idleCounter_ = 0;
+  state_.cursor = 0;
+  state_.highlightSize = kHighlightStart;
+  state_.idleCounter = 0;
   return 1;
 }
 
@@ -128,7 +127,7 @@ int32_t TitleScene::Step(const PlayerInput* inputs) {
   if (!Inited() || inputs == nullptr) {
     return 0;
   }
-  if (phase_ == kIntroPhase) {
+  if (state_.phase == kIntroPhase) {
     IntroStep(inputs);
     return 0;
   }
@@ -136,18 +135,18 @@ int32_t TitleScene::Step(const PlayerInput* inputs) {
 }
 
 void TitleScene::IntroStep(const PlayerInput* inputs) {
-  if (Pressed(inputs) || introCounter_ > kIntroFrames - 1) {
+  if (Pressed(inputs) || state_.introCounter > kIntroFrames - 1) {
     EndIntro();
     return;
   }
-  if (introCounter_ == kIntroFadeOutAt) {
+  if (state_.introCounter == kIntroFadeOutAt) {
     StartFadeBoth(255, -16);
   }
-  ++introCounter_;
+  ++state_.introCounter;
 }
 
 void TitleScene::EndIntro() {
-  phase_ = kTitlePhase;
+  state_.phase = kTitlePhase;
   front_->Clear();
   front_->StartFade(kSprites, 0, 8);
   // The tiles stay black until the burst has grown.
@@ -157,11 +156,11 @@ void TitleScene::EndIntro() {
 
 int32_t TitleScene::TitleStep(const PlayerInput* inputs) {
   if (Pressed(inputs)) {
-    if (state_ < TitleState::Menu) {
-      state_ = TitleState::Menu;
+    if (state_.state < TitleState::Menu) {
+      state_.state = TitleState::Menu;
       front_->SetLevel(kScenery, 255);
       front_->SetLevel(kSprites, 255);
-    } else if (state_ == TitleState::Menu) {
+    } else if (state_.state == TitleState::Menu) {
       Confirm(inputs);
     }
   }
@@ -170,14 +169,14 @@ int32_t TitleScene::TitleStep(const PlayerInput* inputs) {
   DrawBurst();
   RunMenu(inputs);
   creditsFrame_->Draw(front_->View(), kCentreX - kCredits.width / 2, kCreditsY, 0);
-  if (state_ == TitleState::Chosen) {
+  if (state_.state == TitleState::Chosen) {
     // The fade-out has finished once the sprites are all but black.
     if (front_->GetLevel(kSprites) < 16) {
-      return flags_;
+      return state_.flags;
     }
     return 0;
   }
-  const int32_t idle = idleCounter_++;
+  const int32_t idle = state_.idleCounter++;
   if (idle > kIdleFrames) {
     return TITLE_DEMO;
   }
@@ -186,56 +185,56 @@ int32_t TitleScene::TitleStep(const PlayerInput* inputs) {
 
 void TitleScene::Confirm(const PlayerInput* inputs) {
   Play(*confirmSound_);
-  flags_ = inputs[0].powerHit == 1 ? TITLE_LEFT_CONFIRMED : TITLE_RIGHT_CONFIRMED;
-  if (cursor_ == 1) {
-    flags_ += TITLE_TWO_PLAYERS;
+  state_.flags = inputs[0].powerHit == 1 ? TITLE_LEFT_CONFIRMED : TITLE_RIGHT_CONFIRMED;
+  if (state_.cursor == 1) {
+    state_.flags += TITLE_TWO_PLAYERS;
   }
   // Holding a direction while confirming hands the game to the computer.
   if (inputs[0].horizontal != 0 || inputs[1].horizontal != 0) {
-    flags_ = TITLE_DEMO;
+    state_.flags = TITLE_DEMO;
   }
   StartFadeBoth(255, -16);
-  state_ = TitleState::Chosen;
+  state_.state = TitleState::Chosen;
 }
 
 void TitleScene::DrawTiles() {
-  scrollOffset_ = (scrollOffset_ + 2) % kTile.width;
+  state_.scrollOffset = (state_.scrollOffset + 2) % kTile.width;
   const int32_t rows = 304 / kTile.height + 2;
   const int32_t columns = 432 / kTile.width + 1;
   for (int32_t i = 0; i <= rows; ++i) {
     for (int32_t j = 0; j <= columns; ++j) {
-      tile_->CopyTo(front_->View(), kTile.width * j - scrollOffset_,
-                    kTile.height * i - scrollOffset_, Whole(kTile));
+      tile_->CopyTo(front_->View(), kTile.width * j - state_.scrollOffset,
+                    kTile.height * i - state_.scrollOffset, Whole(kTile));
     }
   }
 }
 
 void TitleScene::DrawLogo() {
   const PixelView& view = front_->View();
-  switch (state_) {
+  switch (state_.state) {
     case TitleState::BurstGrow:
       break;
     case TitleState::LogoSlide:
-      logoCounter_ -= kLogoStep;
-      logoFrame_->Draw(view, logoCounter_ + kLogoX, kLogoY, 0);
-      if (logoCounter_ < 0) {
-        state_ = TitleState::LogoSqueeze;
-        logoCounter_ = kLogoStart;
+      state_.logoCounter -= kLogoStep;
+      logoFrame_->Draw(view, state_.logoCounter + kLogoX, kLogoY, 0);
+      if (state_.logoCounter < 0) {
+        state_.state = TitleState::LogoSqueeze;
+        state_.logoCounter = kLogoStart;
       }
       break;
     case TitleState::LogoSqueeze:
-      logoCounter_ -= kLogoStep;
-      logoFrame_->DrawScaled(view, kLogoX, kLogoY, logoCounter_, kLogo.height);
-      if (logoCounter_ < kSqueezeEnd) {
-        logoCounter_ = kStretchStart;
-        state_ = TitleState::LogoStretch;
+      state_.logoCounter -= kLogoStep;
+      logoFrame_->DrawScaled(view, kLogoX, kLogoY, state_.logoCounter, kLogo.height);
+      if (state_.logoCounter < kSqueezeEnd) {
+        state_.logoCounter = kStretchStart;
+        state_.state = TitleState::LogoStretch;
       }
       break;
     case TitleState::LogoStretch:
-      logoCounter_ += kLogoStep;
-      logoFrame_->DrawScaled(view, kLogoX, kLogoY, logoCounter_, kLogo.height);
-      if (logoCounter_ > kLogo.width) {
-        state_ = TitleState::Menu;
+      state_.logoCounter += kLogoStep;
+      logoFrame_->DrawScaled(view, kLogoX, kLogoY, state_.logoCounter, kLogo.height);
+      if (state_.logoCounter > kLogo.width) {
+        state_.state = TitleState::Menu;
       }
       break;
     case TitleState::Menu:
@@ -248,45 +247,45 @@ void TitleScene::DrawLogo() {
 
 void TitleScene::DrawBurst() {
   int32_t size = 0;  // in thirtieths of full size
-  if (state_ == TitleState::BurstGrow) {
-    size = ++burstCounter_;
+  if (state_.state == TitleState::BurstGrow) {
+    size = ++state_.burstCounter;
   } else {
-    burstCounter_ = (burstCounter_ + 1) % 9;
-    size = kBurstPulse[burstCounter_];
+    state_.burstCounter = (state_.burstCounter + 1) % 9;
+    size = kBurstPulse[state_.burstCounter];
   }
   const int32_t halfWidth = (size * kBurst.width / 30) / 2;
   const int32_t halfHeight = (size * kBurst.height / 30) / 2;
   burstFrame_->DrawScaled(front_->View(), kBurstX - halfWidth, kBurstY - halfHeight, 2 * halfWidth,
                           2 * halfHeight);
-  if (state_ == TitleState::BurstGrow && burstCounter_ > kBurstGrowFrames - 1) {
-    state_ = TitleState::LogoSlide;
+  if (state_.state == TitleState::BurstGrow && state_.burstCounter > kBurstGrowFrames - 1) {
+    state_.state = TitleState::LogoSlide;
     front_->StartFade(kScenery, 0, 8);
-    logoCounter_ = kLogoStart;
+    state_.logoCounter = kLogoStart;
   }
 }
 
 void TitleScene::RunMenu(const PlayerInput* inputs) {
-  if (state_ != TitleState::Menu && state_ != TitleState::Chosen) {
+  if (state_.state != TitleState::Menu && state_.state != TitleState::Chosen) {
     return;
   }
   // Up on either side wins over down on the other: -1 | +1 is -1.
   const int32_t vertical = inputs[0].vertical | inputs[1].vertical;
-  if (vertical != 0 && state_ == TitleState::Menu) {
+  if (vertical != 0 && state_.state == TitleState::Menu) {
     const int32_t chosen = vertical == 1 ? 1 : 0;
-    if (chosen != cursor_) {
+    if (chosen != state_.cursor) {
       Play(*cursorSound_);
-      highlightSize_ = kHighlightStart;
+      state_.highlightSize = kHighlightStart;
     }
-    cursor_ = chosen;
-    idleCounter_ = 0;
+    state_.cursor = chosen;
+    state_.idleCounter = 0;
   }
-  if (highlightSize_ < kHighlightFull) {
-    ++highlightSize_;
+  if (state_.highlightSize < kHighlightFull) {
+    ++state_.highlightSize;
   }
   const int32_t x0 = kCentreX - kMenu.width / 2;
-  const int32_t h = highlightSize_;
+  const int32_t h = state_.highlightSize;
   for (int32_t i = 0; i < 2; ++i) {
-    const int32_t sel = i == cursor_ ? 1 : 0;
+    const int32_t sel = i == state_.cursor ? 1 : 0;
     itemFrames_[i]->DrawScaled(front_->View(), x0 - sel * (h + 2),
                                kMenuTop + kItemSpacing * i - sel * h,
                                kMenu.width + 2 * sel * (h + 2), kItemHeight + 2 * sel * h);
@@ -300,32 +299,6 @@ void TitleScene::StartFadeBoth(int32_t startLevel, int32_t step) {
 
 void TitleScene::Play(WaveSound& sound) const {
   effects_.Play(sound, 0);
-}
-
-void TitleScene::Capture(SavedState* state) const {
-  state->phase = phase_;
-  state->state = state_;
-  state->burstCounter = burstCounter_;
-  state->logoCounter = logoCounter_;
-  state->scrollOffset = scrollOffset_;
-  state->introCounter = introCounter_;
-  state->cursor = cursor_;
-  state->highlightSize = highlightSize_;
-  state->flags = flags_;
-  state->idleCounter = idleCounter_;
-}
-
-void TitleScene::Restore(const SavedState& state) {
-  phase_ = state.phase;
-  state_ = state.state;
-  burstCounter_ = state.burstCounter;
-  logoCounter_ = state.logoCounter;
-  scrollOffset_ = state.scrollOffset;
-  introCounter_ = state.introCounter;
-  cursor_ = state.cursor;
-  highlightSize_ = state.highlightSize;
-  flags_ = state.flags;
-  idleCounter_ = state.idleCounter;
 }
 
 }  // namespace pv

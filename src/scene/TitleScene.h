@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
@@ -50,18 +51,18 @@ class TitleScene {
   // otherwise the mode: 1, 2, 5, 6 or 8.
   int32_t Step(const PlayerInput* inputs);
 
-  int32_t Phase() const { return phase_; }
-  TitleState State() const { return state_; }
-  int32_t IntroCounter() const { return introCounter_; }
-  int32_t IdleCounter() const { return idleCounter_; }
-  int32_t Cursor() const { return cursor_; }
-  int32_t HighlightSize() const { return highlightSize_; }
-  int32_t LogoCounter() const { return logoCounter_; }
-  int32_t BurstCounter() const { return burstCounter_; }
-  int32_t ScrollOffset() const { return scrollOffset_; }
+  int32_t Phase() const { return state_.phase; }
+  TitleState State() const { return state_.state; }
+  int32_t IntroCounter() const { return state_.introCounter; }
+  int32_t IdleCounter() const { return state_.idleCounter; }
+  int32_t Cursor() const { return state_.cursor; }
+  int32_t HighlightSize() const { return state_.highlightSize; }
+  int32_t LogoCounter() const { return state_.logoCounter; }
+  int32_t BurstCounter() const { return state_.burstCounter; }
+  int32_t ScrollOffset() const { return state_.scrollOffset; }
 
-  // Where the intro and the title stand, for a snapshot of the game.
-  struct SavedState {
+  // Where the intro and the title stand, copied whole for a snapshot of the game.
+  struct TickState {
     int32_t phase = kIntroPhase;
     TitleState state = TitleState::BurstGrow;
     int32_t burstCounter = 0;
@@ -69,12 +70,12 @@ class TitleScene {
     int32_t scrollOffset = 0;
     int32_t introCounter = 0;
     int32_t cursor = 0;
-    int32_t highlightSize = 0;
+    int32_t highlightSize = 2;
     int32_t flags = 0;
     int32_t idleCounter = 0;
   };
-  void Capture(SavedState* state) const;
-  void Restore(const SavedState& state);
+  void Capture(TickState* state) const { *state = state_; }
+  void Restore(const TickState& state) { state_ = state; }
   // Quiet: the menu's effects are not played, for ticks the game runs again after a rollback.
   void SetQuiet(bool quiet) { effects_.SetQuiet(quiet); }
   // With a log the effects are kept there instead, quiet or not (see EffectLog).
@@ -109,17 +110,10 @@ class TitleScene {
   std::array<std::unique_ptr<SpriteFrame>, 2> itemFrames_;
   std::unique_ptr<WaveSound> confirmSound_;
   std::unique_ptr<WaveSound> cursorSound_;
-  int32_t phase_ = kIntroPhase;
-  TitleState state_ = TitleState::BurstGrow;
-  int32_t burstCounter_ = 0;
-  int32_t logoCounter_ = 0;
-  int32_t scrollOffset_ = 0;
-  int32_t introCounter_ = 0;
-  int32_t cursor_ = 0;
-  int32_t highlightSize_ = 2;
-  int32_t flags_ = 0;
-  int32_t idleCounter_ = 0;
+  TickState state_;
   EffectOutput effects_;
 };
+
+static_assert(std::is_trivially_copyable_v<TitleScene::TickState>);
 
 }  // namespace pv

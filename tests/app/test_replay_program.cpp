@@ -104,7 +104,7 @@ std::vector<std::string> TraceLines(const std::vector<TickRecord>& ticks,
                                     const pv::Replay& replay) {
   std::vector<bool> restartBefore(ticks.size() + 1, false);
   for (const pv::ReplayCommand& command : replay.commands) {
-    if (command.command == pv::kReplayRestart && command.tick < restartBefore.size()) {
+    if (command.command == pv::ID_GAME_RESTART && command.tick < restartBefore.size()) {
       restartBefore[command.tick] = true;
     }
   }
@@ -292,12 +292,12 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
   }
   const std::vector<pv::ReplayCommand> commands = {
       {0, pv::kReplayRepaint},  // the window's first paint, when it is shown
-      {3, pv::kReplaySpeedFast},
-      {6, pv::kReplayPoints10},
+      {3, pv::ID_SPEED_FAST},
+      {6, pv::ID_POINTS_10},
       {32, pv::kReplayRepaint},
-      {restartAfter, pv::kReplayRestart},
-      {restartAfter + 10, pv::kReplayPoints5},
-      {restartAfter + 10, pv::kReplaySpeedMedium},
+      {restartAfter, pv::ID_GAME_RESTART},
+      {restartAfter + 10, pv::ID_POINTS_5},
+      {restartAfter + 10, pv::ID_SPEED_MEDIUM},
   };
   EXPECT_EQ(replay.commands, commands);
   const std::vector<std::string> lines = TraceLines(recorded, replay);

@@ -1,6 +1,6 @@
 #pragma once
-// What the match and puffin tests share: the headless platform with its virtual clock, the two
-// court surfaces in the master palette with the game's two fade ranges, and pixel access.
+// What the match, puffin and ball tests share: the headless platform with its virtual clock, the
+// two court surfaces in the master palette with the game's two fade ranges, and pixel access.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "gfx/PixelView.h"
 #include "gfx/Surface.h"
 #include "platform/backends/headless/headless.h"
+#include "resources/ResourceIds.h"
 
 namespace pv::test {
 
@@ -34,7 +35,7 @@ class PlayTest : public ::testing::Test {
   void SetUp() override {
     backend_ = &platform::headless::Install();
     Bitmap palette;
-    ASSERT_EQ(palette.LoadResource(133), 1);
+    ASSERT_EQ(palette.LoadResource(IDB_PALETTE), 1);
     ASSERT_EQ(front_.Create(nullptr, palette.ColourTable(), 432, 304), 1);
     ASSERT_EQ(background_.Create(nullptr, palette.ColourTable(), 432, 304), 1);
     front_.DefineRange(0, 0, 127);

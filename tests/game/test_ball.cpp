@@ -2,34 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "PlayFixtures.h"
 #include "core/Random.h"
 #include "game/Ball.h"
 #include "gfx/Surface.h"
-#include "platform/backends/headless/headless.h"
 #include "platform/resources/resource_table.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  std::memcpy(&b[at], &v, 4);
-}
 
 // An 8-bit BITMAP resource whose picture pixel (x, y) is 1 + x / 40 + 5 * (y / 40): every 40 x
 // 40 cell of the ball picture has a value of its own and none is transparent.
 std::vector<uint8_t> CellBitmap(int32_t width, int32_t height) {
   const int32_t stride = (width + 3) / 4 * 4;
-  std::vector<uint8_t> b(1064 + static_cast<size_t>(stride * height), 0);
-  Put32(b, 0, 40);
-  Put32(b, 4, static_cast<uint32_t>(width));
-  Put32(b, 8, static_cast<uint32_t>(height));
-  b[12] = 1;
-  b[14] = 8;
-  Put32(b, 32, 256);
+  std::vector<uint8_t> b = test::BlankBitmap(width, height);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       b[1064 + static_cast<size_t>((height - 1 - y) * stride + x)] =
@@ -46,29 +36,20 @@ constexpr uint8_t kNewerTrailCell = 7;  // (40, 40)
 constexpr uint8_t kOlderTrailCell = 8;  // (80, 40)
 
 uint8_t PixelAt(const Surface& s, int32_t x, int32_t y) {
-  const PixelView& v = s.View();
-  return v.pixels[(v.height - 1 - y) * v.width + x];
+  return test::PixelAt(s.View(), x, y);
 }
 
-class BallPictures : public ::testing::Test {
+class BallPictures : public test::PlayTest {
  protected:
-  void SetUp() override {
-    platform::headless::Install();
-    std::array<platform::RGBQUAD, 256> colours{};
-    ASSERT_EQ(front_.Create(nullptr, colours.data(), 432, 304), 1);
-    ASSERT_EQ(background_.Create(nullptr, colours.data(), 432, 304), 1);
-  }
   void TearDown() override { platform::SetResourceTableForTesting({}); }
 
-  // Loads ball picture 104 from `bytes` instead of the program's own.
+  // Loads the ball picture from `bytes` instead of the program's own.
   int32_t InitWith(Ball& ball, const std::vector<uint8_t>& bytes) {
-    table_[0] = {"BITMAP", 104, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())};
+    table_[0] = {"BITMAP", IDB_BALL, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())};
     platform::SetResourceTableForTesting(table_);
     return ball.Init(&front_, &background_);
   }
 
-  Surface front_;
-  Surface background_;
   std::array<platform::EmbeddedResource, 1> table_{};
 };
 
@@ -325,7 +306,7 @@ TEST_F(BallPictures, InitFailsForAMissingOrSmallPicture) {
   table_[0] = {"WAVE", 104, nullptr, wave.data(), static_cast<uint32_t>(wave.size())};
   platform::SetResourceTableForTesting(table_);
   Ball ball;
-  EXPECT_EQ(ball.Init(&front_, &background_), 0) << "no BITMAP 104";
+  EXPECT_EQ(ball.Init(&front_, &background_), 0) << "no ball picture";
   platform::SetResourceTableForTesting({});
   EXPECT_EQ(ball.Init(&front_, nullptr), 0);
   EXPECT_EQ(ball.Init(&front_, &background_), 1) << "the program's own ball picture";

@@ -16,6 +16,7 @@
 #include "game/Match.h"
 #include "platform/clock.h"
 #include "platform/resources/resource_table.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
@@ -431,7 +432,7 @@ TEST_F(MatchTest, EachFrameRecordsShadowsOnTheSandAndDrawsTheBallOverThePuffins)
   EXPECT_EQ(match_.GetPlayer(1).Dirty().Count(), 1);
 
   Bitmap shadow;
-  ASSERT_EQ(shadow.LoadResource(114), 1);
+  ASSERT_EQ(shadow.LoadResource(IDB_SHADOW), 1);
   int32_t seen = 0;
   for (int32_t j = 0; j < 8; ++j) {
     for (int32_t i = 0; i < 32; ++i) {
@@ -449,7 +450,7 @@ TEST_F(MatchTest, EachFrameRecordsShadowsOnTheSandAndDrawsTheBallOverThePuffins)
   match_.BallForTest().Reset(lx + 10, match_.GetPlayer(0).Y() - 30, 0, 0);
   Step();
   Bitmap ballSheet;
-  ASSERT_EQ(ballSheet.LoadResource(104), 1);
+  ASSERT_EQ(ballSheet.LoadResource(IDB_BALL), 1);
   const int32_t x0 = match_.GetBall().X() - 20;
   const int32_t y0 = match_.GetBall().Y() - 20;
   const int32_t sx = 40 * match_.GetBall().Rotation();

@@ -14,6 +14,7 @@
 #include "game/Player.h"
 #include "platform/resources/resource_table.h"
 #include "platform/sound/dsound.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
@@ -121,16 +122,16 @@ TEST_F(PlayerTest, InitCutsTheSheetAndRefusesASmallOrMissingOne) {
     SCOPED_TRACE(s.what);
     const std::vector<unsigned char> bytes = test::BlankBitmap(s.width, s.height);
     const platform::EmbeddedResource table[] = {
-        {"BITMAP", 103, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())}};
+        {"BITMAP", IDB_PUFFIN_SHEET, nullptr, bytes.data(), static_cast<uint32_t>(bytes.size())}};
     platform::SetResourceTableForTesting(table);
     Player small;
     EXPECT_EQ(small.Init(&front_, &background_, 0), 0);
     platform::SetResourceTableForTesting({});
   }
   const std::vector<unsigned char> other = test::BlankBitmap(320, 464);
-  const platform::EmbeddedResource without103[] = {
-      {"BITMAP", 104, nullptr, other.data(), static_cast<uint32_t>(other.size())}};
-  platform::SetResourceTableForTesting(without103);
+  const platform::EmbeddedResource withoutSheet[] = {
+      {"BITMAP", IDB_BALL, nullptr, other.data(), static_cast<uint32_t>(other.size())}};
+  platform::SetResourceTableForTesting(withoutSheet);
   Player missing;
   EXPECT_EQ(missing.Init(&front_, &background_, 0), 0);
   platform::SetResourceTableForTesting({});

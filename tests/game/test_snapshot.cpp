@@ -440,8 +440,8 @@ TEST_F(SnapshotTest, EveryPartOfTheStateCountsInTheHash) {
     std::function<void(GameSnapshot&)> change;
   };
   const Case cases[] = {
-      {"controller state", [](GameSnapshot& s) { s.state = ControllerState::InTitle; }},
-      {"points to win", [](GameSnapshot& s) { ++s.pointsToWin; }},
+      {"controller state", [](GameSnapshot& s) { s.controller.state = ControllerState::InTitle; }},
+      {"points to win", [](GameSnapshot& s) { ++s.controller.pointsToWin; }},
       {"title cursor", [](GameSnapshot& s) { ++s.title.cursor; }},
       {"match timer", [](GameSnapshot& s) { ++s.match.phaseTimer; }},
       {"match dirty list", [](GameSnapshot& s) { ++s.match.dirty.rectangles[0].x; }},

@@ -169,6 +169,18 @@ TEST(BitmapLoad, LoadsByResourceNumber) {
   EXPECT_EQ(b.LoadResource(140), 0) << "a WAVE resource is not a BITMAP";
   EXPECT_EQ(b.LoadResource(999), 0);
   EXPECT_EQ(b.GetBounds(), (Rect{0, 0, 320, 464}));
+
+  // The size the game cuts its frames at: as large or larger passes, a pixel short either way
+  // or no picture at all does not.
+  struct Case {
+    int32_t id, width, height, want;
+  };
+  const Case cases[] = {{114, 4, 2, 1}, {114, 3, 1, 1}, {114, 5, 2, 0},
+                        {114, 4, 3, 0}, {150, 1, 1, 0}, {999, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << ": " << c.width << " x " << c.height);
+    EXPECT_EQ(b.LoadResourceAtLeast(c.id, c.width, c.height), c.want);
+  }
   platform::SetResourceTableForTesting({});
 }
 

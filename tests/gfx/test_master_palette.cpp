@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/Bitmap.h"
+#include "resources/ResourceIds.h"
 
 namespace pv {
 namespace {
@@ -31,7 +32,7 @@ TEST(MasterPalette, Bitmap133FollowsTheRule) {
   }
 
   Bitmap palette;
-  ASSERT_EQ(palette.LoadResource(133), 1);
+  ASSERT_EQ(palette.LoadResource(pv::IDB_PALETTE), 1);
   EXPECT_EQ(palette.View().width, 4);
   EXPECT_EQ(palette.View().height, 1);
   EXPECT_EQ(palette.Header().bmiHeader.biClrUsed, 256u);

@@ -14,16 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/resource_ids.h"
+#include "core/MenuCommands.h"
 #include "replay/ReplayRecorder.h"
 
 namespace pv {
 namespace {
-
-static_assert(kReplayRestart == ID_GAME_RESTART && kReplaySpeedSlow == ID_SPEED_SLOW &&
-              kReplaySpeedMedium == ID_SPEED_MEDIUM && kReplaySpeedFast == ID_SPEED_FAST &&
-              kReplayPoints5 == ID_POINTS_5 && kReplayPoints10 == ID_POINTS_10 &&
-              kReplayPoints15 == ID_POINTS_15);
 
 const std::string kVersion = kGameVersion;
 

@@ -7,12 +7,13 @@
 #include "common/Unifont.h"
 #include "make_glyphs/Glyphs.h"
 #include "platform/resources/resources.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
 TEST(UiGlyphs, EmbeddedResourceIsWhatTheGeneratorMakesNow) {
   const platform::HRSRC found =
-      platform::FindResourceA(nullptr, platform::MAKEINTRESOURCEA(1), "GLYPHS");
+      platform::FindResourceA(nullptr, platform::MAKEINTRESOURCEA(pv::IDR_GLYPHS), "GLYPHS");
   ASSERT_NE(found, nullptr);
   const auto* bytes = static_cast<const unsigned char*>(
       platform::LockResource(platform::LoadResource(nullptr, found)));

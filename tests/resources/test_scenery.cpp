@@ -214,7 +214,12 @@ TEST_F(Scenery, CommittedFilesAreWhatTheGeneratorMakes) {
     std::vector<uint8_t> committed;
     ASSERT_TRUE(tools::ReadFileBytes(dir + "/" + name, &committed));
     EXPECT_TRUE(committed == tools::EncodeBmp8(picture.image, picture.options));
-    EXPECT_NE(manifest.find("BITMAP " + std::to_string(id) + " " + name + "\n"), std::string::npos);
+    // The line may go on with the name the code knows the picture by.
+    const std::string line = "\nBITMAP " + std::to_string(id) + " " + name;
+    const size_t at = manifest.find(line);
+    ASSERT_NE(at, std::string::npos);
+    const char after = manifest[at + line.size()];
+    EXPECT_TRUE(after == ' ' || after == '\n');
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/LittleEndian.h"
 #include "make_sounds/Effects.h"
 #include "make_tune/Tune.h"
 #include "platform/resources/resources.h"
@@ -25,13 +26,6 @@ std::vector<uint8_t> Resource(LPCSTR name, LPCSTR type) {
   return {bytes, bytes + platform::SizeofResource(nullptr, found)};
 }
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
-}
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
 TEST(SoundEffects, EachIsShortCleanEightBitMonoAndRegenerates) {
   for (const tools::EffectInfo& effect : tools::Effects()) {
     SCOPED_TRACE(effect.id);
@@ -39,14 +33,14 @@ TEST(SoundEffects, EachIsShortCleanEightBitMonoAndRegenerates) {
     ASSERT_GE(wave.size(), 44u);
     EXPECT_EQ(wave, tools::MakeEffect(effect.id));
     EXPECT_EQ(0, std::memcmp(wave.data(), "RIFF", 4));
-    EXPECT_EQ(Get32(wave, 4), wave.size() - 8);
+    EXPECT_EQ(pv::ReadLe32(&wave[4]), wave.size() - 8);
     EXPECT_EQ(0, std::memcmp(wave.data() + 8, "WAVEfmt ", 8));
-    EXPECT_EQ(Get16(wave, 20), 1);  // PCM
-    EXPECT_EQ(Get16(wave, 22), 1);  // mono
-    EXPECT_EQ(Get32(wave, 24), 22050u);
-    EXPECT_EQ(Get16(wave, 34), 8);
+    EXPECT_EQ(pv::ReadLe16(&wave[20]), 1);  // PCM
+    EXPECT_EQ(pv::ReadLe16(&wave[22]), 1);  // mono
+    EXPECT_EQ(pv::ReadLe32(&wave[24]), 22050u);
+    EXPECT_EQ(pv::ReadLe16(&wave[34]), 8);
     EXPECT_EQ(0, std::memcmp(wave.data() + 36, "data", 4));
-    const uint32_t samples = Get32(wave, 40);
+    const uint32_t samples = pv::ReadLe32(&wave[40]);
     ASSERT_LE(44u + samples, wave.size());
     EXPECT_LT(samples, 22050u * 3 / 2) << "an effect is short";
     // Starting and ending on the centre line keeps the effect free of clicks.

@@ -10,15 +10,16 @@
 #include "platform/window/templates.h"
 #include "platform/window/text.h"
 #include "platform/window/window_system.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
 using namespace platform;
 
-constexpr int32_t kChineseMenu = 101;
-constexpr int32_t kEnglishMenu = 1101;
-constexpr int32_t kChineseDialog = 117;
-constexpr int32_t kEnglishDialog = 1117;
+constexpr int32_t kChineseMenu = pv::IDR_MENU1;
+constexpr int32_t kEnglishMenu = pv::IDR_MENU_ENGLISH;
+constexpr int32_t kChineseDialog = pv::IDD_KEY_HELP;
+constexpr int32_t kEnglishDialog = pv::IDD_KEY_HELP_ENGLISH;
 
 std::string_view ResourceText(int32_t id, LPCSTR type) {
   const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);

@@ -13,6 +13,7 @@
 #include "gfx/SpriteFrame.h"
 #include "gfx/Surface.h"
 #include "platform/resources/resource_table.h"
+#include "resources/ResourceIds.h"
 #include "scene/Court.h"
 
 namespace pv {
@@ -57,8 +58,8 @@ class CourtTest : public ::testing::Test {
     std::vector<platform::RGBQUAD> colours(256);
     ASSERT_EQ(front_.Create(nullptr, colours.data(), 432, 304), 1);
     ASSERT_EQ(background_.Create(nullptr, colours.data(), 432, 304), 1);
-    ASSERT_EQ(pieces_.LoadResource(106), 1);
-    ASSERT_EQ(digits_.LoadResource(123), 1);
+    ASSERT_EQ(pieces_.LoadResource(IDB_COURT), 1);
+    ASSERT_EQ(digits_.LoadResource(IDB_DIGITS), 1);
     ASSERT_EQ(court_.Init(&front_, &background_), 1);
     SetRandomState(12345);
     ASSERT_EQ(court_.Compose(), 1);
@@ -424,11 +425,11 @@ TEST(CourtInit, FailsWhenAPictureIsMissingOrSmallerThanItsPieces) {
     std::vector<platform::EmbeddedResource> table;
     if (c.courtWidth != 0) {
       table.push_back(
-          {"BITMAP", 106, nullptr, pieces.data(), static_cast<uint32_t>(pieces.size())});
+          {"BITMAP", IDB_COURT, nullptr, pieces.data(), static_cast<uint32_t>(pieces.size())});
     }
     if (c.digitWidth != 0) {
       table.push_back(
-          {"BITMAP", 123, nullptr, digits.data(), static_cast<uint32_t>(digits.size())});
+          {"BITMAP", IDB_DIGITS, nullptr, digits.data(), static_cast<uint32_t>(digits.size())});
     }
     platform::SetResourceTableForTesting(table);
     Court court;

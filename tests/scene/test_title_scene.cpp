@@ -15,6 +15,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/resources/resource_table.h"
 #include "platform/sound/dsound.h"
+#include "resources/ResourceIds.h"
 #include "scene/TitleScene.h"
 
 namespace pv {
@@ -55,7 +56,7 @@ class Title : public ::testing::Test {
     platform::headless::Current().ClearEffectPlays();
 
     Bitmap palette;
-    ASSERT_EQ(palette.LoadResource(133), 1);
+    ASSERT_EQ(palette.LoadResource(IDB_PALETTE), 1);
     for (Surface* s : {&front_, &background_}) {
       ASSERT_EQ(s->Create(nullptr, palette.ColourTable(), 432, 304), 1);
     }
@@ -144,7 +145,7 @@ TEST_F(Title, TheIntroLastsHundredSixtyFiveFramesAndFadesOutFromTheHundredAndFir
     EXPECT_EQ(front_.Range(range).step, 8);
   }
   Bitmap intro;
-  ASSERT_EQ(intro.LoadResource(121), 1);
+  ASSERT_EQ(intro.LoadResource(IDB_INTRO), 1);
   EXPECT_GT(ExpectDrawn(front_.View(), intro, {0, 0, 88, 110}, 172, 97, 88, 110), 0);
   EXPECT_EQ(PixelAt(front_.View(), 171, 150), 0);
   EXPECT_EQ(PixelAt(front_.View(), 260, 150), 0);
@@ -528,7 +529,7 @@ TEST_F(Title, InitFailsOnAMissingSurfaceOrAPictureItCannotUse) {
   std::vector<uint8_t> big = PlainBitmap(124, 60);
   std::vector<platform::EmbeddedResource> table(embedded.begin(), embedded.end());
   for (platform::EmbeddedResource& r : table) {
-    if (std::strcmp(r.type, "BITMAP") == 0 && r.id == 125) {
+    if (std::strcmp(r.type, "BITMAP") == 0 && r.id == IDB_TITLE_MENU) {
       r.data = big.data();
       r.size = static_cast<uint32_t>(big.size());
     }

@@ -8,6 +8,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/resources/resource_table.h"
 #include "platform/resources/resources.h"
+#include "resources/ResourceIds.h"
 #include "ui/Dialog.h"
 #include "ui/FrameWindow.h"
 #include "ui/WindowRegistry.h"
@@ -16,7 +17,7 @@ namespace {
 
 using namespace platform;
 
-constexpr int32_t kKeyHelpDialog = 117;
+constexpr int32_t kKeyHelpDialog = pv::IDD_KEY_HELP;
 constexpr int32_t kCloseButton = 1002;
 
 class Frame final : public pv::FrameWindow {
@@ -67,7 +68,7 @@ class FrameDialogTest : public ::testing::Test {
     const std::string className = "Frame" + std::to_string(++classes);
     return frame->Create(0, className.c_str(), "Puffin Volley", WS_OVERLAPPEDWINDOW,
                          {100, 80, 432, 304 + kMenuBarHeight}, nullptr, nullptr, nullptr,
-                         MAKEINTRESOURCEA(101), nullptr, true);
+                         MAKEINTRESOURCEA(pv::IDR_MENU1), nullptr, true);
   }
   NativeWindowId NewestNativeWindow() const { return backend_->Windows().back(); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include "core/LittleEndian.h"
 
 namespace tools {
 namespace {
@@ -17,10 +18,6 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v & 0xFFFF);
   Put16(out, v >> 16);
-}
-
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 // One PNG of 8-bit channels from packed pixels, the first channel in the highest byte used
@@ -112,11 +109,11 @@ bool ReadBmp8(const std::string& path, IndexedImage* image) {
   if (!ReadFileBytes(path, &b) || b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
     return false;
   }
-  const uint32_t offset = Get32(b, 10);
-  const int32_t width = static_cast<int32_t>(Get32(b, 18));
-  const int32_t height = static_cast<int32_t>(Get32(b, 22));
-  const uint32_t bits = b[28] | (b[29] << 8);
-  if (bits != 8 || Get32(b, 30) != 0 || width <= 0 || height <= 0) {
+  const uint32_t offset = pv::ReadLe32(&b[10]);
+  const int32_t width = static_cast<int32_t>(pv::ReadLe32(&b[18]));
+  const int32_t height = static_cast<int32_t>(pv::ReadLe32(&b[22]));
+  const uint32_t bits = pv::ReadLe16(&b[28]);
+  if (bits != 8 || pv::ReadLe32(&b[30]) != 0 || width <= 0 || height <= 0) {
     return false;
   }
   const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Utf8.h"
+
 namespace tools {
 
 struct Glyph {
@@ -28,7 +30,5 @@ class Unifont {
  private:
   std::map<char32_t, Glyph> glyphs_;
 };
-
-std::u32string DecodeUtf8(const std::string& utf8);
 
 }  // namespace tools

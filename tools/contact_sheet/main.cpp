@@ -26,7 +26,7 @@ struct Entry {
 
 void DrawLabel(tools::RgbPicture& sheet, const tools::Unifont& font, const std::string& text, int x,
                int y) {
-  for (char32_t c : tools::DecodeUtf8(text)) {
+  for (char32_t c : pv::DecodeUtf8(text)) {
     const tools::Glyph* g = font.Find(c);
     if (g == nullptr) {
       x += 8;
@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
   const std::string out =
       argc > 2 ? argv[2] : (resources.parent_path() / "docs" / "contact-sheet.png").string();
   tools::Unifont font;
-  if (!font.Load(tools::kUnifontPath,
-                 tools::DecodeUtf8("0123456789abcdefghijklmnopqrstuvwxyz/."))) {
+  if (!font.Load(tools::kUnifontPath, pv::DecodeUtf8("0123456789abcdefghijklmnopqrstuvwxyz/."))) {
     std::fprintf(stderr, "contact_sheet: cannot read %s\n", tools::kUnifontPath);
     return 1;
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,9 +64,13 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  platform::HDC Dc() const { return dc_; }
+  // The controller's picture onto this screen: with the fade step of a tick, or shown again.
+  void Present(pv::GameController& controller) const { controller.Present(dc_, &kRect); }
+  void Show(pv::GameController& controller) const { controller.Show(dc_, &kRect); }
 
  private:
+  static constexpr pv::Rect kRect{0, 0, kWidth, kHeight};
+
   std::vector<uint32_t> pixels_;
   pv::RgbImage image_;
   platform::HDC dc_ = nullptr;
@@ -176,6 +181,35 @@ class GameWindowStandIn {
   platform::HWND handle_ = nullptr;
 };
 
+// What every run starts with: the headless backend, the window stand-in with the controllers
+// set up on it, the frame output and the screen the game presents to.
+class RunnerStart {
+ public:
+  explicit RunnerStart(const RunnerOptions& options) : output(options) {}
+
+  // 0, or the exit code once its line is on standard error.
+  int Start(std::initializer_list<pv::GameController*> controllers) {
+    if (window.Handle() == nullptr) {
+      return Fail(1, "cannot create the window");
+    }
+    for (pv::GameController* controller : controllers) {
+      if (controller->Init(window.Handle()) == 0) {
+        return Fail(1, "cannot start the game (a picture is missing or damaged)");
+      }
+    }
+    if (!output.Prepare()) {
+      return Fail(1, output.Error());
+    }
+    return 0;
+  }
+
+  // First, so that the window is made on it.
+  platform::headless::HeadlessBackend& backend = platform::headless::Install();
+  GameWindowStandIn window;
+  FrameOutput output;
+  Screen screen;
+};
+
 // The mode code the title would return for these sides.
 int32_t ModeForSides(bool leftComputer, bool rightComputer) {
   if (leftComputer && rightComputer) {
@@ -189,16 +223,14 @@ int32_t ModeForSides(bool leftComputer, bool rightComputer) {
 
 // The menu id of a points command, as a replay keeps it.
 uint32_t PointsCommand(int32_t points) {
-  return points == 5    ? pv::kReplayPoints5
-         : points == 10 ? pv::kReplayPoints10
-                        : pv::kReplayPoints15;
+  return points == 5 ? pv::ID_POINTS_5 : points == 10 ? pv::ID_POINTS_10 : pv::ID_POINTS_15;
 }
 
 // A script's commands for the frame; those that ran are recorded when the run is.
 void RunMenuCommands(const InputScript& script, int32_t frame, pv::GameController* controller,
                      pv::ReplayRecorder* recorder) {
   for (const tools::runner::MenuCommand& command : script.CommandsAt(frame)) {
-    uint32_t id = pv::kReplayRestart;
+    uint32_t id = pv::ID_GAME_RESTART;
     if (command.kind == tools::runner::MenuCommandKind::Restart) {
       controller->Restart();
       GameWindowStandIn::EnablePoints();
@@ -220,26 +252,26 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
                        pv::GameController* controller, uint32_t* interval) {
   for (; *next < replay.commands.size() && replay.commands[*next].tick == tick; ++*next) {
     switch (replay.commands[*next].command) {
-      case pv::kReplayRestart:
+      case pv::ID_GAME_RESTART:
         controller->Restart();
         GameWindowStandIn::EnablePoints();
         break;
-      case pv::kReplayPoints5:
+      case pv::ID_POINTS_5:
         controller->SetPointsToWin(5);
         break;
-      case pv::kReplayPoints10:
+      case pv::ID_POINTS_10:
         controller->SetPointsToWin(10);
         break;
-      case pv::kReplayPoints15:
+      case pv::ID_POINTS_15:
         controller->SetPointsToWin(15);
         break;
-      case pv::kReplaySpeedSlow:
+      case pv::ID_SPEED_SLOW:
         *interval = 50;
         break;
-      case pv::kReplaySpeedMedium:
+      case pv::ID_SPEED_MEDIUM:
         *interval = 40;
         break;
-      case pv::kReplaySpeedFast:
+      case pv::ID_SPEED_FAST:
         *interval = 33;
         break;
       case pv::kReplayRepaint:
@@ -258,21 +290,11 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
 // start-up, the match for the chosen sides starts before frame 1 as the title tick would start
 // it.
 int RunGame(const RunnerOptions& options, const InputScript& script, const pv::Replay* replay) {
-  platform::headless::HeadlessBackend& backend = platform::headless::Install();
-  GameWindowStandIn window;
-  if (window.Handle() == nullptr) {
-    return Fail(1, "cannot create the window");
-  }
+  RunnerStart run(options);
   pv::GameController controller;
-  if (controller.Init(window.Handle()) == 0) {
-    return Fail(1, "cannot start the game (a picture is missing or damaged)");
+  if (const int failed = run.Start({&controller}); failed != 0) {
+    return failed;
   }
-  FrameOutput output(options);
-  if (!output.Prepare()) {
-    return Fail(1, output.Error());
-  }
-  Screen screen;
-  const pv::Rect screenRect{0, 0, kWidth, kHeight};
   // As if the menu had chosen it before anything ran.
   const int32_t pointsToWin = replay != nullptr ? replay->header.pointsToWin : options.pointsToWin;
   controller.SetPointsToWin(pointsToWin);
@@ -290,7 +312,7 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
   if (!options.fromStart) {
     controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
     // That title tick's own present.
-    controller.Present(screen.Dc(), &screenRect);
+    run.screen.Present(controller);
   }
 
   uint32_t previousHeld[2] = {0, 0};
@@ -309,7 +331,7 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
     if (recorder != nullptr) {
       recorder->RecordTick(held[0], held[1]);
     }
-    backend.Advance(interval);
+    run.backend.Advance(interval);
     pv::PlayerInput inputs[2];
     for (int32_t side = 0; side < 2; ++side) {
       inputs[side] = pv::InputDevice::FromFlags(held[side], &previousHeld[side]);
@@ -317,10 +339,10 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
     const bool inMatch = controller.State() == pv::ControllerState::InMatch;
     controller.Step(inputs);
     const bool nowInMatch = controller.State() == pv::ControllerState::InMatch;
-    controller.Present(screen.Dc(), &screenRect);
+    run.screen.Present(controller);
 
-    if (!output.Write(controller, frame, !inMatch && !nowInMatch)) {
-      return Fail(1, output.Error());
+    if (!run.output.Write(controller, frame, !inMatch && !nowInMatch)) {
+      return Fail(1, run.output.Error());
     }
     // Only the end of a match takes the controller from the match back to the title within
     // a tick; a restart runs before the tick.
@@ -388,23 +410,13 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
 // state after it: the game itself when it stands there, else the snapshot the online game kept,
 // put on a second controller (the random state put back to the game's own after).
 int RunOnline(const RunnerOptions& options, const InputScript& script) {
-  platform::headless::HeadlessBackend& backend = platform::headless::Install();
-  backend.UseSystemNetwork(true);
-  GameWindowStandIn window;
-  if (window.Handle() == nullptr) {
-    return Fail(1, "cannot create the window");
-  }
+  RunnerStart run(options);
+  run.backend.UseSystemNetwork(true);
   pv::GameController controller;
   pv::GameController viewer;
-  if (controller.Init(window.Handle()) == 0 || viewer.Init(window.Handle()) == 0) {
-    return Fail(1, "cannot start the game (a picture is missing or damaged)");
+  if (const int failed = run.Start({&controller, &viewer}); failed != 0) {
+    return failed;
   }
-  FrameOutput output(options);
-  if (!output.Prepare()) {
-    return Fail(1, output.Error());
-  }
-  Screen screen;
-  const pv::Rect screenRect{0, 0, kWidth, kHeight};
   const RealClock clock;
   std::string error;
   std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &error);
@@ -418,9 +430,9 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   }
   pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
     if (tick) {
-      controller.Present(screen.Dc(), &screenRect);
+      run.screen.Present(controller);
     } else {
-      controller.Show(screen.Dc(), &screenRect);
+      run.screen.Show(controller);
     }
   });
   const pv::net::Session& link = online.GetSession();
@@ -439,8 +451,8 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
       state = &viewer;
     }
     const bool inMatch = state->State() == pv::ControllerState::InMatch;
-    if (!output.Write(*state, static_cast<int32_t>(ticks), !wasInMatch && !inMatch)) {
-      writeError = output.Error();
+    if (!run.output.Write(*state, static_cast<int32_t>(ticks), !wasInMatch && !inMatch)) {
+      writeError = run.output.Error();
     }
     pv::SetRandomState(random);
     wasInMatch = inMatch;
@@ -449,7 +461,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   uint32_t virtualAt = clock.Now();
   for (;;) {
     const uint32_t now = clock.Now();
-    backend.Advance(now - virtualAt);
+    run.backend.Advance(now - virtualAt);
     virtualAt = now;
     const int32_t frame = static_cast<int32_t>(online.Ticks()) + 1;
     online.Frame(now, script.Held(frame, online.LocalSide()));

@@ -51,7 +51,7 @@ bool MakeGlyphResource(const std::string& resourceDir, const std::string& fontPa
       *error = "cannot read " + resourceDir + file;
       return false;
     }
-    for (char32_t c : DecodeUtf8(text)) {
+    for (char32_t c : pv::DecodeUtf8(text)) {
       if (c >= 0x20 && c != 0x7F) {
         wanted.insert(c);
       }

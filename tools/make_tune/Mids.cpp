@@ -1,6 +1,7 @@
 // The RIFF "MIDS" form of the tune: written here, and read back for the tests and the renderer.
 #include <cstring>
 
+#include "core/LittleEndian.h"
 #include "make_tune/Tune.h"
 
 namespace tools {
@@ -23,16 +24,12 @@ void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Finds chunk `id` among the chunks in [begin, end); false when it is not there whole.
 bool FindChunk(const uint8_t* begin, const uint8_t* end, const char* id, const uint8_t** body,
                uint32_t* size) {
   const uint8_t* p = begin;
   while (end - p >= 8) {
-    const uint32_t length = Get32(p + 4);
+    const uint32_t length = pv::ReadLe32(p + 4);
     if (length > static_cast<uint64_t>(end - p) - 8)
       return false;
     if (std::memcmp(p, id, 4) == 0) {
@@ -91,19 +88,19 @@ bool DecodeMids(const std::vector<uint8_t>& image, DecodedTune* tune) {
     return false;
   }
   const uint8_t* end =
-      image.data() + std::min<uint64_t>(image.size(), 8 + uint64_t{Get32(image.data() + 4)});
+      image.data() + std::min<uint64_t>(image.size(), 8 + uint64_t{pv::ReadLe32(image.data() + 4)});
   const uint8_t* body = nullptr;
   uint32_t size = 0;
   if (!FindChunk(image.data() + 12, end, "fmt ", &body, &size) || size < 12)
     return false;
-  tune->timeDivision = Get32(body);
-  tune->maxBufferSize = Get32(body + 4);
-  tune->flags = Get32(body + 8);
+  tune->timeDivision = pv::ReadLe32(body);
+  tune->maxBufferSize = pv::ReadLe32(body + 4);
+  tune->flags = pv::ReadLe32(body + 8);
   if ((tune->flags & 1) == 0)
     return false;  // only the form this tool writes
   if (!FindChunk(image.data() + 12, end, "data", &body, &size) || size < 4)
     return false;
-  tune->bufferCount = Get32(body);
+  tune->bufferCount = pv::ReadLe32(body);
   tune->largestExpandedBuffer = 0;
   tune->events.clear();
   const uint8_t* p = body + 4;
@@ -112,7 +109,7 @@ bool DecodeMids(const std::vector<uint8_t>& image, DecodedTune* tune) {
   for (uint32_t b = 0; b < tune->bufferCount; ++b) {
     if (dataEnd - p < 8)
       return false;
-    const uint32_t n = Get32(p + 4);
+    const uint32_t n = pv::ReadLe32(p + 4);
     p += 8;
     if (n > static_cast<uint64_t>(dataEnd - p) || n % 4 != 0)
       return false;
@@ -122,8 +119,8 @@ bool DecodeMids(const std::vector<uint8_t>& image, DecodedTune* tune) {
     while (q < bufferEnd) {
       if (bufferEnd - q < 8)
         return false;
-      tick += Get32(q);
-      const uint32_t word = Get32(q + 4);
+      tick += pv::ReadLe32(q);
+      const uint32_t word = pv::ReadLe32(q + 4);
       q += 8;
       expanded += 12;
       if (word & 0x80000000u) {

@@ -1,4 +1,5 @@
 #include "platform/sound/pcm.h"
+#include "core/LittleEndian.h"
 
 namespace platform {
 namespace {
@@ -7,7 +8,7 @@ float Sample(const uint8_t* at, int32_t bits) {
   if (bits == 8) {
     return static_cast<float>(static_cast<int32_t>(at[0]) - 128) / 128.0f;
   }
-  const auto value = static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+  const auto value = static_cast<int16_t>(pv::ReadLe16(at));
   return static_cast<float>(value) / 32768.0f;
 }
 

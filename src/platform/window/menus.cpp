@@ -685,21 +685,6 @@ HMENU GetMenu(HWND window) {
   return IsLiveWindow(window) ? window->menu : nullptr;
 }
 
-BOOL SetMenu(HWND window, HMENU menu) {
-  if (!IsLiveWindow(window) || (menu != nullptr && !IsLiveMenu(menu)) || window->inMenuLoop) {
-    return FALSE;
-  }
-  const int32_t contentHeight = window->clientHeight + MenuBarHeight(window);
-  window->menu = menu;
-  // The window keeps its outer size; the client area gives or takes the bar's height.
-  window->clientHeight = std::max(0, contentHeight - MenuBarHeight(window));
-  window->barDirty = true;
-  if (window->visible) {
-    window->paintPending = true;
-  }
-  return TRUE;
-}
-
 HMENU GetSubMenu(HMENU menu, int position) {
   if (!IsLiveMenu(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size()) {
     return nullptr;

@@ -21,7 +21,6 @@ inline constexpr UINT MF_MOUSESELECT = 0x8000;
 // From a MENU resource of the program (nullptr when it is missing or damaged).
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 HMENU GetMenu(HWND window);
-BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
 // Returns the previous check state (MF_CHECKED or MF_UNCHECKED), or 0xFFFFFFFF when the item
 // does not exist. Items are found in submenus too.

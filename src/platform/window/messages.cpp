@@ -127,6 +127,25 @@ WPARAM ButtonBit(int32_t button) {
   }
 }
 
+// A button going down or up. On the menu bar only the left button counts, as a click on the
+// bar; in the client area each button has its own pair of messages.
+void PostButton(HWND window, int32_t button, bool down, WPARAM keys, bool onBar, LPARAM screen,
+                LPARAM client) {
+  if (onBar) {
+    if (button == 1) {
+      Post(window, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, static_cast<WPARAM>(HTMENU), screen);
+    }
+    return;
+  }
+  struct Messages {
+    UINT down, up;
+  };
+  const Messages messages = button == 1   ? Messages{WM_LBUTTONDOWN, WM_LBUTTONUP}
+                            : button == 3 ? Messages{WM_RBUTTONDOWN, WM_RBUTTONUP}
+                                          : Messages{WM_MBUTTONDOWN, WM_MBUTTONUP};
+  Post(window, down ? messages.down : messages.up, keys, client);
+}
+
 void TranslateMouse(HWND window, const BackendEvent& event) {
   if (window == nullptr) {
     return;
@@ -158,33 +177,13 @@ void TranslateMouse(HWND window, const BackendEvent& event) {
       // A click brings the keyboard focus with it, as a window manager's click-to-focus does;
       // without a window manager nothing else would move it.
       ActivateWindow(window, true);
-      keys |= ButtonBit(event.button);
-      if (onBar) {
-        if (event.button == 1) {
-          Post(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTMENU), screen);
-        }
-        break;
-      }
-      const UINT message = event.button == 1   ? WM_LBUTTONDOWN
-                           : event.button == 3 ? WM_RBUTTONDOWN
-                                               : WM_MBUTTONDOWN;
-      Post(window, message, keys, client);
+      PostButton(window, event.button, true, keys | ButtonBit(event.button), onBar, screen, client);
       break;
     }
-    case BackendEventType::MouseUp: {
-      keys &= ~ButtonBit(event.button);
-      if (onBar) {
-        if (event.button == 1) {
-          Post(window, WM_NCLBUTTONUP, static_cast<WPARAM>(HTMENU), screen);
-        }
-        break;
-      }
-      const UINT message = event.button == 1   ? WM_LBUTTONUP
-                           : event.button == 3 ? WM_RBUTTONUP
-                                               : WM_MBUTTONUP;
-      Post(window, message, keys, client);
+    case BackendEventType::MouseUp:
+      PostButton(window, event.button, false, keys & ~ButtonBit(event.button), onBar, screen,
+                 client);
       break;
-    }
     case BackendEventType::MouseWheel:
       Post(window, WM_MOUSEWHEEL,
            MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(event.wheel * 120)), screen);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/window/utf8.h"
+#include "core/Utf8.h"
 
 // Both template forms are line based: a keyword, then numbers, quoted texts and names separated
 // by blanks. Anything unexpected makes the whole template invalid, so a damaged resource gives
@@ -28,7 +28,7 @@ bool ReadText(std::string_view line, size_t* i, std::string* out) {
   while (*i < line.size()) {
     const char c = line[(*i)++];
     if (c == '"') {
-      return IsValidUtf8(*out);
+      return pv::IsValidUtf8(*out);
     }
     if (static_cast<unsigned char>(c) < 0x20) {
       return false;

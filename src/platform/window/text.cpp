@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/LittleEndian.h"
+#include "core/Utf8.h"
 #include "platform/resources/resources.h"
-#include "platform/window/utf8.h"
+#include "resources/ResourceIds.h"
 
 // The glyph resource (GLYPHS 1, made by tools/make_glyphs), all numbers little-endian:
 //   bytes 0-3  "PVGL"
@@ -21,13 +23,6 @@ constexpr uint32_t kRecordSize = 40;
 constexpr int32_t kUnderlineRow = 14;
 constexpr char32_t kReplacement = 0xFFFD;
 
-uint32_t ReadU16(const unsigned char* p) {
-  return p[0] | (static_cast<uint32_t>(p[1]) << 8);
-}
-uint32_t ReadU32(const unsigned char* p) {
-  return ReadU16(p) | (ReadU16(p + 2) << 16);
-}
-
 struct GlyphTable {
   const unsigned char* records = nullptr;
   uint32_t count = 0;
@@ -38,15 +33,16 @@ GlyphTable Validate(const unsigned char* data, uint32_t size) {
       data[3] != 'L') {
     return {};
   }
-  const uint32_t count = ReadU32(data + 4);
+  const uint32_t count = pv::ReadLe32(data + 4);
   if (static_cast<uint64_t>(size) != kHeaderSize + static_cast<uint64_t>(count) * kRecordSize) {
     return {};
   }
   const unsigned char* records = data + kHeaderSize;
   for (uint32_t i = 0; i < count; ++i) {
     const unsigned char* r = records + static_cast<size_t>(i) * kRecordSize;
-    const uint32_t width = ReadU16(r + 4);
-    if ((width != 8 && width != 16) || (i > 0 && ReadU32(r) <= ReadU32(r - kRecordSize))) {
+    const uint32_t width = pv::ReadLe16(r + 4);
+    if ((width != 8 && width != 16) ||
+        (i > 0 && pv::ReadLe32(r) <= pv::ReadLe32(r - kRecordSize))) {
       return {};
     }
   }
@@ -61,7 +57,7 @@ const GlyphTable& Glyphs() {
   static bool checked = false;
   static GlyphTable table;
   const HMODULE module = GetModuleHandleA(nullptr);
-  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), "GLYPHS");
+  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(pv::IDR_GLYPHS), "GLYPHS");
   const unsigned char* data =
       found ? static_cast<const unsigned char*>(LockResource(LoadResource(module, found)))
             : nullptr;
@@ -81,7 +77,7 @@ const unsigned char* FindGlyph(const GlyphTable& table, char32_t c) {
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
     const unsigned char* r = table.records + static_cast<size_t>(mid) * kRecordSize;
-    const uint32_t cp = ReadU32(r);
+    const uint32_t cp = pv::ReadLe32(r);
     if (cp == c) {
       return r;
     }
@@ -98,7 +94,7 @@ const unsigned char* FindGlyph(const GlyphTable& table, char32_t c) {
 // replacement character.
 char32_t NextChar(std::string_view s, size_t* i) {
   char32_t c = 0;
-  DecodeUtf8(s, i, &c);
+  pv::DecodeUtf8(s, i, &c);
   return c;
 }
 
@@ -109,7 +105,7 @@ int32_t CharWidth(const GlyphTable& table, char32_t c) {
     return 0;
   }
   if (const unsigned char* g = FindGlyph(table, c)) {
-    return static_cast<int32_t>(ReadU16(g + 4));
+    return static_cast<int32_t>(pv::ReadLe16(g + 4));
   }
   return c >= 0x2E80 && c != kReplacement ? 16 : 8;
 }
@@ -274,7 +270,7 @@ void DrawText(const pv::RgbImage& image, int32_t x, int32_t y, std::string_view 
     }
     if (const unsigned char* g = FindGlyph(table, c)) {
       for (int32_t row = 0; row < kGlyphHeight; ++row) {
-        const uint32_t bits = ReadU16(g + 8 + 2 * row);
+        const uint32_t bits = pv::ReadLe16(g + 8 + 2 * row);
         for (int32_t col = 0; bits != 0 && col < width; ++col) {
           if ((bits >> (15 - col)) & 1) {
             Plot(image, bounds, penX + col, static_cast<int64_t>(y) + row, colour);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/CourtConstants.h"
+#include "core/LittleEndian.h"
 #include "platform/backend.h"
 #include "platform/resources/resources.h"
 #include "platform/window/window_system.h"
@@ -72,21 +73,17 @@ HCURSOR SystemCursor(uintptr_t id) {
   }
 }
 
-uint32_t Rd32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 // An icon resource is an 8-bit picture (a BITMAP resource's bytes) whose index 0 is see-through.
 std::unique_ptr<HICON__> IconFromPicture(const uint8_t* data, uint32_t size) {
   if (data == nullptr || size < 40) {
     return nullptr;
   }
-  const uint32_t headerSize = Rd32(data);
-  const int32_t width = static_cast<int32_t>(Rd32(data + 4));
-  const int32_t rawHeight = static_cast<int32_t>(Rd32(data + 8));
-  const uint16_t bits = static_cast<uint16_t>(data[14] | (data[15] << 8));
-  const uint32_t compression = Rd32(data + 16);
-  uint32_t colours = Rd32(data + 32);
+  const uint32_t headerSize = pv::ReadLe32(data);
+  const int32_t width = static_cast<int32_t>(pv::ReadLe32(data + 4));
+  const int32_t rawHeight = static_cast<int32_t>(pv::ReadLe32(data + 8));
+  const uint16_t bits = pv::ReadLe16(data + 14);
+  const uint32_t compression = pv::ReadLe32(data + 16);
+  uint32_t colours = pv::ReadLe32(data + 32);
   if (colours == 0) {
     colours = 256;
   }
@@ -410,17 +407,6 @@ BOOL ShowWindow(HWND window, int command) {
   return wasVisible;
 }
 
-BOOL UpdateWindow(HWND window) {
-  if (!IsLiveWindow(window)) {
-    return FALSE;
-  }
-  if (window->paintPending && window->visible) {
-    window->paintPending = false;
-    SendMessageA(window, WM_PAINT, 0, 0);
-  }
-  return TRUE;
-}
-
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
   if (!IsLiveWindow(window) || window->isControl) {
     return FALSE;
@@ -609,10 +595,6 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() {
-  return FocusWindow();
-}
-
-HWND GetActiveWindow() {
   return FocusWindow();
 }
 

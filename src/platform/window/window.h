@@ -90,8 +90,6 @@ inline constexpr int SW_SHOWDEFAULT = 10;
 
 // Returns whether the window was visible before.
 BOOL ShowWindow(HWND window, int command);
-// Sends WM_PAINT at once when the window needs painting.
-BOOL UpdateWindow(HWND window);
 
 // SetWindowPos flags.
 inline constexpr UINT SWP_NOSIZE = 0x0001;
@@ -164,7 +162,6 @@ HGDIOBJ GetStockObject(int object);
 // Returns the window that had the focus before.
 HWND SetFocus(HWND window);
 HWND GetFocus();
-HWND GetActiveWindow();
 
 // The default answer to every message a window procedure leaves alone.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@
 
 #include "platform/resources/resource_table.h"
 #include "platform/resources/resources.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(Text, MissingCharacterDrawsABox) {
 TEST(Text, DamagedGlyphResourceDrawsBoxesOnly) {
   const platform::HMODULE module = platform::GetModuleHandleA(nullptr);
   const platform::HRSRC found =
-      platform::FindResourceA(module, platform::MAKEINTRESOURCEA(1), "GLYPHS");
+      platform::FindResourceA(module, platform::MAKEINTRESOURCEA(pv::IDR_GLYPHS), "GLYPHS");
   ASSERT_NE(found, nullptr);
   const auto* real = static_cast<const unsigned char*>(
       platform::LockResource(platform::LoadResource(module, found)));

@@ -10,6 +10,7 @@
 #include "platform/resources/resource_table.h"
 #include "platform/window/face.h"
 #include "platform/window/window_system.h"
+#include "resources/ResourceIds.h"
 
 namespace platform::testing {
 
@@ -45,7 +46,8 @@ class WindowTest : public ::testing::Test {
   }
 
   HWND MakeWindow(bool withMenu, int x = 10, int y = 20) {
-    HMENU menu = withMenu ? LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101)) : nullptr;
+    HMENU menu =
+        withMenu ? LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(pv::IDR_MENU1)) : nullptr;
     if (withMenu) {
       EXPECT_NE(menu, nullptr);
     }

@@ -1,6 +1,6 @@
-#include "platform/window/utf8.h"
+#include "core/Utf8.h"
 
-namespace platform {
+namespace pv {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -59,4 +59,14 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-}  // namespace platform
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = 0;
+    DecodeUtf8(s, &i, &c);
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace pv

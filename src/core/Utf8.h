@@ -1,10 +1,11 @@
 #pragma once
-// The one UTF-8 decoder of the window system: the menu and dialog templates check their texts
-// with it, and the UI text draws with it.
+// The one UTF-8 decoder of the game and its tools: the menu and dialog templates check their
+// texts with it, the UI text draws with it, and the glyph generator picks its glyphs with it.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-namespace platform {
+namespace pv {
 
 // Decodes the character at *i into *c and moves past it. A byte that starts no valid sequence
 // (a stray continuation, a truncated, overlong or surrogate form, past U+10FFFF) gives false,
@@ -14,4 +15,7 @@ bool DecodeUtf8(std::string_view s, size_t* i, char32_t* c);
 // Whether the whole text is valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 
-}  // namespace platform
+// The characters of the whole text, U+FFFD for each byte that starts no valid sequence.
+std::u32string DecodeUtf8(std::string_view s);
+
+}  // namespace pv

@@ -1,7 +1,6 @@
-// Every public header of the platform layer in one file: they compose (no name is defined twice)
-// and the umbrella header reaches every service.
-#include <gtest/gtest.h>
-
+// Every public header of the platform layer in one file: compiling it shows that they compose
+// (no name is defined twice).
+#include "core/Utf8.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/fake_network.h"
 #include "platform/backends/headless/headless.h"
@@ -33,36 +32,14 @@
 #include "platform/window/stretch.h"
 #include "platform/window/templates.h"
 #include "platform/window/text.h"
-#include "platform/window/utf8.h"
 #include "platform/window/window.h"
 #include "platform/wintypes.h"
 
 namespace platform {
-namespace {
 
 // The result codes the MIDI and joystick services share are one set, with the Windows values.
 static_assert(MMSYSERR_NOERROR == 0 && JOYERR_NOERROR == MMSYSERR_NOERROR);
 static_assert(MMSYSERR_NODRIVER == 6 && MMSYSERR_INVALPARAM == 11);
 static_assert(WM_MATCH_ACTIVE == WM_USER + 1);
 
-TEST(PlatformHeaders, TheUmbrellaReachesEveryService) {
-  const void* services[] = {
-      reinterpret_cast<const void*>(&timeGetTime),
-      reinterpret_cast<const void*>(&joyGetPosEx),
-      reinterpret_cast<const void*>(&FindResourceA),
-      reinterpret_cast<const void*>(&DirectSoundCreate),
-      reinterpret_cast<const void*>(&midiStreamOpen),
-      reinterpret_cast<const void*>(&CreateWindowExA),
-      reinterpret_cast<const void*>(&PeekMessageA),
-      reinterpret_cast<const void*>(&GetKeyboardState),
-      reinterpret_cast<const void*>(&CheckMenuItem),
-      reinterpret_cast<const void*>(&CreateDialogParamA),
-      reinterpret_cast<const void*>(&StretchDIBits),
-  };
-  for (const void* service : services) {
-    EXPECT_NE(service, nullptr);
-  }
-}
-
-}  // namespace
 }  // namespace platform

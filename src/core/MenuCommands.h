@@ -1,0 +1,20 @@
+#pragma once
+// The menu commands, as WM_COMMAND carries them in the low word of wParam: the window answers
+// them, and a replay keeps those that change the game.
+#include <cstdint>
+
+namespace pv {
+
+inline constexpr uint32_t ID_GAME_EXIT = 40001;
+inline constexpr uint32_t ID_HELP_KEYS = 40002;
+inline constexpr uint32_t ID_GAME_RESTART = 40003;
+inline constexpr uint32_t ID_SPEED_SLOW = 40004;
+inline constexpr uint32_t ID_SPEED_MEDIUM = 40005;
+inline constexpr uint32_t ID_SPEED_FAST = 40006;
+inline constexpr uint32_t ID_POINTS_5 = 40009;
+inline constexpr uint32_t ID_POINTS_10 = 40010;
+inline constexpr uint32_t ID_POINTS_15 = 40011;
+inline constexpr uint32_t ID_HELP_DEFAULT_SIZE = 40012;
+inline constexpr uint32_t ID_GAME_PAUSE = 40013;
+
+}  // namespace pv
