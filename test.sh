@@ -6,7 +6,9 @@
 #             fuzzer for a bounded time;
 #   release - the game, the tools and the benchmarks, the real-window tests under Xvfb and the
 #             real-audio test;
-#   tsan    - the music player's thread races under ThreadSanitizer.
+#   tsan    - the music player's thread races under ThreadSanitizer;
+#   web     - the browser build: its headless runner's traces under node against the native
+#             runner's and the golden ones, and the game's page in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh test
@@ -39,5 +41,10 @@ step "tsan: build and run the race tests"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -L tsan
+
+step "web: build, the wasm runner's traces and the game in Chromium"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+tests/web/web_test.sh build/web build/release
 
 step "all tests passed"

@@ -3,6 +3,10 @@
 # A .bmp file loses its 14-byte file header, so the bytes are exactly a BITMAP resource.
 
 add_executable(pv_embed ${PROJECT_SOURCE_DIR}/tools/embed/embed.cpp)
+if(EMSCRIPTEN)
+  # Runs under node (the preset's emulator) on the machine's own files.
+  target_link_options(pv_embed PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+endif()
 
 set(PV_RESOURCE_MANIFEST ${PROJECT_SOURCE_DIR}/resources/resources.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PV_RESOURCE_MANIFEST})

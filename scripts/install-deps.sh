@@ -5,14 +5,20 @@ set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont)
 test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 cppcheck
-  shellcheck libgtest-dev libgmock-dev libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick
-  dpkg-dev lintian appstream desktop-file-utils man-db)
+  shellcheck libgtest-dev libgmock-dev libbenchmark-dev libpng-dev unifont xvfb xauth xdotool openbox
+  x11-utils imagemagick dpkg-dev lintian appstream desktop-file-utils man-db emscripten chromium nodejs)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   *) echo "usage: $0 play|test" >&2; exit 2 ;;
 esac
+
+# The browser tests' tools come from npm; Debian ships it apart from node, other node builds
+# bring their own.
+if [ "${1:-}" = test ] && ! command -v npm >/dev/null 2>&1; then
+  wanted+=(npm)
+fi
 
 missing=()
 for package in "${wanted[@]}"; do

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Version.h"
+#include "net/Invite.h"
 
 namespace pv {
 
@@ -78,6 +79,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       options->version = true;
     } else if (arg == "--fullscreen") {
       options->fullscreen = true;
+    } else if (arg == "--no-settings") {
+      options->noSettings = true;
     } else if (arg == "--host" || arg.rfind("--host=", 0) == 0) {
       if (!TakeHost(argc, argv, &i, options, error)) {
         return false;
@@ -86,10 +89,14 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
-               TakeValue(argc, argv, &i, "--join", &options->join, &missing)) {
+               TakeValue(argc, argv, &i, "--join", &options->join, &missing) ||
+               TakeValue(argc, argv, &i, "--code", &options->code, &missing)) {
       if (missing) {
         *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
         return false;
+      }
+      if (arg.rfind("--lang", 0) == 0) {
+        options->languageGiven = true;
       }
     } else {
       *error = "unknown option " + arg;
@@ -115,8 +122,20 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                                                               &joinHost, &joinPort, error)) {
     return false;
   }
-  if (online && (!options->record.empty() || !options->replay.empty())) {
-    *error = "an online game cannot be recorded or replayed (--record, --replay)";
+  if (!options->code.empty()) {
+    const std::string code = net::NormalInviteCode(options->code);
+    if (options->join.empty()) {
+      *error = "--code needs --join";
+      return false;
+    }
+    if (code.empty()) {
+      *error = "--code takes the host's six letters and digits, not " + options->code;
+      return false;
+    }
+    options->code = code;
+  }
+  if (online && !options->replay.empty()) {
+    *error = "an online game cannot be replayed (--replay)";
     return false;
   }
   return true;
@@ -128,16 +147,21 @@ const char* UsageText() {
          "Puffin Volley, a beach-volleyball game for two puffins.\n"
          "\n"
          "Options:\n"
-         "  --record FILE   write a replay of this game to FILE when it ends\n"
+         "  --record FILE   write a replay of this game to FILE when it ends (online: the\n"
+         "                  ticks both copies agreed on)\n"
          "  --replay FILE   watch the replay in FILE (Space or Escape pauses, Right and Left\n"
          "                  make it faster or slower)\n"
          "  --fullscreen    start in fullscreen (F11 switches)\n"
-         "  --lang zh|en    the language of the menu and the key help (default zh)\n"
+         "  --lang zh|en    the language of the menu and the key help (default: the\n"
+         "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --no-settings   neither read nor write the settings file\n"
+         "                  ($XDG_CONFIG_HOME/puffin-volley/settings.ini)\n"
          "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"
          "                  7345) and play the left side\n"
          "  --join HOST[:PORT]\n"
          "                  play online against the host at HOST, on the right side\n"
+         "  --code CODE     with --join: the code the host's window shows\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

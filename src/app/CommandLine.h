@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Settings.h"
 #include "input/KeyFile.h"
 #include "platform/net/network.h"
 #include "replay/Replay.h"
@@ -16,14 +17,24 @@ struct ProgramOptions {
   std::string replay;  // --replay FILE: play a replay in the window
   bool fullscreen = false;
   std::string language = "zh";  // --lang zh|en
+  bool languageGiven = false;   // --lang was on the command line
   std::string keys;             // --keys FILE: the players' own keys
   // The files of `keys` and `replay`, read once by ReadOptionFiles before anything opens.
   std::optional<KeyAssignment> ownKeys;
   std::optional<Replay> replayData;
+  bool recordReserved = false;  // the temporary file of `record` exists
   // --host [PORT]: wait for one opponent on PORT; --join HOST[:PORT]: play the host's game.
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
+  std::string code;  // --code CODE: the host's invite code, in capitals, for --join
+  // The settings file, read by PrepareSettings unless --no-settings; empty: none is read or
+  // written. `settings` is what it held, and what the game writes back as the player changes
+  // it; `settingsWritable` is false when something that must not be replaced stands there.
+  bool noSettings = false;
+  std::string settingsPath;
+  Settings settings;
+  bool settingsWritable = false;
   bool help = false;
   bool version = false;
 };

@@ -7,6 +7,7 @@
 #include "core/CourtConstants.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/sound/volume.h"
 
 namespace pv {
 
@@ -15,7 +16,8 @@ GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlay
       playback_(std::move(replay)),
       soundDevice_(std::make_unique<SoundDevice>()),
       controller_(std::make_unique<GameController>()),
-      keyHelp_(std::make_unique<KeyHelpDialog>()) {
+      keyHelp_(std::make_unique<KeyHelpDialog>()),
+      keysDialog_(std::make_unique<KeysDialog>()) {
   // The joiner plays the right side, with the first joystick of its own machine.
   const bool joining = !options_.join.empty();
   leftDevice_ = std::make_unique<InputDevice>(joining ? 1 : 0);
@@ -39,7 +41,11 @@ GameWindow::~GameWindow() {
   // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
   controller_.reset();
   soundDevice_.reset();
+  // The levels are the mixer's, for whatever plays after this window.
+  platform::SetMusicLevel(platform::SoundLevel::Normal);
+  platform::SetEffectsLevel(platform::SoundLevel::Normal);
   keyHelp_.reset();
+  keysDialog_.reset();
   leftDevice_.reset();
   rightDevice_.reset();
 }
@@ -72,14 +78,32 @@ void GameWindow::InstallKeyLayouts() {
 
 bool GameWindow::Start() {
   const int32_t menu = IsEnglish() ? IDR_MENU_ENGLISH : IDR_MENU1;
-  if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, ComputeDefaultGeometry(),
-              nullptr, nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON),
-              platform::MAKEINTRESOURCEA(menu), nullptr, true)) {
+  RECT opened{};
+  if (!Create(0, "Main", kGameTitle, platform::WS_OVERLAPPEDWINDOW, StartGeometry(), nullptr,
+              nullptr, platform::MAKEINTRESOURCEA(IDI_GAME_ICON), platform::MAKEINTRESOURCEA(menu),
+              nullptr, true)) {
     startFailure_ = "cannot create the main window";
     return false;
   }
+  if (platform::GetWindowRect(Handle(), &opened)) {
+    openedAt_ =
+        Rect{opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top};
+  }
   CheckSpeedItem(ID_SPEED_MEDIUM);
   CheckPointsItem(ID_POINTS_15);
+  // The speed and points the player chose last time; a replay has its own, and an online game
+  // plays the defaults on both sides.
+  const Settings& kept = options_.settings;
+  if (playback_ == nullptr && !options_.host && options_.join.empty()) {
+    const uint32_t interval = kept.frameInterval.value_or(kMediumInterval);
+    RunGameCommand(interval == kSlowInterval   ? ID_SPEED_SLOW
+                   : interval == kFastInterval ? ID_SPEED_FAST
+                                               : ID_SPEED_MEDIUM);
+    const int32_t points = kept.pointsToWin.value_or(GameController::kDefaultPointsToWin);
+    RunGameCommand(points == 5 ? ID_POINTS_5 : points == 10 ? ID_POINTS_10 : ID_POINTS_15);
+  }
+  SetMusicVolume(kept.music.value_or(Volume::Normal));
+  SetEffectsVolume(kept.effects.value_or(Volume::Normal));
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
@@ -87,6 +111,9 @@ bool GameWindow::Start() {
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
+  // Online, both copies compare their pictures, so they draw the same ones whatever the
+  // language of either menu.
+  controller_->SetEnglishPictures(IsEnglish() && !options_.host && options_.join.empty());
   if (controller_->Init(Handle()) == 0) {
     startFailure_ = "a picture of the game is missing or damaged";
     return false;
@@ -106,8 +133,47 @@ bool GameWindow::Start() {
   return true;
 }
 
+Rect GameWindow::StartGeometry() const {
+  const Rect geometry = ComputeDefaultGeometry();
+  if (!options_.settings.window.has_value()) {
+    return geometry;
+  }
+  // A window kept on a screen that has since gone (or shrunk) opens where it opens by default.
+  const Rect& kept = *options_.settings.window;
+  const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+  const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+  const bool onScreen = kept.x + kept.width > 16 && kept.y + kept.height > 16 &&
+                        kept.x < screenWidth - 16 && kept.y < screenHeight - 16;
+  return onScreen ? kept : geometry;
+}
+
+void GameWindow::SaveSettings() {
+  if (options_.settingsPath.empty() || !options_.settingsWritable) {
+    return;
+  }
+  std::string error;
+  if (!pv::SaveSettings(options_.settingsPath, options_.settings, &error)) {
+    // Said once; the game goes on with what it has.
+    std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+    options_.settingsWritable = false;
+  }
+}
+
 bool GameWindow::FinishRecording(std::string* error) const {
   return recorder_ == nullptr || recorder_->Finish(options_.record, error);
+}
+
+std::string GameWindow::SaveOnDisplayLost() {
+  std::string line = "the display went away";
+  if (online_ != nullptr) {
+    online_->Quit();
+    line += "; the other player was told";
+  }
+  if (recorder_ != nullptr) {
+    std::string error;
+    line += FinishRecording(&error) ? "; the replay is in " + options_.record : "; " + error;
+  }
+  return line;
 }
 
 void GameWindow::ApplyReplayHeader() {
@@ -163,6 +229,7 @@ void GameWindow::RunReplayCommands() {
 void GameWindow::EndReplay() {
   replayEnded_ = true;
   paused_ = false;
+  platform::SetWindowVeil(Handle(), nullptr);
   SetIdleTarget(nullptr);
   UpdateCaption();
 }
@@ -175,14 +242,23 @@ bool GameWindow::OpenOnline() {
   std::string error;
   std::unique_ptr<net::Session> session =
       options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
-                    : net::Session::OpenJoin(options_.join, settings, now, &error);
+                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();
+    startExitCode_ = 2;
     return false;
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
+  // A recording keeps the ticks both copies agree on, in order: an ordinary replay.
+  if (recorder_ != nullptr) {
+    online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
+      uint32_t words[2];
+      online_->GetSession().ConfirmedInputsAt(ticks - 1, words);
+      recorder_->RecordTick(words[0], words[1]);
+    });
+  }
   GreyReplayItems();
   platform::EnableMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE, platform::MF_GRAYED);
   UpdateCaption();
@@ -231,6 +307,10 @@ LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
   if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr && online_ == nullptr) {
     LockPointsItems(wParam != 0);
   }
+  // Our own key-help dialog taking the keyboard is no loss: only another program's is.
+  if (message == platform::WM_ACTIVATEAPP && wParam == platform::FALSE) {
+    PauseWhileAway();
+  }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
 }
 
@@ -238,14 +318,53 @@ void GameWindow::OnClose() {
   platform::PostQuitMessage(0);
 }
 
+void GameWindow::KeepWindowPlace() {
+  // Fullscreen and maximised keep the window they came from.
+  RECT outer;
+  if (!IsFullscreen() && !platform::IsZoomed(Handle()) && !platform::IsIconic(Handle()) &&
+      platform::GetWindowRect(Handle(), &outer)) {
+    const Rect place{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+    // A window never moved from where it opened by default is nothing to keep.
+    const bool moved = options_.settings.window.has_value() || place != openedAt_;
+    if (moved && options_.settings.window != place) {
+      options_.settings.window = place;
+      SaveSettings();
+    }
+  }
+}
+
 // The main window keeps whatever size the player gives it; the picture is stretched over it.
-void GameWindow::OnSize(WPARAM, UINT, UINT) {}
+void GameWindow::OnSize(WPARAM sizeType, UINT, UINT) {
+  if (sizeType == platform::SIZE_MINIMIZED) {
+    PauseWhileAway();
+  }
+}
+
+// Coming back does not unpause: the players take up the match when they are ready.
+void GameWindow::PauseWhileAway() {
+  if (!paused_ && InLocalMatch()) {
+    SetPause(true);
+  }
+}
+
+bool GameWindow::InLocalMatch() const {
+  if (controller_ == nullptr || playback_ != nullptr || online_ != nullptr ||
+      controller_->State() != ControllerState::InMatch) {
+    return false;
+  }
+  const Match& match = controller_->GetMatch();
+  const bool demonstration =
+      match.GetPlayer(0).IsComputer() != 0 && match.GetPlayer(1).IsComputer() != 0;
+  return !demonstration;
+}
 
 void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
   if (virtualKey == platform::VK_F11) {
     // Held down, F11 switches once.
     if ((keyData & platform::kKeyPreviousBit) == 0) {
       SetFullscreen(!IsFullscreen());
+      options_.settings.fullscreen = IsFullscreen();
+      SaveSettings();
     }
   } else if (playback_ != nullptr) {
     OnReplayKey(virtualKey);
@@ -255,7 +374,7 @@ void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
 }
 
 bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
-  if (controller_ == nullptr || keyHelp_ == nullptr) {
+  if (controller_ == nullptr || keyHelp_ == nullptr || keysDialog_ == nullptr) {
     return false;
   }
   const uint32_t id = platform::LOWORD(command);
@@ -264,6 +383,7 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       platform::PostQuitMessage(0);
       return true;
     case ID_HELP_KEYS:
+      keyHelp_->SetKeys(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish());
       keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
       return true;
     case ID_GAME_RESTART:
@@ -279,10 +399,40 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
         if (recorder_ != nullptr) {
           recorder_->RecordCommand(id);
         }
+        if (id != ID_GAME_RESTART) {
+          options_.settings.frameInterval = frameInterval_;
+          options_.settings.pointsToWin = controller_->PointsToWin();
+          SaveSettings();
+        }
       }
       return true;
     case ID_HELP_DEFAULT_SIZE:
       RestoreDefaultGeometry();
+      return true;
+    case ID_CONFIGURE_KEYS:
+      keysDialog_->OpenWith(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish(),
+                            Handle(), [this](const KeyAssignment& keys) {
+                              options_.ownKeys = keys;
+                              InstallKeyLayouts();
+                              options_.settings.keys = keys;
+                              SaveSettings();
+                            });
+      return true;
+    case ID_MUSIC_OFF:
+    case ID_MUSIC_QUIET:
+    case ID_MUSIC_NORMAL:
+      // Sound is the listener's alone: it changes no game, so a replay and an online game
+      // take it too, and a recording leaves it out.
+      SetMusicVolume(static_cast<Volume>(id - ID_MUSIC_OFF));
+      options_.settings.music = music_;
+      SaveSettings();
+      return true;
+    case ID_EFFECTS_OFF:
+    case ID_EFFECTS_QUIET:
+    case ID_EFFECTS_NORMAL:
+      SetEffectsVolume(static_cast<Volume>(id - ID_EFFECTS_OFF));
+      options_.settings.effects = effects_;
+      SaveSettings();
       return true;
     case ID_GAME_PAUSE:
       if (online_ == nullptr) {
@@ -422,6 +572,10 @@ void GameWindow::SetPause(bool paused) {
   paused_ = paused;
   SetIdleTarget(paused ? nullptr : this);
   UpdateCaption();
+  // Fullscreen has no caption: the picture itself says so, on the screen alone.
+  platform::SetWindowVeil(Handle(), !paused       ? nullptr
+                                    : IsEnglish() ? kPausedWordsEnglish
+                                                  : kPausedWords);
   platform::CheckMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE,
                           paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
 }
@@ -464,6 +618,28 @@ void GameWindow::CheckPointsItem(uint32_t id) {
   }
   const int32_t points = id == ID_POINTS_5 ? 5 : id == ID_POINTS_10 ? 10 : 15;
   controller_->SetPointsToWin(points);
+}
+
+void GameWindow::SetMusicVolume(Volume volume) {
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  for (int32_t level = 0; level < 3; ++level) {
+    platform::CheckMenuItem(
+        menu, ID_MUSIC_OFF + static_cast<uint32_t>(level),
+        level == static_cast<int32_t>(volume) ? platform::MF_CHECKED : platform::MF_UNCHECKED);
+  }
+  music_ = volume;
+  platform::SetMusicLevel(static_cast<platform::SoundLevel>(volume));
+}
+
+void GameWindow::SetEffectsVolume(Volume volume) {
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  for (int32_t level = 0; level < 3; ++level) {
+    platform::CheckMenuItem(
+        menu, ID_EFFECTS_OFF + static_cast<uint32_t>(level),
+        level == static_cast<int32_t>(volume) ? platform::MF_CHECKED : platform::MF_UNCHECKED);
+  }
+  effects_ = volume;
+  platform::SetEffectsLevel(static_cast<platform::SoundLevel>(volume));
 }
 
 void GameWindow::LockPointsItems(bool lock) {

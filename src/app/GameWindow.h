@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/KeyHelpDialog.h"
+#include "app/KeysDialog.h"
 #include "app/MessageLoop.h"
 #include "app/OnlineGame.h"
 #include "app/ReplayPlayback.h"
@@ -26,6 +27,10 @@ namespace pv {
 // The caption; the pause adds its suffix to it.
 inline constexpr char kGameTitle[] = "Puffin Volley";
 inline constexpr char kPausedSuffix[] = " ( PAUSED! )";
+// Over the dimmed picture while paused, in the menu's language: the Chinese menu's own word
+// for its pause item, 暂停.
+inline constexpr char kPausedWords[] = "\xE6\x9A\x82\xE5\x81\x9C";
+inline constexpr char kPausedWordsEnglish[] = "PAUSED";
 // A replay being watched says so in the caption, and says when it is over. Plain ASCII: the
 // X title of a program in the C locale takes nothing else.
 inline constexpr char kReplaySuffix[] = " - replay";
@@ -48,9 +53,17 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // StartFailure() says why.
   bool Start();
   const char* StartFailure() const { return startFailure_; }
+  // The program's exit code after a failed start: 0 for the window system and the pictures,
+  // 2 for an option that cannot be had (an online port).
+  int StartExitCode() const { return startExitCode_; }
   // Writes the game recorded since start-up to options.record; true when it is written or
   // nothing was recorded, else false with one line in `error`.
   bool FinishRecording(std::string* error) const;
+  // The game is over: the window's place and size go to the settings, as the player left them.
+  void KeepWindowPlace();
+  // The display went away: the other online player hears that this one left, and the game
+  // recorded so far is written. The line to say, without the program's name.
+  std::string SaveOnDisplayLost();
 
   LRESULT HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnClose() override;
@@ -65,6 +78,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void SetPause(bool paused);
   void CheckSpeedItem(uint32_t id);
   void CheckPointsItem(uint32_t id);
+  // Music and effects: off, quiet or normal, the item checked and the mixer told.
+  void SetMusicVolume(Volume volume);
+  void SetEffectsVolume(Volume volume);
   void LockPointsItems(bool lock);
   void RestoreDefaultGeometry();
   // Desktop fullscreen (F11, --fullscreen) and back to the window as it was.
@@ -87,6 +103,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // The online game, or null when the game is played on this machine alone.
   const OnlineGame* Online() const { return online_.get(); }
   const GameController& Controller() const { return *controller_; }
+  const KeysDialog& KeysWindow() const { return *keysDialog_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
   // The input device of side 0 (left) or 1 (right).
   const InputDevice& Device(int32_t side) const { return side == 0 ? *leftDevice_ : *rightDevice_; }
@@ -99,6 +116,15 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void RunReplayCommands();
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
+  // The settings the player changed in the game go to the settings file at once.
+  void SaveSettings();
+  // A window placed where the settings put it, when that is still on the screen.
+  Rect StartGeometry() const;
+  // Minimised, or the keyboard gone to another program: a match played on this machine waits
+  // for its players, as Escape makes it; the title, the demonstration, a replay and an online
+  // game go on.
+  void PauseWhileAway();
+  bool InLocalMatch() const;
   bool OpenOnline();
   bool OnlineIdle();
   // Draws at once: a tick's own picture, or the picture as it stands.
@@ -115,6 +141,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<GameController> controller_;
   std::unique_ptr<KeyHelpDialog> keyHelp_;
+  std::unique_ptr<KeysDialog> keysDialog_;
   std::unique_ptr<InputDevice> leftDevice_;
   std::unique_ptr<InputDevice> rightDevice_;
   std::array<PlayerInput, 2> inputs_{};
@@ -127,7 +154,11 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   bool drawingTick_ = false;
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
+  Volume music_ = Volume::Normal;
+  Volume effects_ = Volume::Normal;
   const char* startFailure_ = nullptr;
+  int startExitCode_ = 0;
+  Rect openedAt_;           // the window's outer rectangle when it opened
   std::string startError_;  // a failure put in words of the moment
 };
 

@@ -1,8 +1,56 @@
 #include "app/KeyHelpDialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/resource_ids.h"
+#include "platform/platform.h"
+#include "platform/window/key_names.h"
 
 namespace pv {
+
+namespace {
+
+// The names of one action's keys, "F/V"; "-" for none.
+std::string ActionKeys(const KeyAssignment& keys, int32_t side, int32_t action) {
+  std::string names;
+  std::vector<uint8_t> seen;
+  for (const KeyLayout& layout : keys[side]) {
+    const uint8_t vk = layout[action];
+    if (vk == 0 || std::find(seen.begin(), seen.end(), vk) != seen.end()) {
+      continue;
+    }
+    seen.push_back(vk);
+    for (const platform::KeyName& name : platform::KeyNames()) {
+      if (name.vk == vk) {
+        names += (names.empty() ? "" : "/") + std::string(name.name);
+        break;
+      }
+    }
+  }
+  return names.empty() ? "-" : names;
+}
+
+}  // namespace
+
+std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english) {
+  // The actions in the order the list names them, by their layout entry.
+  constexpr int32_t kOrder[6] = {0, 1, 2, 3, 4, 5};
+  const char* const kEnglish[6] = {"up", "down", "left", "right", "spike", "second"};
+  const char* const kChinese[6] = {"上", "下", "左", "右", "扣球", "第二键"};
+  std::string text = english ? "Keys" : "按键一览";
+  for (int32_t side = 0; side < 2; ++side) {
+    text += english ? (side == 0 ? "\nLeft:" : "\nRight:") : (side == 0 ? "\n左边：" : "\n右边：");
+    for (const int32_t action : kOrder) {
+      text += (english || action != 0 ? " " : "") + ActionKeys(keys, side, action) + " " +
+              (english ? kEnglish[action] : kChinese[action]) + (action < 5 ? " " : "");
+    }
+  }
+  text += english ? "\nGamepad: d-pad or left stick moves  south button (A) spike  east button (B) "
+                    "second"
+                  : "\n手柄：十字键或左摇杆 移动  下方按钮(A) 扣球  右方按钮(B) 第二键";
+  return text;
+}
 
 void KeyHelpDialog::OnSetCursor(HWND windowUnderCursor, UINT hitTest, UINT mouseMessage) {
   // The key list keeps a window's sizing cursors, which a dialog otherwise leaves alone.
@@ -22,6 +70,8 @@ bool KeyHelpDialog::Open(int32_t resourceId, HWND owner, bool) {
   if (!Dialog::Open(resourceId, owner, false)) {
     return false;
   }
+  platform::SetWindowTextA(platform::GetDlgItem(Handle(), IDC_KEY_HELP_KEYS),
+                           KeysText(keys_, english_).c_str());
   Show();
   return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The key list: a modeless dialog from resource 117 owned by the main window, closed by its
 // close button or its close box, and never open twice.
+#include <string>
+
+#include "input/KeyFile.h"
 #include "ui/Dialog.h"
 
 namespace pv {
@@ -16,6 +19,18 @@ class KeyHelpDialog final : public Dialog {
   bool OnCommand(UINT notifyCode, WPARAM command, LPARAM control) override;
   // Creates the dialog hidden and then shows it; false while it is already open.
   bool Open(int32_t resourceId, HWND owner, bool show) override;
+  // The keys the list shows from the next Open: the players' keys in use.
+  void SetKeys(const KeyAssignment& keys, bool english) {
+    keys_ = keys;
+    english_ = english;
+  }
+
+  // The list: each side's actions with their keys by name, then the pad's buttons.
+  static std::string KeysText(const KeyAssignment& keys, bool english);
+
+ private:
+  KeyAssignment keys_ = DefaultKeyAssignment();
+  bool english_ = false;
 };
 
 }  // namespace pv

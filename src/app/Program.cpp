@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,7 +9,9 @@
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
 #include "app/ReplayPlayback.h"
+#include "core/FileIo.h"
 #include "input/KeyFile.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
 #include "platform/sound/midi.h"
@@ -18,7 +21,15 @@ namespace pv {
 
 namespace {
 
-const GameWindow* running = nullptr;
+GameWindow* running = nullptr;
+
+void SaveOnDisplayLost() {
+  if (running != nullptr) {
+    std::fprintf(stderr, "puffin-volley: %s\n", running->SaveOnDisplayLost().c_str());
+  } else {
+    std::fputs("puffin-volley: the display went away\n", stderr);
+  }
+}
 
 }  // namespace
 
@@ -41,7 +52,38 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
     }
     options->ownKeys = keys;
   }
+  // The replay's temporary file is made now, beside it, so a path that cannot be written is
+  // known before the game is played rather than when it ends.
+  if (!options->record.empty() && !options->recordReserved) {
+    if (!ReserveReplayFile(options->record, error)) {
+      return false;
+    }
+    options->recordReserved = true;
+  }
   return true;
+}
+
+void PrepareSettings(ProgramOptions* options, std::string* line) {
+  line->clear();
+  if (!options->noSettings) {
+    options->settingsPath = DefaultSettingsPath();
+  }
+  if (!options->settingsPath.empty()) {
+    options->settingsWritable = LoadSettings(options->settingsPath, &options->settings, line);
+  }
+  const Settings& settings = options->settings;
+  if (!options->languageGiven) {
+    options->language = settings.language.has_value()
+                            ? *settings.language
+                            : LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                                 std::getenv("LANG"));
+  }
+  if (!options->fullscreen && settings.fullscreen.value_or(false)) {
+    options->fullscreen = true;
+  }
+  if (options->keys.empty() && settings.keys.has_value()) {
+    options->ownKeys = settings.keys;
+  }
 }
 
 int RunProgram(const ProgramOptions& options) {
@@ -53,11 +95,16 @@ int RunProgram(const ProgramOptions& options) {
     std::fprintf(stderr, "puffin-volley: %s\n", fileError.c_str());
     return 2;
   }
+  int result = 0;
   std::unique_ptr<ReplayPlayback> playback;
   if (prepared.replayData.has_value()) {
     playback = std::make_unique<ReplayPlayback>(std::move(*prepared.replayData));
     prepared.replayData.reset();
   }
+  // A file-size limit (ulimit -f) then fails the replay's write, as a full disk would, instead
+  // of killing the game with the replay lost.
+  IgnoreFileSizeSignal();
+  platform::SetDisplayLostHandler(&SaveOnDisplayLost);
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
   // The soundfont loads while the window opens, so the tune need not wait for it.
@@ -68,6 +115,7 @@ int RunProgram(const ProgramOptions& options) {
     if (window.Start()) {
       platform::ShowWindow(window.Handle(), platform::SW_SHOW);
       RunMessageLoop();
+      window.KeepWindowPlace();
       // The game is over; a replay that cannot be written changes nothing of it.
       std::string error;
       if (!window.FinishRecording(&error)) {
@@ -82,11 +130,16 @@ int RunProgram(const ProgramOptions& options) {
     } else {
       // The one thing the game ever reports: why it could not start.
       std::fprintf(stderr, "puffin-volley: %s\n", window.StartFailure());
+      if (!prepared.record.empty()) {
+        ReleaseFile(prepared.record);
+      }
+      result = window.StartExitCode();
     }
     running = nullptr;
   }
   SetIdleTarget(nullptr);
-  return 0;
+  platform::SetDisplayLostHandler(nullptr);
+  return result;
 }
 
 }  // namespace pv

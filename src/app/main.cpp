@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "core/FileIo.h"
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
     std::printf("puffin-volley %s\n", pv::GameVersion());
     return 0;
   }
+  std::string settingsLine;
+  pv::PrepareSettings(&options, &settingsLine);
+  if (!settingsLine.empty()) {
+    std::fprintf(stderr, "puffin-volley: %s\n", settingsLine.c_str());
+  }
   // A refused replay or key file is said before anything opens, with a display or without.
   if (!pv::ReadOptionFiles(&options, &error)) {
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
@@ -32,6 +38,9 @@ int main(int argc, char** argv) {
   if (backend == nullptr) {
     // The one thing the game ever reports: why it could not start.
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+    if (!options.record.empty()) {
+      pv::ReleaseFile(options.record);
+    }
     return 0;
   }
   platform::InstallBackend(std::move(backend));

@@ -10,5 +10,10 @@
 namespace pv {
 
 inline constexpr int32_t IDC_KEY_HELP_CLOSE = 1002;
+inline constexpr int32_t IDC_KEY_HELP_KEYS = 1003;  // the keys in use, filled in when it opens
+// The keys dialog: one button per action of each side, the status line, the close button.
+inline constexpr int32_t IDC_KEYS_FIRST = 1201;  // left jump; +action, +6 for the right side
+inline constexpr int32_t IDC_KEYS_STATUS = 1213;
+inline constexpr int32_t IDC_KEYS_CLOSE = 1214;
 
 }  // namespace pv

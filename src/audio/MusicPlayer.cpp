@@ -241,7 +241,7 @@ bool MusicPlayer::BuildBuffers(const uint8_t* image, size_t size) {
   if (static_cast<uint64_t>(count) * stride > kMaxBlockBytes) {
     return false;
   }
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[count * stride]);
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(count * stride)]);
   if (!block) {
     return false;
   }

@@ -35,17 +35,17 @@ bool ReadWholeFile(const char* name, SoundImage* image) {
     return false;
   }
   // One byte longer than the file, as the image has always been kept.
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size + 1]);
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size + 1)]);
   bool ok = block != nullptr;
   if (ok) {
-    const size_t read = std::fread(block.get(), 1, size + 1, file);
+    const size_t read = std::fread(block.get(), 1, static_cast<size_t>(size + 1), file);
     ok = read == size && std::feof(file) != 0;
   }
   std::fclose(file);
   if (!ok) {
     return false;
   }
-  block[size] = 0;
+  block[static_cast<size_t>(size)] = 0;
   image->bytes = block.get();
   image->size = static_cast<size_t>(size);
   image->fileBlock = std::move(block);

@@ -16,5 +16,13 @@ inline constexpr uint32_t ID_POINTS_10 = 40010;
 inline constexpr uint32_t ID_POINTS_15 = 40011;
 inline constexpr uint32_t ID_HELP_DEFAULT_SIZE = 40012;
 inline constexpr uint32_t ID_GAME_PAUSE = 40013;
+// The volumes: each of the tune and the effects off, quiet or normal.
+inline constexpr uint32_t ID_MUSIC_OFF = 40014;
+inline constexpr uint32_t ID_MUSIC_QUIET = 40015;
+inline constexpr uint32_t ID_MUSIC_NORMAL = 40016;
+inline constexpr uint32_t ID_EFFECTS_OFF = 40017;
+inline constexpr uint32_t ID_EFFECTS_QUIET = 40018;
+inline constexpr uint32_t ID_EFFECTS_NORMAL = 40019;
+inline constexpr uint32_t ID_CONFIGURE_KEYS = 40020;  // the keys dialog
 
 }  // namespace pv

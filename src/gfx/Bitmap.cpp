@@ -152,7 +152,8 @@ int32_t Bitmap::LoadFromMemory(const uint8_t* bytes, size_t size) {
       imageSize < rowsBytes || imageSize > available) {
     return 0;
   }
-  auto pixels = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[imageSize]);
+  auto pixels =
+      std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(imageSize)]);
   if (pixels == nullptr) {
     return 0;
   }

@@ -1,9 +1,10 @@
 #include "input/KeyFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <vector>
 
+#include "core/FileIo.h"
+
+#include "core/Utf8.h"
 #include "input/InputDevice.h"
 #include "platform/window/key_names.h"
 #include "platform/window/keyboard.h"
@@ -30,19 +31,32 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
-// A word from the file, quoted for the error line: bytes that would upset a terminal become
-// '?', and a long word is cut.
+// A word from the file, quoted for the error line as it was written: the player's own letters
+// stay, bytes that would upset a terminal (controls, broken UTF-8) become '?', and a long word
+// is cut.
 std::string Quoted(std::string_view word) {
   constexpr size_t kShown = 40;
   std::string shown = "\"";
-  for (size_t i = 0; i < word.size() && i < kShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(word[i]);
-    shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  size_t i = 0;
+  for (size_t count = 0; i < word.size() && count < kShown; ++count) {
+    const size_t start = i;
+    char32_t c = 0;
+    const bool valid = DecodeUtf8(word, &i, &c);
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (valid && !control) {
+      shown.append(word.substr(start, i - start));
+    } else {
+      shown += '?';
+    }
   }
-  if (word.size() > kShown) {
+  if (i < word.size()) {
     shown += "...";
   }
   return shown + "\"";
+}
+
+std::string ActionName(int32_t side, int32_t action) {
+  return std::string(side == 0 ? "left." : "right.") + kActionNames[action];
 }
 
 int32_t SideIndex(std::string_view word) {
@@ -125,8 +139,39 @@ class KeyFileParser {
         return Fail(Quoted(keyWord) + " " + use + " and cannot be a player's key");
       }
     }
-    return Give(side, action, vk);
+    if (!Give(side, action, vk)) {
+      return false;
+    }
+    if (vk != 0) {
+      givenKeys_.push_back({side, action, vk, line_, std::string(keyWord)});
+    }
+    return true;
   }
+
+  // After the last line: a key the file gives plays one action of one side, or two puffins
+  // (or one puffin's two moves) would answer the same key. False with the line of the key.
+  bool CheckShared(int32_t* line) {
+    for (const GivenKey& given : givenKeys_) {
+      for (int32_t side = 0; side < 2; ++side) {
+        for (int32_t action = 0; action < kActionCount; ++action) {
+          if (side == given.side && action == given.action) {
+            continue;
+          }
+          for (const KeyLayout& layout : keys_[side]) {
+            if (layout[action] == given.vk) {
+              *line = given.line;
+              return Fail("key " + Quoted(given.word) + " is given to both " +
+                          ActionName(given.side, given.action) + " and " +
+                          ActionName(side, action));
+            }
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  void SetLine(int32_t line) { line_ = line; }
 
   const KeyAssignment& Keys() const { return keys_; }
   const std::string& Error() const { return error_; }
@@ -145,8 +190,7 @@ class KeyFileParser {
       return true;
     }
     if (given == KeyLayouts::kLayoutCount) {
-      return Fail(std::string(side == 0 ? "left." : "right.") + kActionNames[action] +
-                  " has more than 8 keys");
+      return Fail(ActionName(side, action) + " has more than 8 keys");
     }
     keys_[side][given++][action] = vk;
     return true;
@@ -157,7 +201,17 @@ class KeyFileParser {
     return false;
   }
 
+  struct GivenKey {
+    int32_t side;
+    int32_t action;
+    uint8_t vk;
+    int32_t line;
+    std::string word;  // as the file wrote it
+  };
+
   KeyAssignment keys_;
+  std::vector<GivenKey> givenKeys_;
+  int32_t line_ = 0;
   std::array<std::array<int32_t, kActionCount>, 2> given_{
       {{-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}}};
   std::string error_;
@@ -184,6 +238,7 @@ bool ParseKeyFile(std::string_view text, KeyAssignment* keys, std::string* error
   int32_t number = 1;
   while (true) {
     const size_t end = text.find('\n');
+    parser.SetLine(number);
     if (!parser.Line(text.substr(0, end))) {
       *error = "line " + std::to_string(number) + ": " + parser.Error();
       return false;
@@ -194,30 +249,27 @@ bool ParseKeyFile(std::string_view text, KeyAssignment* keys, std::string* error
     text.remove_prefix(end + 1);
     ++number;
   }
+  if (!parser.CheckShared(&number)) {
+    *error = "line " + std::to_string(number) + ": " + parser.Error();
+    return false;
+  }
   *keys = parser.Keys();
   return true;
 }
 
 bool ReadKeyFile(const std::string& path, KeyAssignment* keys, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string text(kMaxKeyFileSize + 1, '\0');
-  const size_t size = std::fread(text.data(), 1, text.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(readError);
-    return false;
-  }
-  if (size > kMaxKeyFileSize) {
+  std::vector<uint8_t> bytes;
+  int readError = 0;
+  const ReadResult read = ReadRegularFile(path, kMaxKeyFileSize, &bytes, &readError);
+  if (read == ReadResult::TooLarge) {
     *error = path + " is too large for a key file";
     return false;
   }
-  text.resize(size);
+  if (read != ReadResult::Ok) {
+    *error = "cannot read " + path + ": " + ReadFailureText(read, readError);
+    return false;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!ParseKeyFile(text, keys, error)) {
     *error = path + " " + *error;
     return false;

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "platform/net/posix_network.h"
 
 namespace platform {
 namespace {
 std::unique_ptr<Backend> gBackend;
-}
+DisplayLostHandler gDisplayLost = nullptr;
+}  // namespace
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   gBackend = std::move(backend);
@@ -29,6 +32,21 @@ Backend& CurrentBackend() {
     std::abort();
   }
   return *gBackend;
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler) {
+  gDisplayLost = handler;
+}
+
+void DisplayLost() {
+  // Once only: the handler itself might meet the dead display again.
+  const DisplayLostHandler handler = gDisplayLost;
+  gDisplayLost = nullptr;
+  if (handler != nullptr) {
+    handler();
+  }
+  std::fflush(stderr);
+  _exit(1);
 }
 
 }  // namespace platform

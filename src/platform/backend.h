@@ -116,7 +116,8 @@ struct JoystickState {
   uint32_t buttons = 0;  // bit n = button n + 1
   int32_t buttonCount = 0;
   int32_t axisCount = 0;
-  std::string name;
+  // UTF-8, cut to fit and ended by a 0: read twice a frame, so it costs no allocation.
+  char name[32] = {};
 };
 
 // The one audio output: interleaved 32-bit float frames.
@@ -214,5 +215,13 @@ class Backend {
 void InstallBackend(std::unique_ptr<Backend> backend);
 Backend& CurrentBackend();
 bool HasBackend();
+
+// The display went away under the program (the X server died, the session ended): nothing more
+// can be shown, nor the windows torn down. The program's handler saves what it must (the replay,
+// the online peer told) while the process still runs; then the program ends at once with exit
+// code 1. The backend that loses its display calls DisplayLost.
+using DisplayLostHandler = void (*)();
+void SetDisplayLostHandler(DisplayLostHandler handler);
+[[noreturn]] void DisplayLost();
 
 }  // namespace platform

@@ -54,12 +54,21 @@ PLATFORM_DECLARE_HANDLE(HMIDIOUT);
 #undef PLATFORM_DECLARE_HANDLE
 using HMODULE = HINSTANCE;
 
-// A resource name that is really a number, and the test for one.
+// A resource name that is really a number, and the test for one. A number is an address inside
+// a block kept for them alone, so no real name can ever pass for one: in WebAssembly the
+// program's strings sit at low addresses, where "below 65536" would take a string for a number.
+inline char gResourceNumbers[0x10000];
 inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) {
-  return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id)));
+  return gResourceNumbers + static_cast<WORD>(id);
 }
 inline bool IS_INTRESOURCE(LPCSTR name) {
-  return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
+  return reinterpret_cast<uintptr_t>(name) - reinterpret_cast<uintptr_t>(gResourceNumbers) <
+         sizeof gResourceNumbers;
+}
+// The number of a name that IS_INTRESOURCE accepts.
+inline WORD ResourceNumber(LPCSTR name) {
+  return static_cast<WORD>(reinterpret_cast<uintptr_t>(name) -
+                           reinterpret_cast<uintptr_t>(gResourceNumbers));
 }
 
 inline constexpr WORD LOWORD(uintptr_t v) {

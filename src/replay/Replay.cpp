@@ -1,10 +1,8 @@
 #include "replay/Replay.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "core/FileIo.h"
 
 // The file, little-endian throughout:
 //   "PVREPLAY", u32 format version, u8 length and the game version, u32 frame interval (ms),
@@ -441,64 +439,38 @@ bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* out, std::string* e
 }
 
 bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read the replay " + path + ": " + ErrnoText(errno);
-    return false;
-  }
   std::vector<uint8_t> image;
-  uint8_t chunk[65536];
-  bool tooLarge = false;
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (got > kReplayMaxFileSize - image.size()) {
-      tooLarge = true;
-      break;
-    }
-    image.insert(image.end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "cannot read the replay " + path + ": " + ErrnoText(readError);
+  int readError = 0;
+  const ReadResult read = ReadRegularFile(path, kReplayMaxFileSize, &image, &readError);
+  if (read == ReadResult::TooLarge) {
+    *error = "the replay " + path + " is larger than any replay can be";
     return false;
   }
-  if (tooLarge) {
-    *error = "the replay " + path + " is larger than any replay can be";
+  if (read != ReadResult::Ok) {
+    *error = "cannot read the replay " + path + ": " + ReadFailureText(read, readError);
     return false;
   }
   return DecodeReplay(image.data(), image.size(), out, error);
 }
 
+bool ReserveReplayFile(const std::string& path, std::string* error) {
+  int failure = 0;
+  if (!ReserveFile(path, &failure)) {
+    *error = "cannot write the replay " + path + ": " + ErrnoText(failure);
+    return false;
+  }
+  return true;
+}
+
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
   std::vector<uint8_t> image;
   if (!EncodeReplay(replay, &image)) {
+    ReleaseFile(path);
     *error = "cannot write the replay " + path + ": this game does not fit a replay";
     return false;
   }
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write the replay " + path + ": " + ErrnoText(errno);
-    return false;
-  }
   int failure = 0;
-  if (std::fwrite(image.data(), 1, image.size(), file) != image.size() || std::fflush(file) != 0) {
-    failure = errno != 0 ? errno : EIO;
-  }
-  // On disk before the rename, so a crash right after leaves the whole file or none.
-  if (failure == 0 && fsync(fileno(file)) != 0) {
-    failure = errno;
-  }
-  if (std::fclose(file) != 0 && failure == 0) {
-    failure = errno;
-  }
-  if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    failure = errno;
-  }
-  if (failure != 0) {
-    std::remove(temporary.c_str());
+  if (!WriteFileAtomically(path, image.data(), image.size(), &failure)) {
     *error = "cannot write the replay " + path + ": " + ErrnoText(failure);
     return false;
   }

@@ -72,6 +72,10 @@ bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* out, std::string* e
 // it cannot be read).
 bool ReadReplayFile(const std::string& path, Replay* out, std::string* error);
 
+// Creates the temporary file WriteReplayFile will write, so a path that cannot be written is
+// known at start; false with one line in `error`.
+bool ReserveReplayFile(const std::string& path, std::string* error);
+
 // Writes `replay` to a temporary name beside `path` and renames it to `path`, so a failure never
 // leaves a half file under `path`; false with one line in `error`, and the temporary file gone.
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error);

@@ -123,6 +123,9 @@ class ProgramFixture : public ::testing::Test {
   void ChooseHelpKeys() { Keys({'H', 'H'}); }
   void ChooseRestart() { Keys({'G', platform::VK_DOWN, platform::VK_RETURN}); }
   void ChooseExit() { Keys({'G', platform::VK_DOWN, platform::VK_DOWN, platform::VK_RETURN}); }
+  void ChoosePoints10() {
+    Keys({'C', platform::VK_DOWN, platform::VK_RETURN, platform::VK_DOWN, platform::VK_RETURN});
+  }
   void ChooseFast() {
     Keys({'C', platform::VK_RETURN, platform::VK_DOWN, platform::VK_DOWN, platform::VK_RETURN});
   }

@@ -14,11 +14,16 @@
 
 #include "ProgramFixture.h"
 #include "app/GameWindow.h"
+#include "app/KeyHelpDialog.h"
+#include "app/KeysDialog.h"
 #include "app/Program.h"
+#include "app/resource_ids.h"
 #include "game/GameController.h"
 #include "input/KeyLayouts.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/window/templates.h"
+#include "platform/window/text.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -95,6 +100,161 @@ TEST_F(OwnKeysTest, AFilesKeysActForTheirSideInPlaceOfTheDefaultOnes) {
   EXPECT_EQ(withW.vertical, -1) << "W makes the right puffin jump";
   EXPECT_EQ(withUp.vertical, 0) << "the up arrow is no longer the right side's jump";
   EXPECT_EQ(withLeftArrow.horizontal, -1) << "the right side's unnamed keys stay";
+}
+
+// The key help lists the keys in use, by name, and the pad's buttons; with the default keys it
+// reads as its template does.
+TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
+  pv::ProgramOptions options;
+  options.language = "en";
+  options.keys = KeyFile("left.power = Space\nleft.power = Q\nright.second = none\n");
+  std::string shown;
+  desk_->Script({{300, [&] { ChooseHelpKeys(); }},
+                 {400, [&] {
+                    ASSERT_EQ(desk_->Windows().size(), 2u);
+                    const HWND dialog = WindowFromNative(desk_->Windows().back());
+                    shown = GetWindowTextUtf8(GetDlgItem(dialog, pv::IDC_KEY_HELP_KEYS));
+                    Close();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(options), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(shown,
+            "Keys\nLeft: R up  F/V down  D left  G/F right  Space/Q spike  X second\n"
+            "Right: Up/Keypad 8 up  Down/Keypad 2 down  Left/Keypad 4 left  Right/Keypad 6 right  "
+            "N/Return spike  - second\n"
+            "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second");
+
+  // The default keys in either language give the template's own text, whose characters all
+  // have their glyphs.
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "en" : "zh");
+    platform::DialogTemplate dialog;
+    const HMODULE module = GetModuleHandleA(nullptr);
+    const HRSRC found = FindResourceA(
+        module, MAKEINTRESOURCEA(english ? pv::IDD_KEY_HELP_ENGLISH : pv::IDD_KEY_HELP), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const std::string_view resource(
+        static_cast<const char*>(LockResource(LoadResource(module, found))),
+        SizeofResource(module, found));
+    ASSERT_TRUE(platform::ParseDialogTemplate(resource, &dialog));
+    std::string text;
+    for (const auto& control : dialog.controls) {
+      if (control.id == pv::IDC_KEY_HELP_KEYS) {
+        text = control.text;
+      }
+    }
+    EXPECT_EQ(pv::KeyHelpDialog::KeysText(pv::DefaultKeyAssignment(), english), text);
+  }
+}
+
+// Configure > Keys...: a button takes the next key for its action, which then plays and is
+// kept; a key another action has, or one the window keeps, is refused with why; Escape first
+// cancels the wait, then closes the dialog.
+TEST_F(OwnKeysTest, TheKeysDialogTakesAKeyByPressingIt) {
+  const std::filesystem::path config = dir_ / "config";
+  pv::ProgramOptions options;
+  options.language = "en";
+  options.settingsPath = (config / "settings.ini").string();
+  options.settingsWritable = true;
+  const auto dialog = [&] { return WindowFromNative(desk_->Windows().back()); };
+  const auto text = [&](int32_t id) { return GetWindowTextUtf8(GetDlgItem(dialog(), id)); };
+  const auto click = [&](int32_t id) {
+    const RECT& r = GetDlgItem(dialog(), id)->controlRect;
+    desk_->Click(desk_->Windows().back(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const int32_t leftJump = pv::IDC_KEYS_FIRST;
+  const int32_t leftDown = pv::IDC_KEYS_FIRST + 1;
+  std::vector<std::string> seen;
+  pv::PlayerInput withW{}, withR{};
+  std::vector<ScriptedDesk::Step> steps = {
+      {300,
+       [&] {
+         Keys({'C', 'K'});
+       }},
+      {400,
+       [&] {
+         ASSERT_EQ(desk_->Windows().size(), 2u);
+         seen.push_back(text(leftJump));
+         click(leftJump);
+       }},
+      {500,
+       [&] {
+         seen.push_back(text(leftJump));
+         desk_->TypeKey('W');
+       }},
+      {600,
+       [&] {
+         seen.push_back(text(leftJump));
+         click(leftDown);
+       }},
+      {700, [&] { desk_->TypeKey(VK_UP); }},
+      {800,
+       [&] {
+         seen.push_back(text(pv::IDC_KEYS_STATUS));
+         seen.push_back(text(leftDown));
+         click(leftDown);
+       }},
+      {900, [&] { desk_->TypeKey(VK_F11); }},
+      {1000,
+       [&] {
+         seen.push_back(text(pv::IDC_KEYS_STATUS));
+         click(leftDown);
+       }},
+      {1100, [&] { desk_->TypeKey(VK_ESCAPE); }},
+      {1200,
+       [&] {
+         seen.push_back(text(leftDown));
+         EXPECT_EQ(desk_->Windows().size(), 2u) << "the first Escape only cancels the wait";
+         desk_->TypeKey(VK_ESCAPE);
+       }},
+      {1300,
+       [&] {
+         EXPECT_FALSE(Game().KeysWindow().IsOpen());
+         desk_->GiveFocus(Main());
+       }},
+  };
+  // The new key moves the left puffin in the match; the old one no longer does.
+  for (const uint32_t at : {1400u, 1600u, 1800u}) {
+    Tap(&steps, at, 'Z');
+  }
+  steps.push_back({2900, [&] { desk_->PressKey('W'); }});
+  steps.push_back({2980, [&] {
+                     withW = Game().Inputs()[0];
+                     desk_->ReleaseKey('W');
+                   }});
+  steps.push_back({3100, [&] { desk_->PressKey('R'); }});
+  steps.push_back({3180, [&] {
+                     withR = Game().Inputs()[0];
+                     desk_->ReleaseKey('R');
+                     Close();
+                   }});
+  desk_->Script(std::move(steps));
+  EXPECT_EQ(pv::RunProgram(options), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  const std::vector<std::string> want = {"up: R",     "up: ...",
+                                         "up: W",     "Up is taken by right up",
+                                         "down: F/V", "F11 switches fullscreen",
+                                         "down: F/V"};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(withW.vertical, -1) << "W makes the left puffin jump";
+  EXPECT_EQ(withR.vertical, 0) << "R no longer does";
+  std::ifstream in(config / "settings.ini");
+  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(kept.find("left.jump = W\n"), std::string::npos) << kept;
+}
+
+// Every refusal the keys dialog can say has its glyphs, in either language.
+TEST(KeysDialogText, EveryRefusalCanBeDrawn) {
+  const pv::KeyAssignment keys = pv::DefaultKeyAssignment();
+  for (const bool english : {false, true}) {
+    for (const uint8_t vk : {VK_UP, VK_ESCAPE, VK_F10, VK_MENU, VK_F11, uint8_t{'M'}}) {
+      const std::string why = pv::KeysDialog::Refusal(keys, 0, vk, english);
+      EXPECT_FALSE(why.empty()) << int{vk};
+      EXPECT_TRUE(platform::HasGlyphs(why)) << why;
+    }
+    EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'R', english), "") << "its own key";
+    EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'Q', english), "") << "a free key";
+  }
 }
 
 TEST_F(OwnKeysTest, WithoutAFileTheDefaultLayoutsAreInstalledExactly) {

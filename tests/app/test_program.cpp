@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,6 +188,49 @@ TEST_F(ProgramTest, ThreePressesOfZStartAOnePlayerMatchOnTheLeft) {
   }
 }
 
+// The Return that chose "10 points" at the title is still held when the menu closes: it is the
+// menu's until it is let go, not the right player's power hit choosing a one-player match. Once
+// released, it plays again.
+TEST_F(ProgramTest, AKeyThatChoseAMenuItemCountsForPlayOnlyAfterItsRelease) {
+  std::vector<ScriptedDesk::Step> steps;
+  for (const uint32_t at : {200u, 400u}) {
+    for (ScriptedDesk::Step& step : PressZ(at, desk_)) {
+      steps.push_back(std::move(step));
+    }
+  }
+  desk_->Script(
+      Join(std::move(steps), {
+                                 {600,
+                                  [&] {
+                                    desk_->GiveFocus(Main());
+                                    desk_->PressKey(VK_MENU);
+                                    desk_->TypeKey('C');
+                                    desk_->ReleaseKey(VK_MENU);
+                                    desk_->TypeKey(VK_DOWN);
+                                    desk_->TypeKey(VK_RETURN);
+                                    desk_->TypeKey(VK_DOWN);
+                                    desk_->PressKey(VK_RETURN);  // held
+                                  }},
+                                 {1400,
+                                  [&] {
+                                    EXPECT_TRUE(Checked(pv::ID_POINTS_10));
+                                    EXPECT_EQ(Controller().State(), pv::ControllerState::InTitle)
+                                        << "the held Return started a match";
+                                    desk_->ReleaseKey(VK_RETURN);
+                                  }},
+                                 {1480, [&] { desk_->PressKey(VK_RETURN); }},
+                                 {1560, [&] { desk_->ReleaseKey(VK_RETURN); }},
+                                 {2400,
+                                  [&] {
+                                    EXPECT_EQ(Controller().State(), pv::ControllerState::InMatch)
+                                        << "a new press of Return is the right player's again";
+                                    ChooseExit();
+                                  }},
+                             }));
+  EXPECT_EQ(pv::RunProgram(), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
 TEST_F(ProgramTest, EscapePausesAndRestartWhilePausedReturnsToTheTitle) {
   int32_t pausedAt = -1;
   desk_->Script(Join(
@@ -237,6 +283,87 @@ TEST_F(ProgramTest, EscapePausesAndRestartWhilePausedReturnsToTheTitle) {
                 }));
   EXPECT_EQ(pv::RunProgram(), 0);
   ASSERT_TRUE(desk_->ScriptDone());
+}
+
+TEST_F(ProgramTest, LookingAwayPausesAMatchPlayedHereAndComingBackDoesNotUnpause) {
+  enum class Scene { Match, Title, Demonstration };
+  enum class Away { Minimise, OtherProgram, KeyHelp, KeyHelpThenOtherProgram };
+  struct Case {
+    const char* what;
+    Scene scene;
+    Away away;
+    bool wantPaused;
+  };
+  const Case cases[] = {
+      {"minimised in a match", Scene::Match, Away::Minimise, true},
+      {"another program takes the keyboard in a match", Scene::Match, Away::OtherProgram, true},
+      {"the key help takes the keyboard in a match", Scene::Match, Away::KeyHelp, false},
+      {"another program takes it from the key help", Scene::Match, Away::KeyHelpThenOtherProgram,
+       true},
+      {"another program takes the keyboard at the title", Scene::Title, Away::OtherProgram, false},
+      {"minimised in the demonstration", Scene::Demonstration, Away::Minimise, false},
+      {"another program takes it in the demonstration", Scene::Demonstration, Away::OtherProgram,
+       false},
+  };
+  constexpr uint32_t kDemoBy = (166 + 302 + 2) * 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallDesk();
+    const uint32_t at = c.scene == Scene::Match ? 1600 : c.scene == Scene::Title ? 1000 : kDemoBy;
+    int32_t stillAt = -1;
+    auto ticks = [&] {
+      return c.scene == Scene::Title ? Controller().GetTitle().IntroCounter()
+                                     : Controller().GetMatch().PhaseTimer() +
+                                           1000 * Controller().GetMatch().LeftScore() +
+                                           1000 * Controller().GetMatch().RightScore();
+    };
+    std::vector<ScriptedDesk::Step> steps = {
+        {at,
+         [&] {
+           ASSERT_EQ(Controller().State(), c.scene == Scene::Title ? pv::ControllerState::InTitle
+                                                                   : pv::ControllerState::InMatch);
+           desk_->GiveFocus(Main());
+           if (c.away == Away::Minimise) {
+             desk_->MinimizeByUser(Main());
+           } else if (c.away == Away::OtherProgram) {
+             desk_->LoseFocus();
+           } else {
+             ChooseHelpKeys();
+           }
+         }},
+        {at + 100,
+         [&] {
+           if (c.away == Away::KeyHelpThenOtherProgram) {
+             ASSERT_EQ(desk_->Windows().size(), 2u);
+             EXPECT_FALSE(Game().IsPaused());
+             desk_->LoseFocus();
+           }
+         }},
+        {at + 200,
+         [&] {
+           EXPECT_EQ(Game().IsPaused(), c.wantPaused);
+           EXPECT_EQ(Checked(pv::ID_GAME_PAUSE), c.wantPaused);
+           stillAt = ticks();
+           if (c.away == Away::Minimise) {
+             desk_->RestoreByUser(Main());
+           }
+           desk_->GiveFocus(Main());
+         }},
+        {at + 600,
+         [&] {
+           EXPECT_EQ(Game().IsPaused(), c.wantPaused) << "coming back changes nothing";
+           if (c.wantPaused) {
+             EXPECT_EQ(ticks(), stillAt) << "no tick while paused";
+           } else {
+             EXPECT_NE(ticks(), stillAt) << "the game goes on";
+           }
+           ChooseExit();
+         }},
+    };
+    desk_->Script(c.scene == Scene::Match ? Join(ThreeZ(), steps) : steps);
+    EXPECT_EQ(pv::RunProgram(), 0);
+    EXPECT_TRUE(desk_->ScriptDone());
+  }
 }
 
 TEST_F(ProgramTest, KeyHelpOpensOnceAndAgainAfterClosing) {
@@ -330,6 +457,182 @@ TEST_F(ProgramTest, AMissingPictureEndsStartUpWithOneLineAndNoWindow) {
     EXPECT_FALSE(desk_->Window(window)->visible);
   }
   EXPECT_TRUE(desk_->presents.empty());
+}
+
+// A failure of one of the player's own options is no success: a host port taken by another
+// program ends the start with exit code 2 and one line.
+TEST_F(ProgramTest, AHostPortInUseEndsTheStartWithExitCodeTwo) {
+  const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  desk_->UseSystemNetwork(true);
+  testing::internal::CaptureStderr();
+  const int result = pv::RunProgram(Options({"--host", port.c_str()}));
+  const std::string said = testing::internal::GetCapturedStderr();
+  close(taken);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(said.rfind("puffin-volley: ", 0), 0u) << said;
+  EXPECT_NE(said.find(port), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// The settings file of a temporary XDG_CONFIG_HOME, as the entry point finds it.
+class SettingsProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("pv-config-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    file_ = dir_ / "puffin-volley" / "settings.ini";
+  }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(dir_);
+  }
+  static pv::ProgramOptions Prepared(std::vector<const char*> args) {
+    pv::ProgramOptions options = Options(std::move(args));
+    std::string line;
+    pv::PrepareSettings(&options, &line);
+    EXPECT_EQ(line, "");
+    return options;
+  }
+  std::string FileText() const {
+    std::ifstream in(file_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path file_;
+};
+
+TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
+  desk_->Script({{300, [&] { ChooseFast(); }},
+                 {400, [&] { ChoosePoints10(); }},
+                 {500, [&] { MoveWindow(MainHandle(), 70, 90, 480, 360, TRUE); }},
+                 {600, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  const std::string text = FileText();
+  EXPECT_NE(text.find("speed = fast\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("points = 10\n"), std::string::npos) << text;
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_EQ(Game().FrameInterval(), pv::GameWindow::kFastInterval);
+                    EXPECT_TRUE(Checked(pv::ID_SPEED_FAST));
+                    EXPECT_FALSE(Checked(pv::ID_SPEED_MEDIUM));
+                    EXPECT_TRUE(Checked(pv::ID_POINTS_10));
+                    EXPECT_EQ(Controller().PointsToWin(), 10);
+                    RECT outer{};
+                    GetWindowRect(MainHandle(), &outer);
+                    EXPECT_EQ(outer.left, 70);
+                    EXPECT_EQ(outer.top, 90);
+                    EXPECT_EQ(outer.right - outer.left, 480);
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+}
+
+TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
+  std::filesystem::create_directories(file_.parent_path());
+  std::ofstream(file_) << "language = en\nfullscreen = yes\nleft.power = Space\n";
+  // Read: the file's language, fullscreen and keys, where the command line says nothing.
+  const pv::ProgramOptions kept = Prepared({});
+  EXPECT_EQ(kept.language, "en");
+  EXPECT_TRUE(kept.fullscreen);
+  ASSERT_TRUE(kept.ownKeys.has_value());
+  EXPECT_EQ((*kept.ownKeys)[0][0][4], VK_SPACE);
+  // The command line's language and keys win, for this run.
+  const std::string keys = (dir_ / "keys.txt").string();
+  std::ofstream(keys) << "left.power = Q\n";
+  pv::ProgramOptions given = Prepared({"--lang", "zh", "--keys", keys.c_str()});
+  std::string error;
+  ASSERT_TRUE(pv::ReadOptionFiles(&given, &error)) << error;
+  EXPECT_EQ(given.language, "zh");
+  EXPECT_EQ((*given.ownKeys)[0][0][4], 'Q');
+
+  // A game that changes nothing writes nothing.
+  std::filesystem::remove(file_);
+  desk_->Script({{300, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+
+  // --no-settings reads nothing (the locale decides the language) and writes nothing.
+  setenv("LC_ALL", "C", 1);
+  const pv::ProgramOptions none = Prepared({"--no-settings"});
+  unsetenv("LC_ALL");
+  EXPECT_EQ(none.language, "zh");
+  EXPECT_FALSE(none.fullscreen);
+  EXPECT_FALSE(none.ownKeys.has_value());
+  InstallDesk();
+  desk_->Script({{300, [&] { ChooseFast(); }}, {400, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(none), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+// Music off: the tune goes on, but no note reaches the synthesizer, so nothing is synthesized;
+// normal again, the notes come back. Both the checked item and the file keep the choice.
+TEST_F(SettingsProgramTest, MusicOffStartsNoNoteAndIsKept) {
+  const auto notes = [](const std::vector<headless::MidiLogEntry>& log) {
+    return std::count_if(log.begin(), log.end(), [](const headless::MidiLogEntry& e) {
+      return e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0;
+    });
+  };
+  std::ptrdiff_t whileOff = -1;
+  std::ptrdiff_t whileOn = -1;
+  desk_->Script(Join(ThreeZ(), {
+                                   {1600,
+                                    [&] {
+                                      Keys({'C', 'U', 'O'});
+                                    }},
+                                   {1700,
+                                    [&] {
+                                      EXPECT_TRUE(Checked(pv::ID_MUSIC_OFF));
+                                      EXPECT_FALSE(Checked(pv::ID_MUSIC_NORMAL));
+                                      desk_->TakeMidiLog();
+                                    }},
+                                   {5600,
+                                    [&] {
+                                      whileOff = notes(desk_->TakeMidiLog());
+                                      Keys({'C', 'U', 'N'});
+                                    }},
+                                   {9600,
+                                    [&] {
+                                      whileOn = notes(desk_->TakeMidiLog());
+                                      Keys({'C', 'E', 'Q'});
+                                    }},
+                                   {9700,
+                                    [&] {
+                                      EXPECT_TRUE(Checked(pv::ID_EFFECTS_QUIET));
+                                      Keys({'C', 'U', 'O'});
+                                    }},
+                                   {9800, [&] { ChooseExit(); }},
+                               }));
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(whileOff, 0);
+  EXPECT_GT(whileOn, 0);
+  const std::string text = FileText();
+  EXPECT_NE(text.find("music = off\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("effects = quiet\n"), std::string::npos) << text;
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_TRUE(Checked(pv::ID_MUSIC_OFF));
+                    EXPECT_TRUE(Checked(pv::ID_EFFECTS_QUIET));
+                    EXPECT_FALSE(Checked(pv::ID_EFFECTS_NORMAL));
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
 }
 
 // A machine without a sound device.

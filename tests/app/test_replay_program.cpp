@@ -11,6 +11,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 }
 #else
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -34,6 +35,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #include "game/GameController.h"
 #include "headless/GameTrace.h"
 #include "headless/InputScript.h"
+#include "platform/backend.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window/window_system.h"
@@ -167,7 +169,6 @@ class ReplayProgramTest : public app_testing::ProgramFixture<WatchingDesk> {
 
   void ChooseMedium() { Keys({'C', VK_RETURN, VK_DOWN, VK_RETURN}); }
   void ChoosePoints5() { Keys({'C', VK_DOWN, VK_RETURN, VK_RETURN}); }
-  void ChoosePoints10() { Keys({'C', VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}); }
 
   // Holds the left side's keys for `flags`, letting go of the others.
   void HoldLeft(uint32_t flags) {
@@ -339,6 +340,11 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
         desk_->SetClock(desk_->Milliseconds() + 1000);
         desk_->TypeKey(VK_ESCAPE);
       });
+    } else if (tick == 150) {
+      desk_->Then([&] { desk_->LoseFocus(); });
+    } else if (tick == 155) {
+      EXPECT_FALSE(Game().IsPaused()) << "another program taking the keys stops no replay";
+      desk_->Then([&] { desk_->GiveFocus(Main()); });
     } else if (tick == 200) {
       desk_->Then([&] { desk_->TypeKey(VK_RIGHT); });
     } else if (tick == 210) {
@@ -427,21 +433,113 @@ TEST_F(ReplayProgramTest, AReplayThatCannotBeWrittenIsSaidAtTheEndAndTheGameIsUn
   EXPECT_EQ(desk_->ticks.size(), 50u);
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 
-  // A folder that is not there: the game plays its ticks, then says so once.
+  // A name taken by a folder: the game plays its ticks, then says once that the rename failed,
+  // and leaves no temporary file.
   NewDesk();
   desk_->onTick = [&](uint32_t tick) {
     if (tick == 50) {
       desk_->RequestQuit();
     }
   };
-  const std::string file = (dir_ / "no-such-folder" / "game.pvr").string();
+  const std::filesystem::path taken = dir_ / "taken";
+  std::filesystem::create_directory(taken);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(pv::RunProgram(Options({"--record", file.c_str()})), 0);
+  EXPECT_EQ(pv::RunProgram(Options({"--record", taken.c_str()})), 0);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(desk_->ticks.size(), 50u);
   EXPECT_EQ(said.rfind("puffin-volley: cannot write the replay", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(taken));
+}
+
+TEST_F(ReplayProgramTest, ARecordPathThatCannotBeWrittenStopsTheStartBeforeAnyWindow) {
+  const std::filesystem::path locked = dir_ / "locked";
+  std::filesystem::create_directory(locked);
+  std::filesystem::permissions(
+      locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string cases[] = {(dir_ / "no-such-folder" / "game.pvr").string(),
+                               (locked / "game.pvr").string()};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    // Root writes into any folder; the locked one then proves nothing.
+    if (file.find("locked") != std::string::npos && geteuid() == 0) {
+      continue;
+    }
+    NewDesk();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pv::RunProgram(Options({"--record", file.c_str()})), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("puffin-volley: cannot write the replay " + file + ": ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(desk_->Windows().empty());
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+// Under a file-size limit the write fails as on a full disk: the game ends normally, says so,
+// and the old replay stays whole with no temporary file beside it.
+TEST_F(ReplayProgramTest, AFileSizeLimitKeepsTheOldReplayAndEndsTheGameNormally) {
+  const std::filesystem::path file = dir_ / "game.pvr";
+  const std::string old = "an old replay the player keeps";
+  std::ofstream(file, std::ios::binary) << old;
+  // Forked as it stands, so the child writes where this test looks.
+  testing::FLAGS_gtest_death_test_style = "fast";
+  EXPECT_EXIT(
+      {
+        // The limit holds for the file gtest keeps standard error in too: the line goes
+        // through a pipe and is passed on once the limit is lifted.
+        int line[2];
+        const int kept = dup(STDERR_FILENO);
+        if (kept < 0 || pipe(line) != 0 || dup2(line[1], STDERR_FILENO) < 0) {
+          std::exit(3);
+        }
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+        desk_->onTick = [&](uint32_t tick) {
+          if (tick == 300) {
+            desk_->RequestQuit();
+          }
+        };
+        const int result = pv::RunProgram(Options({"--record", file.c_str()}));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        dup2(kept, STDERR_FILENO);
+        close(line[1]);
+        char said[512] = {};
+        const ssize_t got = read(line[0], said, sizeof said - 1);
+        std::fputs(got > 0 ? said : "", stderr);
+        std::exit(result);
+      },
+      testing::ExitedWithCode(0), "puffin-volley: cannot write the replay .*: File too large");
+  EXPECT_EQ(Read(file), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+// The display dies mid-game: the game recorded so far is written before the program ends, with
+// one line and a code that is not success.
+TEST_F(ReplayProgramTest, ADisplayThatGoesAwayKeepsTheRecording) {
+  const std::filesystem::path file = dir_ / "game.pvr";
+  testing::FLAGS_gtest_death_test_style = "fast";
+  EXPECT_EXIT(
+      {
+        desk_->onTick = [&](uint32_t tick) {
+          if (tick == 50) {
+            platform::DisplayLost();
+          }
+        };
+        pv::RunProgram(Options({"--record", file.c_str()}));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^puffin-volley: the display went away; the replay is in .*game.pvr\n$");
+  pv::Replay replay;
+  std::string error;
+  ASSERT_TRUE(pv::ReadReplayFile(file.string(), &replay, &error)) << error;
+  EXPECT_EQ(replay.ticks.size(), 50u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 }  // namespace

@@ -9,12 +9,22 @@ work=$3
 prefix="$work/prefix"
 rm -rf "$prefix"
 mkdir -p "$work"
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
 fail() {
   echo "install: $*" >&2
   exit 1
 }
+
+# play.sh builds the program target alone; what the install takes besides must come with it.
+if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null; then
+  ninja -C "$build" -t commands puffin-volley >"$work/program-commands.txt" ||
+    fail "ninja cannot list the commands of the program target"
+  for made in puffin-volley.6 changelog; do
+    grep -qE "gzip .*/$made\$" "$work/program-commands.txt" ||
+      fail "building the program target alone does not make $made.gz, which the install needs"
+  done
+fi
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
 [ -x "$prefix/bin/puffin-volley" ] || fail "no executable bin/puffin-volley"
 

@@ -6,6 +6,7 @@
 # --replay of that file plays it in a window whose caption says so, takes no notice of the
 # player's keys, pauses and resumes with Space, plays faster with Right, and ends on the very
 # picture the recorded game ended on, the caption saying it is over; the exit item ends it with 0.
+# Last, a recorded game whose X server is killed writes its replay, says so and ends with 1.
 #
 # usage: replay_test.sh PUFFIN_VOLLEY [ARTIFACT_DIR]
 # ARTIFACT_DIR keeps game.pvr and the screenshots recorded.png and replayed.png.
@@ -40,6 +41,20 @@ printf 'PVREPLAY\001\000\000\000' >"$out/damaged.pvr"
 run_cli 2 --replay "$out/damaged.pvr"
 if ! { [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: replay' "$out/stderr"; }; then
   fail "a damaged replay said '$(cat "$out/stderr")'"
+fi
+# A pipe is no file: refused at once (not waited on), as is a record path in no folder.
+rm -f "$out/pipe"
+mkfifo "$out/pipe"
+for option in --replay --keys; do
+  run_cli 2 "$option" "$out/pipe"
+  if ! { [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q 'not a regular file' "$out/stderr"; }; then
+    fail "$option of a pipe said '$(cat "$out/stderr")'"
+  fi
+done
+run_cli 2 --record "$out/no-such-folder/game.pvr"
+if ! { [ "$(wc -l <"$out/stderr")" = 1 ] &&
+  grep -q '^puffin-volley: cannot write the replay' "$out/stderr"; }; then
+  fail "an unwritable record path said '$(cat "$out/stderr")'"
 fi
 
 need_xvfb "the command-line checks" import convert compare
@@ -125,8 +140,12 @@ echo "the replay ended $((($(date +%s%N) - fast_from) / 1000000)) ms after the t
   "(paused for about $paused_ms ms in)"
 sleep 0.5
 shot replayed
-convert "$out/replayed.png" -crop "$(court)" +repage "$out/replayed-court.png"
-convert "$out/recorded.png" -crop "$(court)" +repage "$out/recorded-court.png"
+# The recorded picture was shot paused: dimmed to half, with the word for pause in the middle.
+# The replay's last picture is dimmed the same way, and the word's place left out of both.
+word_place="fill black rectangle 176,128 256,178"
+convert "$out/replayed.png" -crop "$(court)" +repage -fx 'floor(u*255/2)/255' \
+  -draw "$word_place" "$out/replayed-court.png"
+convert "$out/recorded.png" -crop "$(court)" +repage -draw "$word_place" "$out/recorded-court.png"
 differ=$(compare -metric AE "$out/recorded-court.png" "$out/replayed-court.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" = 0 ] || fail "the replay ended on another picture ($differ pixels differ)"
 sleep 0.5
@@ -139,6 +158,28 @@ xdotool key alt+g
 sleep 0.2
 xdotool key q
 check_quiet_end "the exit item of the replay"
+
+# ---- The X server dies mid-game: the recording so far is written, the program says so in one
+# line and ends with 1, and the file plays (it is checked whole before the no-display line).
+rm -f "$out/lost.pvr"
+start_game "Puffin Volley" --record lost.pvr
+sleep 1
+stop_process "$xvfb_pid"
+xvfb_pid=
+wait_for_exit "$program_pid" 150
+if [ -z "$exit_code" ]; then
+  fail "the game did not end within 15 s of the display going away"
+  stop_process "$program_pid"
+else
+  [ "$exit_code" = 1 ] || fail "the display going away: exit code $exit_code, not 1"
+  if ! { [ "$(wc -l <"$out/stderr")" = 1 ] &&
+    grep -q 'the display went away; the replay is in lost.pvr' "$out/stderr"; }; then
+    fail "the display going away said '$(cat "$out/stderr")'"
+  fi
+  run_cli 0 --replay "$out/lost.pvr"
+  grep -q 'DISPLAY is not set' "$out/stderr" || fail "the kept replay was refused: $(cat "$out/stderr")"
+fi
+program_pid=
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); screenshots in $out"

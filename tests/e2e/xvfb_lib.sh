@@ -4,6 +4,13 @@
 # Regions are ImageMagick geometries, WxH+X+Y.
 
 failures=0
+
+# The game's settings come from a fresh folder for each start and its language from the C
+# locale, never from the machine's.
+export XDG_CONFIG_HOME="${out:?}/config"
+rm -rf "$XDG_CONFIG_HOME"
+unset LC_ALL
+export LC_MESSAGES=C
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
@@ -93,6 +100,7 @@ stop_game_and_display() {
 launch_game() {  # caption, options...
   local caption=$1
   shift
+  rm -rf "$XDG_CONFIG_HOME"
   (cd "$out" && exec env --default-signal=INT,TERM,HUP "$program" "$@") >"$out/stdout" \
     2>"$out/stderr" &
   program_pid=$!

@@ -164,7 +164,7 @@ for signal in TERM INT; do
   fi
 done
 
-# The display going away ends the program quietly with code 0.
+# The display going away ends the program at once with code 1: nothing it shows is left.
 stop_process "$xvfb_pid"
 xvfb_pid=
 for _ in $(seq 50); do
@@ -176,7 +176,7 @@ if kill -0 "$demo_pid" 2>/dev/null; then
 else
   wait "$demo_pid"
   status=$?
-  [ "$status" = 0 ] || fail "the demo ended with $status when its display went away"
+  [ "$status" = 1 ] || fail "the demo ended with $status when its display went away"
   [ "$(grep -vc '^renderer: ' "$out/demo.log")" = 0 ] || fail "the demo printed: $(cat "$out/demo.log")"
 fi
 demo_pid=

@@ -1,11 +1,12 @@
 // The players' key file from arbitrary bytes: a file is taken whole or refused whole, and the
-// refusal is one printable line that names the bad line.
+// refusal is one printable line (valid UTF-8) that names the bad line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "core/Utf8.h"
 #include "input/KeyFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (keys != defaults || error.rfind("line ", 0) != 0) {
     std::abort();
   }
+  // Printable: no control character, and bytes beyond ASCII only as the player's own UTF-8.
   for (const char c : error) {
-    if (c < 0x20 || c > 0x7E) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
       std::abort();
     }
+  }
+  if (!pv::IsValidUtf8(error)) {
+    std::abort();
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,7 +31,7 @@ TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDefaultOnes) {
       ParseKeyFile("# the left puffin moves on W, A and D\n"
                    "left.jump = W\n"
                    "  left . left=a   # names match without regard to case\n"
-                   "LEFT.Right = keypad 6\r\n"
+                   "LEFT.Right = keypad 3\r\n"
                    "\n"
                    "right.power = Keypad Enter\n"
                    "right.power = space\n"
@@ -43,7 +44,7 @@ TEST(KeyFile, NamedActionsGetTheirKeysAndTheRestKeepTheDefaultOnes) {
   EXPECT_EQ(left[0][kJump], 'W');
   EXPECT_EQ(left[1][kJump], 0) << "R of the second layout";
   EXPECT_EQ(left[0][kLeft], 'A');
-  EXPECT_EQ(left[0][kRight], platform::VK_NUMPAD6);
+  EXPECT_EQ(left[0][kRight], platform::VK_NUMPAD3);
   EXPECT_EQ(left[1][kRight], 0) << "F of the second layout";
   EXPECT_EQ(right[0][kPower], VK_RETURN);
   EXPECT_EQ(right[1][kPower], VK_SPACE);
@@ -98,6 +99,11 @@ TEST(KeyFile, RefusesABadLineByItsNumber) {
       {"left.jump = Enter", "line 3: unknown key \"Enter\""},
       {"left.jump = R, T", "line 3: unknown key \"R, T\""},
       {"left.jump = \x1b[2J\xff", "line 3: unknown key \"?[2J?\""},
+      // A player's own letters are shown as written; only broken bytes become '?'.
+      {"left.jump = Leertaste \xc3\xa4\xe2\x86\x92",
+       "line 3: unknown key \"Leertaste \xc3\xa4\xe2\x86\x92\""},
+      {"left.jump = \xe7\xa9\xba\xe6\xa0\xbc\xe9\x94",
+       "line 3: unknown key \"\xe7\xa9\xba\xe6\xa0\xbc??\""},
       {"left.jump = 0123456789012345678901234567890123456789xyz",
        "line 3: unknown key \"0123456789012345678901234567890123456789...\""},
       {"left.jump = Escape", "line 3: \"Escape\" pauses the game and cannot be a player's key"},
@@ -118,16 +124,47 @@ TEST(KeyFile, RefusesABadLineByItsNumber) {
   }
 }
 
+TEST(KeyFile, AKeyGivenToTwoActionsIsRefusedNamingBoth) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty: the file is taken
+  };
+  const Case cases[] = {
+      {"left.jump = Up", "line 1: key \"Up\" is given to both left.jump and right.jump"},
+      {"# the left side\nleft.jump = d",
+       "line 2: key \"d\" is given to both left.jump and left.left"},
+      {"left.jump = Q\nright.power = q",
+       "line 1: key \"Q\" is given to both left.jump and right.power"},
+      {"right.jump = Q\nright.down = W\nright.down = Q",
+       "line 1: key \"Q\" is given to both right.jump and right.down"},
+      // To the game the two Shift keys are one key.
+      {"left.power = Left Shift\nright.power = Right Shift",
+       "line 1: key \"Left Shift\" is given to both left.power and right.power"},
+      // A key moved off its old action in the same file is free; so is a key given twice to
+      // one action, and the default keys the file leaves alone.
+      {"left.down = F\nleft.right = G", ""},
+      {"left.jump = Q\nleft.jump = Q", ""},
+      {"right.power = Space", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KeyAssignment keys = DefaultKeyAssignment();
+    std::string error;
+    EXPECT_EQ(ParseKeyFile(c.text, &keys, &error), *c.error == '\0');
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(KeyFile, AnActionTakesAtMostEightKeys) {
   std::string text;
-  for (const char* key : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+  for (const char* key : {"A", "B", "C", "E", "H", "I", "J", "K"}) {
     text += std::string("left.power = ") + key + "\n";
   }
   KeyAssignment keys = DefaultKeyAssignment();
   std::string error;
   ASSERT_TRUE(ParseKeyFile(text, &keys, &error)) << error;
-  EXPECT_EQ(keys[0][7][kPower], 'H');
-  EXPECT_FALSE(ParseKeyFile(text + "left.power = I\n", &keys, &error));
+  EXPECT_EQ(keys[0][7][kPower], 'K');
+  EXPECT_FALSE(ParseKeyFile(text + "left.power = L\n", &keys, &error));
   EXPECT_EQ(error, "line 9: left.power has more than 8 keys");
 }
 
@@ -141,6 +178,9 @@ TEST(KeyFile, ReadingNamesTheFile) {
   std::ofstream(good) << "left.power = Space\n";
   std::ofstream(bad) << "left.power = Space\nleft.power = Spacebar\n";
   std::ofstream(big) << std::string(70000, '\n');
+  // A pipe nobody writes to: opening it must not wait for a writer.
+  const std::string fifo = (dir / "keys.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   KeyAssignment keys = DefaultKeyAssignment();
   std::string error;
@@ -154,7 +194,8 @@ TEST(KeyFile, ReadingNamesTheFile) {
       {bad, bad + " line 2: unknown key \"Spacebar\""},
       {(dir / "missing.txt").string(),
        "cannot read " + (dir / "missing.txt").string() + ": No such file or directory"},
-      {dir.string(), "cannot read " + dir.string() + ": Is a directory"},
+      {dir.string(), "cannot read " + dir.string() + ": not a regular file"},
+      {fifo, "cannot read " + fifo + ": not a regular file"},
       {big, big + " is too large for a key file"},
   };
   for (const Case& c : cases) {

@@ -367,7 +367,12 @@ TEST_F(ReplayFileTest, AFileThatCannotBeReadIsNamed) {
   EXPECT_FALSE(ReadReplayFile(missing, &out, &error));
   EXPECT_EQ(error, "cannot read the replay " + missing + ": No such file or directory");
   EXPECT_FALSE(ReadReplayFile(dir_, &out, &error));
-  EXPECT_EQ(error, "cannot read the replay " + dir_ + ": Is a directory");
+  EXPECT_EQ(error, "cannot read the replay " + dir_ + ": not a regular file");
+  // A pipe nobody writes to: opening it must not wait for a writer.
+  const std::string fifo = dir_ + "/replay.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadReplayFile(fifo, &out, &error));
+  EXPECT_EQ(error, "cannot read the replay " + fifo + ": not a regular file");
 
   const std::string path = dir_ + "/short.pvr";
   FILE* file = std::fopen(path.c_str(), "wb");

@@ -20,6 +20,8 @@ constexpr int32_t kChineseMenu = pv::IDR_MENU1;
 constexpr int32_t kEnglishMenu = pv::IDR_MENU_ENGLISH;
 constexpr int32_t kChineseDialog = pv::IDD_KEY_HELP;
 constexpr int32_t kEnglishDialog = pv::IDD_KEY_HELP_ENGLISH;
+constexpr int32_t kChineseKeysDialog = pv::IDD_KEYS;
+constexpr int32_t kEnglishKeysDialog = pv::IDD_KEYS_ENGLISH;
 
 std::string_view ResourceText(int32_t id, LPCSTR type) {
   const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);
@@ -104,7 +106,8 @@ TEST(UiTemplates, EveryCharacterOfEitherLanguageHasItsGlyph) {
       EXPECT_TRUE(HasGlyphs(text)) << "menu " << menu << ": " << text;
     }
   }
-  for (const int32_t id : {kChineseDialog, kEnglishDialog}) {
+  for (const int32_t id :
+       {kChineseDialog, kEnglishDialog, kChineseKeysDialog, kEnglishKeysDialog}) {
     const DialogTemplate dialog = Dialog(id);
     EXPECT_TRUE(HasGlyphs(dialog.caption)) << dialog.caption;
     for (const DialogTemplateControl& control : dialog.controls) {
@@ -126,7 +129,8 @@ TEST(UiTemplates, NoTextIsCutInEitherLanguage) {
     }
     EXPECT_LE(bar, 432) << "menu " << menu;
   }
-  for (const int32_t id : {kChineseDialog, kEnglishDialog}) {
+  for (const int32_t id :
+       {kChineseDialog, kEnglishDialog, kChineseKeysDialog, kEnglishKeysDialog}) {
     headless::Install();
     const HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr,
                                            LeaveToDefault, 0);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "resources/ResourceIds.h"
+
 namespace tools {
 namespace {
 
@@ -210,28 +212,32 @@ std::vector<uint8_t> EncodeWave(const Samples& s) {
 
 const std::vector<EffectInfo>& Effects() {
   static const std::vector<EffectInfo> effects = {
-      {140, "140-winner.wav"},      {141, "141-spike.wav"},       {142, "142-jump.wav"},
-      {143, "143-menu-move.wav"},   {144, "144-menu-select.wav"}, {145, "145-ball-smash.wav"},
-      {146, "146-ball-ground.wav"},
+      {pv::WAVE_WINNER, "140-winner.wav"},
+      {pv::WAVE_SPIKE, "141-spike.wav"},
+      {pv::WAVE_JUMP, "142-jump.wav"},
+      {pv::WAVE_MENU_MOVE, "143-menu-move.wav"},
+      {pv::WAVE_MENU_SELECT, "144-menu-select.wav"},
+      {pv::WAVE_BALL_SMASH, "145-ball-smash.wav"},
+      {pv::WAVE_BALL_GROUND, "146-ball-ground.wav"},
   };
   return effects;
 }
 
 std::vector<uint8_t> MakeEffect(int id) {
   switch (id) {
-    case 140:
+    case pv::WAVE_WINNER:
       return EncodeWave(Winner());
-    case 141:
+    case pv::WAVE_SPIKE:
       return EncodeWave(Spike());
-    case 142:
+    case pv::WAVE_JUMP:
       return EncodeWave(Jump());
-    case 143:
+    case pv::WAVE_MENU_MOVE:
       return EncodeWave(MenuMove());
-    case 144:
+    case pv::WAVE_MENU_SELECT:
       return EncodeWave(MenuSelect());
-    case 145:
+    case pv::WAVE_BALL_SMASH:
       return EncodeWave(BallSmash());
-    case 146:
+    case pv::WAVE_BALL_GROUND:
       return EncodeWave(BallGround());
     default:
       return {};

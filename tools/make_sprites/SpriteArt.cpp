@@ -2,6 +2,7 @@
 
 #include "make_sprites/BallArt.h"
 #include "make_sprites/Puffin.h"
+#include "resources/ResourceIds.h"
 
 namespace sprites {
 namespace {
@@ -264,13 +265,13 @@ tools::IndexedImage MakeIconAt(int side) {
 
 std::vector<SpriteResource> SpriteResources() {
   std::vector<SpriteResource> out;
-  out.push_back({"BITMAP", 103, "bitmap/103.bmp", MakeCharacterSheet(), {}});
-  out.push_back({"BITMAP", 104, "bitmap/104.bmp", MakeBallSheet(), {}});
-  out.push_back({"BITMAP", 114, "bitmap/114.bmp", MakeShadow(), {}});
+  out.push_back({"BITMAP", pv::IDB_PUFFIN_SHEET, "bitmap/103.bmp", MakeCharacterSheet(), {}});
+  out.push_back({"BITMAP", pv::IDB_BALL, "bitmap/104.bmp", MakeBallSheet(), {}});
+  out.push_back({"BITMAP", pv::IDB_SHADOW, "bitmap/114.bmp", MakeShadow(), {}});
   tools::BmpOptions tile;
   tile.zeroImageSize = true;  // the loader must work the size out itself
-  out.push_back({"BITMAP", 120, "bitmap/120.bmp", MakeTitleTile(), tile});
-  out.push_back({"ICON", 102, "icon/102.bmp", MakeIcon(), {}});
+  out.push_back({"BITMAP", pv::IDB_TITLE_TILE, "bitmap/120.bmp", MakeTitleTile(), tile});
+  out.push_back({"ICON", pv::IDI_GAME_ICON, "icon/102.bmp", MakeIcon(), {}});
   return out;
 }
 

@@ -24,7 +24,7 @@ const char* TypeName(LPCSTR type) {
   if (!IS_INTRESOURCE(type)) {
     return type;
   }
-  switch (reinterpret_cast<uintptr_t>(type)) {
+  switch (ResourceNumber(type)) {
     case 2:
       return "BITMAP";
     case 3:
@@ -44,7 +44,7 @@ bool Matches(const EmbeddedResource& r, LPCSTR name, const char* type) {
     return false;
   }
   if (IS_INTRESOURCE(name)) {
-    return r.id == static_cast<int32_t>(reinterpret_cast<uintptr_t>(name));
+    return r.id == ResourceNumber(name);
   }
   return r.name != nullptr && strcasecmp(r.name, name) == 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/pcm.h"
+#include "platform/sound/volume.h"
 
 namespace platform {
 namespace {
@@ -475,16 +476,16 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     const uint64_t outRate = static_cast<uint64_t>(device_->Format().rate);
     const uint64_t inRate = format_.nSamplesPerSec;
     const uint64_t outFrames = ConvertedFrames(inFrames, inRate, outRate);
-    out->assign(outFrames * channels, 0.0f);
+    out->assign(static_cast<size_t>(outFrames * channels), 0.0f);
     for (uint64_t j = 0; j < outFrames; ++j) {
       const uint64_t at = j * inRate;
       const uint64_t i = at / outRate;
       const uint64_t next = std::min(i + 1, inFrames - 1);
       const float t = static_cast<float>(at % outRate) / static_cast<float>(outRate);
       for (uint64_t c = 0; c < channels; ++c) {
-        const float a = in[i * channels + c];
-        const float b = in[next * channels + c];
-        (*out)[j * channels + c] = a + (b - a) * t;
+        const float a = in[static_cast<size_t>(i * channels + c)];
+        const float b = in[static_cast<size_t>(next * channels + c)];
+        (*out)[static_cast<size_t>(j * channels + c)] = a + (b - a) * t;
       }
     }
   }
@@ -606,9 +607,32 @@ void Device::Render(void* user, float* out, int32_t frames) {
   Device& device = *static_cast<Device*>(user);
   device.mixPass_.fetch_add(1);
   const int32_t channels = device.format_.channels;
-  for (std::atomic<SecondaryBuffer*>& slot : device.slots_) {
-    if (SecondaryBuffer* buffer = slot.load()) {
-      buffer->MixInto(out, frames, channels);
+  const float gain = LevelGain(EffectsLevel());
+  if (gain == 1.0f) {
+    for (std::atomic<SecondaryBuffer*>& slot : device.slots_) {
+      if (SecondaryBuffer* buffer = slot.load()) {
+        buffer->MixInto(out, frames, channels);
+      }
+    }
+  } else {
+    // Turned down: the buffers play on (and end) as ever, into a scratch pass that is heard at
+    // the player's level.
+    constexpr int32_t kScratch = 2048;
+    float scratch[kScratch];
+    const int32_t chunk = std::max(1, kScratch / std::max(1, channels));
+    for (int32_t done = 0; done < frames;) {
+      const int32_t n = std::min(chunk, frames - done);
+      std::fill(scratch, scratch + n * channels, 0.0f);
+      for (std::atomic<SecondaryBuffer*>& slot : device.slots_) {
+        if (SecondaryBuffer* buffer = slot.load()) {
+          buffer->MixInto(scratch, n, channels);
+        }
+      }
+      float* const into = out + static_cast<size_t>(done) * static_cast<size_t>(channels);
+      for (int32_t i = 0; i < n * channels; ++i) {
+        into[i] += scratch[i] * gain;
+      }
+      done += n;
     }
   }
   device.mixedFrames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);

@@ -22,6 +22,7 @@
 #include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi_sequencer.h"
 #include "platform/sound/midi_sink.h"
+#include "platform/sound/volume.h"
 
 namespace platform {
 namespace {
@@ -61,12 +62,37 @@ struct Stream {
   std::thread notifier;
 };
 
+// The sink while the music is off: the sequencer goes on through the tune and every message but
+// the notes reaches the synthesizer, so the tune comes back in its right place and sound; but
+// no note starts and nothing is synthesized.
+class MutedSink final : public MidiSink {
+ public:
+  void SetTarget(MidiSink* target) { target_ = target; }
+  void ShortMessage(const uint8_t* bytes, int32_t size) override {
+    const uint8_t kind = bytes[0] & 0xF0;
+    if (kind != 0x80 && kind != 0x90) {
+      target_->ShortMessage(bytes, size);
+    }
+  }
+  void SystemExclusive(const uint8_t* bytes, int32_t size) override {
+    target_->SystemExclusive(bytes, size);
+  }
+  void Render(float*, int32_t, int32_t) override {}
+  void SetRate(int32_t rate) override { target_->SetRate(rate); }
+  bool MayRenderAhead() const override { return target_->MayRenderAhead(); }
+
+ private:
+  MidiSink* target_ = nullptr;
+};
+
 struct Engine {
   std::mutex mutex;
   std::unique_ptr<Stream> stream;
   std::vector<uintptr_t> outs;  // open long-message outputs
   uintptr_t nextId = 0x100;
   MidiSink* sink = nullptr;  // the synthesizer or the backend's recorder, once chosen
+  MutedSink muted;           // in front of `sink` while the music is off
+  bool musicOff = false;
 
   // The synthesizer's frames rendered ahead of the output (interleaved stereo).
   float ahead[kAheadFrames * 2] = {};
@@ -211,13 +237,15 @@ void Notify(Engine* engine, Stream* stream) {
 
 // With the engine lock held: the sequencer and the sink play `frames` frames into `out`.
 void RenderNow(Engine& engine, float* out, int32_t frames) {
+  engine.muted.SetTarget(engine.sink);
+  MidiSink& sink = engine.musicOff ? static_cast<MidiSink&>(engine.muted) : *engine.sink;
   if (!engine.stream) {
-    engine.sink->Render(out, frames, 2);
+    sink.Render(out, frames, 2);
     return;
   }
   Stream& stream = *engine.stream;
   MidiHeaderList finished;
-  stream.sequencer.Render(*engine.sink, out, frames, stream.channels, &finished);
+  stream.sequencer.Render(sink, out, frames, stream.channels, &finished);
   if (!finished.Empty()) {
     HandBack(stream, &finished);
   }
@@ -229,9 +257,35 @@ void Render(void* user, float* out, int32_t frames) {
   if (engine.sink == nullptr) {
     return;
   }
+  const SoundLevel level = MusicLevel();
+  if ((level == SoundLevel::Off) != engine.musicOff) {
+    // The notes sounding when the music goes off end with it.
+    engine.musicOff = level == SoundLevel::Off;
+    if (engine.musicOff) {
+      AllNotesOff(engine.sink);
+    }
+  }
+  const float gain = LevelGain(level);
   if (!engine.sink->MayRenderAhead() || (engine.stream && engine.stream->channels != 2)) {
     // Recorded events keep the frames of the output that asked for them.
-    RenderNow(engine, out, frames);
+    if (gain == 1.0f) {
+      RenderNow(engine, out, frames);
+      return;
+    }
+    const int32_t channels = engine.stream ? std::max(1, engine.stream->channels) : 2;
+    constexpr int32_t kScratch = 2048;
+    float scratch[kScratch];
+    const int32_t chunk = std::max(1, kScratch / channels);
+    for (int32_t done = 0; done < frames;) {
+      const int32_t n = std::min(chunk, frames - done);
+      std::fill(scratch, scratch + n * channels, 0.0f);
+      RenderNow(engine, scratch, n);
+      float* const into = out + static_cast<size_t>(done) * static_cast<size_t>(channels);
+      for (int32_t i = 0; i < n * channels; ++i) {
+        into[i] += scratch[i] * gain;
+      }
+      done += n;
+    }
     return;
   }
   while (frames > 0) {
@@ -244,7 +298,7 @@ void Render(void* user, float* out, int32_t frames) {
     const int32_t n = std::min(frames, engine.aheadFrames - engine.aheadUsed);
     const float* const from = engine.ahead + static_cast<size_t>(engine.aheadUsed) * 2;
     for (int32_t i = 0; i < n * 2; ++i) {
-      out[i] += from[i];
+      out[i] += from[i] * gain;
     }
     engine.aheadUsed += n;
     out += static_cast<size_t>(n) * 2;

@@ -55,8 +55,9 @@ struct MIDIPROPTIMEDIV {
 };
 static_assert(sizeof(MIDIPROPTIMEDIV) == 8);
 
-// A buffer of stream events or one long message. Our header is 64 bytes like the one the game
-// was written against; the reserved words belong to the output while the buffer is queued.
+// A buffer of stream events or one long message. Our header is laid out like the one the game
+// was written against (64 bytes with 64-bit pointers, 36 with the 32-bit ones of WebAssembly);
+// the reserved words belong to the output while the buffer is queued.
 struct MIDIHDR {
   LPSTR lpData = nullptr;
   DWORD dwBufferLength = 0;
@@ -68,7 +69,7 @@ struct MIDIHDR {
   DWORD dwOffset = 0;
   DWORD_PTR dwReserved[1] = {};
 };
-static_assert(sizeof(MIDIHDR) == 64);
+static_assert(sizeof(MIDIHDR) == (sizeof(void*) == 8 ? 64 : 36));
 using LPMIDIHDR = MIDIHDR*;
 
 // The notification: (handle, message, instance value, first parameter: the header, 0).

@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 BYTE gKeys[256] = {};
+bool gWithheld[256] = {};
 bool gAltAlone = false;
 
 void SetDown(BYTE vk, bool down) {
@@ -20,6 +21,7 @@ void SetDown(BYTE vk, bool down) {
     gKeys[vk] |= 0x80;
   } else {
     gKeys[vk] &= static_cast<BYTE>(~0x80);
+    gWithheld[vk] = false;
   }
 }
 
@@ -71,7 +73,16 @@ void ClearKeyState() {
   for (BYTE& key : gKeys) {
     key &= static_cast<BYTE>(~0x80);
   }
+  std::memset(gWithheld, 0, sizeof gWithheld);
   gAltAlone = false;
+}
+
+void WithholdHeldKeys() {
+  for (int i = 0; i < 256; ++i) {
+    if ((gKeys[i] & 0x80) != 0) {
+      gWithheld[i] = true;
+    }
+  }
 }
 
 bool AltPressedAlone() {
@@ -82,6 +93,7 @@ bool AltPressedAlone() {
 
 void ResetKeyboard() {
   std::memset(gKeys, 0, sizeof gKeys);
+  std::memset(gWithheld, 0, sizeof gWithheld);
   gAltAlone = false;
 }
 
@@ -90,8 +102,9 @@ BOOL GetKeyboardState(BYTE keyState[256]) {
     return FALSE;
   }
   std::memcpy(keyState, gKeys, sizeof gKeys);
-  if (FocusWindow() == nullptr) {
-    for (int i = 0; i < 256; ++i) {
+  const bool focused = FocusWindow() != nullptr;
+  for (int i = 0; i < 256; ++i) {
+    if (!focused || gWithheld[i]) {
       keyState[i] &= static_cast<BYTE>(~0x80);
     }
   }

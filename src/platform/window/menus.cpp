@@ -259,6 +259,9 @@ class MenuLoop {
   }
 
   void Finish() {
+    // The keys the menu took are the menu's until they are let go: the Return that chose an
+    // item is no power hit.
+    WithholdHeldKeys();
     if (IsLiveWindow(window_)) {
       window_->inMenuLoop = false;
       window_->barHighlight = -1;

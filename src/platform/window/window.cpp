@@ -525,7 +525,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (instance != nullptr || name == nullptr || !IS_INTRESOURCE(name)) {
     return nullptr;  // the program carries no cursor resources
   }
-  return SystemCursor(reinterpret_cast<uintptr_t>(name));
+  return SystemCursor(ResourceNumber(name));
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -542,8 +542,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
   }
   if (instance == nullptr) {
-    return IS_INTRESOURCE(name) && reinterpret_cast<uintptr_t>(name) == 32512 ? &gApplicationIcon
-                                                                              : nullptr;
+    return IS_INTRESOURCE(name) && ResourceNumber(name) == 32512 ? &gApplicationIcon : nullptr;
   }
   HRSRC resource = FindResourceA(instance, name, RT_ICON);
   if (resource == nullptr) {

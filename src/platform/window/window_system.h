@@ -111,6 +111,12 @@ struct platform::HWND__ {
   int32_t layerHeight = 0;
   pv::Rect layerTarget;  // client coordinates
   uint64_t layerVersion = 0;
+  // The veil over the presented picture (SetWindowVeil): its words, and the dimmed picture
+  // with them, made again whenever a new picture comes in.
+  std::string veilText;
+  std::vector<uint32_t> veilPixels;
+  uint64_t veilMadeFor = 0;  // the layerVersion veilPixels show; 0: none made
+  uint64_t veilVersion = 0;
   std::vector<uint32_t> barPixels;
   uint64_t barVersion = 0;
   bool barDirty = true;
@@ -190,6 +196,9 @@ void WaitForMessage(uint32_t timeoutMs);
 // keyboard.cpp
 void UpdateKeyState(const MSG& msg);
 void ClearKeyState();
+// Every key down now reads as up in GetKeyboardState until it is released: the key that chose a
+// menu item (or any other the menu had) must not go on into the game.
+void WithholdHeldKeys();
 // True when the Alt key went down and up with no other key or click in between.
 bool AltPressedAlone();
 void ResetKeyboard();

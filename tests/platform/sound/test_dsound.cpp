@@ -12,6 +12,7 @@
 
 #include "platform/backends/headless/headless.h"
 #include "platform/sound/audio_output.h"
+#include "platform/sound/volume.h"
 
 namespace {
 
@@ -135,6 +136,27 @@ TEST_F(DirectSoundTest, VolumeAndBalanceAttenuateAsDecibels) {
       ASSERT_NEAR(out[i + 1], c.right, 1e-6f) << "frame " << i / 2;
     }
   }
+}
+
+// The player's effects level lowers every buffer alike; a buffer plays on (and a one-shot ends)
+// while it is off, so nothing is left to sound when it is turned up again.
+TEST_F(DirectSoundTest, TheEffectsLevelScalesTheMixAndSoundsPlayOnWhileOff) {
+  LPDIRECTSOUNDBUFFER b = MakeRamp(300);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  SetEffectsLevel(SoundLevel::Quiet);
+  std::vector<float> out = Pull(100);
+  EXPECT_NEAR(out[2 * 50], LevelGain(SoundLevel::Quiet) * 50 * 8 / 32768.0f, 1e-6f);
+  SetEffectsLevel(SoundLevel::Off);
+  out = Pull(150);
+  for (const float sample : out) {
+    ASSERT_EQ(sample, 0.0f);
+  }
+  SetEffectsLevel(SoundLevel::Normal);
+  out = Pull(10);
+  EXPECT_EQ(RampIndex(out[0]), 250) << "the position moved on while off";
+  out = Pull(100);
+  EXPECT_EQ(out[2 * 60], 0.0f) << "and the one-shot ended at its end";
 }
 
 TEST_F(DirectSoundTest, BuffersAreConvertedOnceAndAddedTogether) {

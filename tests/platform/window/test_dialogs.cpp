@@ -52,15 +52,15 @@ TEST_F(DialogTest, OpensOwnedWithItsTemplateSizeAndParam) {
   ASSERT_NE(native, nullptr);
   EXPECT_EQ(native->params.owner, main_->native);
   EXPECT_EQ(native->width, 512) << "256 dialog units";
-  EXPECT_EQ(native->height, 182) << "91 dialog units";
+  EXPECT_EQ(native->height, 262) << "131 dialog units";
   EXPECT_EQ(native->title, "按键查看");
   EXPECT_FALSE(native->params.resizable);
   EXPECT_EQ(GetFocus(), dialog);
 
-  // The face: grey, the default button's black outline at (199, 69) du, text in the title line.
+  // The face: grey, the default button's black outline at (199, 113) du, text in the title line.
   EXPECT_GE(native->presentCount, 1);
   EXPECT_EQ(desk_->PixelAt(dialog->native, 300, 120), kFaceColour);
-  EXPECT_EQ(desk_->PixelAt(dialog->native, 398, 138), kDarkColour);
+  EXPECT_EQ(desk_->PixelAt(dialog->native, 398, 226), kDarkColour);
   int ink = 0;
   for (int y = 8; y < 24; ++y) {
     for (int x = 20; x < 264; ++x) {
@@ -155,13 +155,13 @@ TEST_F(DialogTest, ClickOnTheButtonSendsItsCommand) {
   HWND dialog = Open();
   const NativeWindowId native = dialog->native;
   Log().clear();
-  desk_->MoveMouse(native, 448, 152);
-  desk_->MouseDown(native, 448, 152);
+  desk_->MoveMouse(native, 448, 240);
+  desk_->MouseDown(native, 448, 240);
   desk_->MoveMouse(native, 20, 20);
   desk_->MouseUp(native, 20, 20);  // released away from it: no press
   Pump();
   EXPECT_TRUE(To(dialog, WM_COMMAND).empty());
-  desk_->Click(native, 448, 152);
+  desk_->Click(native, 448, 240);
   Pump();
   ASSERT_EQ(To(dialog, WM_COMMAND).size(), 1u);
   EXPECT_EQ(LOWORD(To(dialog, WM_COMMAND)[0].wParam), 1002);

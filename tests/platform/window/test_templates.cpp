@@ -78,7 +78,12 @@ TEST(MenuTemplate, TheGameMenuHasEveryCommandInPlace) {
       Popup("设置(&C)", {Popup("速度(&S)", {Item("缓慢(&L)", 40004), Item("中速(&M)", 40005),
                                             Item("快速(&H)", 40006)}),
                          Popup("胜负计算(&P)", {Item("5球定胜负", 40009), Item("10球定胜负", 40010),
-                                                Item("15球定胜负", 40011)})}),
+                                                Item("15球定胜负", 40011)}),
+                         Popup("音乐(&U)", {Item("关闭(&O)", 40014), Item("小声(&Q)", 40015),
+                                            Item("正常(&N)", 40016)}),
+                         Popup("音效(&E)", {Item("关闭(&O)", 40017), Item("小声(&Q)", 40018),
+                                            Item("正常(&N)", 40019)}),
+                         Item("按键设置(&K)...", 40020)}),
       Popup("帮助(&H)", {Item("按键查看(&H)", 40002), Item("恢复默认窗口大小(&D)", 40012)}),
   };
   ExpectSameMenu(menu, want);
@@ -144,7 +149,7 @@ TEST(DialogTemplate, TheKeyHelpDialogHasItsFrameAndControls) {
   ASSERT_TRUE(ParseDialogTemplate(ResourceText(117, platform::RT_DIALOG), &dialog));
   EXPECT_EQ(dialog.caption, "按键查看");
   EXPECT_EQ(dialog.width, 256);
-  EXPECT_EQ(dialog.height, 91);
+  EXPECT_EQ(dialog.height, 131);
   // DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
   EXPECT_EQ(dialog.style, 0x80C800C0u);
 
@@ -153,10 +158,10 @@ TEST(DialogTemplate, TheKeyHelpDialogHasItsFrameAndControls) {
     int32_t id, x, y, width, height;
   };
   const Want want[] = {
-      {DialogControlKind::DefaultPushButton, 1002, 199, 69, 50, 14},
+      {DialogControlKind::DefaultPushButton, 1002, 199, 113, 50, 14},
       {DialogControlKind::Text, -1, 10, 4, 122, 8},
       {DialogControlKind::Text, -1, 11, 16, 243, 25},
-      {DialogControlKind::Text, -1, 12, 44, 184, 45},
+      {DialogControlKind::Text, 1003, 12, 44, 243, 66},
       {DialogControlKind::Text, -1, 184, 5, 74, 8},
   };
   ASSERT_EQ(dialog.controls.size(), std::size(want));

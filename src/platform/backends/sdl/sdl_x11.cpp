@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -102,13 +101,19 @@ int IgnoreFailedRequest(Display*, XErrorEvent*) {
   return 0;
 }
 
+void (*gConnectionLost)() = nullptr;
+
 int EndOnConnectionLoss(Display*) {
-  _exit(0);
+  if (gConnectionLost != nullptr) {
+    gConnectionLost();
+  }
+  _exit(1);
 }
 
 }  // namespace
 
-void HandleX11ErrorsQuietly() {
+void HandleX11ErrorsQuietly(void (*connectionLost)()) {
+  gConnectionLost = connectionLost;
   const char* video = SDL_GetCurrentVideoDriver();
   if (video == nullptr || std::strcmp(video, "x11") != 0) {
     return;

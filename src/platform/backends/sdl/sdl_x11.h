@@ -15,9 +15,10 @@ bool X11WithoutWindowManager(SDL_Window* window);
 
 // Xlib's own answers to errors end the program with a message and code 1. Instead, a failed
 // request (about a window the desktop has just taken away, say) is ignored, and when the
-// connection to the X server breaks (the session ended, the server was killed) the program ends
-// at once with code 0: nothing more can be shown, and tearing the windows down over a dead
-// connection would spin in Xlib forever. Call after SDL's video has started.
-void HandleX11ErrorsQuietly();
+// connection to the X server breaks (the session ended, the server was killed)
+// `connectionLost` saves what it must and ends the program at once (else it ends with code 1):
+// nothing more can be shown, and tearing the windows down over a dead connection would spin in
+// Xlib forever. Call after SDL's video has started.
+void HandleX11ErrorsQuietly(void (*connectionLost)());
 
 }  // namespace platform

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The browser build's tests: the wasm headless runner's traces under node, then the game's
+# page in Chromium (skipped with one line where Chromium cannot start).
+#   web_test.sh WEB_BUILD_DIR NATIVE_BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+web=$(cd "$1" && pwd)
+native=$(cd "$2" && pwd)
+work=$web/tests
+mkdir -p "$work"
+
+[ -d "$here/node_modules/playwright-core" ] ||
+  (cd "$here" && npm ci --no-audit --no-fund >/dev/null)
+
+timeout 300 "$here/runner_test.sh" "$web" "$native/tools/headless/puffin-volley-headless" \
+  "$work/runner"
+
+status=0
+timeout 240 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
+case $status in
+  0)
+    # The game recorded in the page is a replay both runners play alike, to its match.
+    replay=$work/browser/recorded.pvr
+    "$native/tools/headless/puffin-volley-headless" --replay "$replay" --title-fields --hash \
+      >"$work/browser/replay_native.txt"
+    "$work/runner/puffin-volley-headless-wasm" --replay "$replay" --title-fields --hash \
+      >"$work/browser/replay_wasm.txt"
+    cmp -s "$work/browser/replay_native.txt" "$work/browser/replay_wasm.txt" ||
+      { echo "FAIL: the page's replay plays differently in the two runners" >&2; exit 1; }
+    awk '$2 != -1 { found = 1 } END { exit !found }' "$work/browser/replay_native.txt" ||
+      { echo "FAIL: the page's replay never leaves the title" >&2; exit 1; }
+    echo "ok: the game in Chromium (screenshots in $work/browser)"
+    ;;
+  77) ;;  # the test said why it skipped
+  *) echo "FAIL: the game in Chromium (screenshots in $work/browser)" >&2; exit 1 ;;
+esac
