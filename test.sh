@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test of Puffin Volley, installing what is missing first:
 #   format  - every C++ file under src/, tests/, tools/ and bench/ as clang-format 14 leaves it;
+#   analysis - clang-tidy, cppcheck and shellcheck with no finding (scripts/check-analysis.sh);
 #   asan    - every unit and whole-program test under AddressSanitizer and UBSan, then each
 #             fuzzer for a bounded time;
 #   release - the game, the tools and the benchmarks, the real-window tests under Xvfb and the
@@ -18,6 +19,9 @@ step() { printf '\n=== %s\n' "$*"; }
 
 step "format"
 ./scripts/check-format.sh
+
+step "analysis"
+./scripts/check-analysis.sh
 
 step "asan: build"
 cmake --preset asan -DPV_FUZZ_SECONDS="$fuzz_seconds" >/dev/null

@@ -26,7 +26,8 @@ for _ in $(seq 100); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 export SDL_AUDIODRIVER=dummy
 mkdir -p "$work/run" # no "bgm" here: the built-in tune plays
 cd "$work/run" || exit 1

@@ -12,11 +12,12 @@
 namespace pv {
 
 GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlayback> replay)
-    : options_(options), playback_(std::move(replay)) {
-  soundDevice_ = std::make_unique<SoundDevice>();
-  controller_ = std::make_unique<GameController>();
-  keyHelp_ = std::make_unique<KeyHelpDialog>();
-  keysDialog_ = std::make_unique<KeysDialog>();
+    : options_(options),
+      playback_(std::move(replay)),
+      soundDevice_(std::make_unique<SoundDevice>()),
+      controller_(std::make_unique<GameController>()),
+      keyHelp_(std::make_unique<KeyHelpDialog>()),
+      keysDialog_(std::make_unique<KeysDialog>()) {
   // The joiner plays the right side, with the first joystick of its own machine.
   const bool joining = !options_.join.empty();
   leftDevice_ = std::make_unique<InputDevice>(joining ? 1 : 0);

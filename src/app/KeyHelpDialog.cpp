@@ -53,6 +53,8 @@ std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english) {
 }
 
 void KeyHelpDialog::OnSetCursor(HWND windowUnderCursor, UINT hitTest, UINT mouseMessage) {
+  // The key list keeps a window's sizing cursors, which a dialog otherwise leaves alone.
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call)
   Window::OnSetCursor(windowUnderCursor, hitTest, mouseMessage);
 }
 

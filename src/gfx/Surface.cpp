@@ -54,7 +54,10 @@ void Surface::Clear() {
 
 const PaletteRange& Surface::Range(int32_t range) const {
   static const PaletteRange kUndefined;
-  return range >= 0 && range < kRangeCount ? ranges_[range] : kUndefined;
+  if (range < 0 || range >= kRangeCount) {
+    return kUndefined;
+  }
+  return ranges_[range];
 }
 
 bool Surface::Defined(int32_t range) const {

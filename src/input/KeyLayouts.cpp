@@ -54,7 +54,10 @@ uint32_t KeyLayouts::ReadLayout(int32_t index) {
 
 const KeyLayout& KeyLayouts::Layout(int32_t index) const {
   static const KeyLayout kEmpty{};
-  return ValidLayout(index) ? layouts_[index] : kEmpty;
+  if (!ValidLayout(index)) {
+    return kEmpty;
+  }
+  return layouts_[index];
 }
 
 KeyLayout KeyLayouts::GameLayout(int32_t device, int32_t layout) {

@@ -32,9 +32,11 @@ inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
 // Opaque handles. Each is a pointer to a type that only the platform layer defines.
+// NOLINTBEGIN(bugprone-macro-parentheses): `name` is pasted into declarations, not an expression.
 #define PLATFORM_DECLARE_HANDLE(name) \
   struct name##__;                    \
   using name = name##__*
+// NOLINTEND(bugprone-macro-parentheses)
 PLATFORM_DECLARE_HANDLE(HWND);
 PLATFORM_DECLARE_HANDLE(HINSTANCE);
 PLATFORM_DECLARE_HANDLE(HMENU);

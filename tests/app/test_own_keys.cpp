@@ -42,7 +42,7 @@ class OwnKeysTest : public app_testing::ProgramFixture<ScriptedDesk> {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string KeyFile(const std::string& text) {
-    const std::string path = (dir_ / "keys.txt").string();
+    std::string path = (dir_ / "keys.txt").string();
     std::ofstream(path) << text;
     return path;
   }

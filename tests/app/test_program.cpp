@@ -720,8 +720,10 @@ TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
       std::filesystem::temp_directory_path() / ("pv-bgm-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   {
+    // A header that lies about its size; written whole, as << would stop at the first zero.
+    const char header[] = "RIFF\x40\0\0\0MIDSfmt \xff\xff\xff\x7f";
     std::ofstream bgm(dir / "bgm", std::ios::binary);
-    bgm << "RIFF\x40\0\0\0MIDSfmt \xff\xff\xff\x7f";  // a header that lies about its size
+    bgm.write(header, sizeof header - 1);
   }
   std::filesystem::current_path(dir);
   desk_->Script(Join(ThreeZ(), {{2000, [&] {

@@ -162,8 +162,8 @@ class EffectTest : public ::testing::Test {
 
   std::string WriteFile(const Bytes& bytes) {
     // CTest runs the tests of this file side by side: each process writes its own files.
-    const std::string path = ::testing::TempDir() + "pv_wave_" + std::to_string(getpid()) + "_" +
-                             std::to_string(files_.size()) + ".wav";
+    std::string path = ::testing::TempDir() + "pv_wave_" + std::to_string(getpid()) + "_" +
+                       std::to_string(files_.size()) + ".wav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

@@ -12,17 +12,11 @@ set -u
 
 program=$(realpath "$1")
 out=${2:-$(mktemp -d)}
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed"
-  exit 77
-fi
-for tool in openbox xprop xmessage import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-mkdir -p "$out"
-rm -f "$out"/*.png
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
+need_xvfb "" openbox xprop xmessage import convert
+mkdir -p "$out"
+rm -f "$out"/*.png
 
 start_game_display
 wm_pid=

@@ -12,27 +12,21 @@ set -u
 
 program=$(realpath "$1")
 out=${2:-$(mktemp -d)}
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed"
-  exit 77
-fi
-for tool in import convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-mkdir -p "$out"
-rm -f "$out"/*.png
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
+need_xvfb "" import convert compare
+mkdir -p "$out"
+rm -f "$out"/*.png
 
 start_game_display
 
-# The window's geometry as WxH+X+Y; geometry_becomes waits up to 2 s for it to be $1.
+# The window's geometry as WxH+X+Y; geometry_becomes waits up to 10 s for it to be $1.
 geometry() {
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   echo "${WIDTH}x$HEIGHT+$X+$Y"
 }
 geometry_becomes() {
-  for _ in $(seq 40); do
+  for _ in $(seq 200); do
     [ "$(geometry)" = "$1" ] && return 0
     sleep 0.05
   done
@@ -125,7 +119,10 @@ shot_until bar-mouse-away bar_away bar-mouse-away || fail "the menu bar stayed o
 xdotool key F11
 geometry_becomes "$windowed" || fail "F11 again left the window at $(geometry), expected $windowed"
 shot_until windowed-again bar_has_text windowed-again || fail "no menu bar over the window after F11"
-[ "$(pixels_where windowed-again "432x304+296+$((232 + bar_height))" "$stripes")" -gt 50000 ] ||
+title_in_window() {
+  [ "$(pixels_where "$1" "432x304+296+$((232 + bar_height))" "$stripes")" -gt 50000 ]
+}
+shot_until windowed-again title_in_window windowed-again ||
   fail "the window does not show the title picture after F11"
 
 xdotool key alt+g

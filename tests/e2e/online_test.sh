@@ -31,14 +31,7 @@ run_cli 2 --join 127.0.0.1 --replay game.pvr
 head -n 1 "$out/stderr" | grep -q 'an online game cannot be replayed' ||
   fail "--join with --replay said '$(head -n 1 "$out/stderr")'"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed; the command-line checks ran"
-  [ "$failures" -eq 0 ] || exit 1
-  exit 77
-fi
-for tool in import convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+need_xvfb "the command-line checks" import convert compare
 
 xvfb_pid=
 host_pid=

@@ -12,15 +12,9 @@ out="$work/xvfb"
 rm -rf "$out"
 mkdir -p "$out"
 [ -x "$program" ] || { echo "FAIL: no $program; package_test.sh unpacks it"; exit 1; }
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed"
-  exit 77
-fi
-for tool in import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
+need_xvfb "" import convert
 
 start_game_display
 echo "display $DISPLAY"

@@ -36,15 +36,9 @@ check_no_display() {  # label, expected text of the line, env arguments...
 }
 check_no_display "no DISPLAY" "DISPLAY is not set" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
-  echo "SKIP: Xvfb or xdotool is not installed; the no-display checks ran"
-  [ "$failures" -eq 0 ] || exit 1
-  exit 77
-fi
-for tool in import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+# With a server, the same driver is tried beside a display that works, below.
+have_xvfb || check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
+need_xvfb "the no-display checks" import convert
 
 start_game_display
 # A display that works, but a video driver that does not exist: the line names the driver, not

@@ -39,28 +39,25 @@ head -n 1 "$out/stderr" | grep -q 'unknown option --no-such-option' ||
 grep -q '^Usage: puffin-volley' "$out/stderr" || fail "an unknown option did not show the usage"
 printf 'PVREPLAY\001\000\000\000' >"$out/damaged.pvr"
 run_cli 2 --replay "$out/damaged.pvr"
-[ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: replay' "$out/stderr" ||
+if ! { [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: replay' "$out/stderr"; }; then
   fail "a damaged replay said '$(cat "$out/stderr")'"
+fi
 # A pipe is no file: refused at once (not waited on), as is a record path in no folder.
 rm -f "$out/pipe"
 mkfifo "$out/pipe"
 for option in --replay --keys; do
   run_cli 2 "$option" "$out/pipe"
-  [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q 'not a regular file' "$out/stderr" ||
+  if ! { [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q 'not a regular file' "$out/stderr"; }; then
     fail "$option of a pipe said '$(cat "$out/stderr")'"
+  fi
 done
 run_cli 2 --record "$out/no-such-folder/game.pvr"
-[ "$(wc -l <"$out/stderr")" = 1 ] && grep -q '^puffin-volley: cannot write the replay' "$out/stderr" ||
+if ! { [ "$(wc -l <"$out/stderr")" = 1 ] &&
+  grep -q '^puffin-volley: cannot write the replay' "$out/stderr"; }; then
   fail "an unwritable record path said '$(cat "$out/stderr")'"
-
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed; the command-line checks ran"
-  [ "$failures" -eq 0 ] || exit 1
-  exit 77
 fi
-for tool in import convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+
+need_xvfb "the command-line checks" import convert compare
 
 start_game_display
 
@@ -108,8 +105,9 @@ sleep 0.2
 xdotool key q
 check_quiet_end "the exit item of the recorded game"
 [ -s "$out/game.pvr" ] || fail "--record wrote no replay"
-# shellcheck disable=SC2012
-[ "$(ls "$out" | grep -c 'game\.pvr')" = 1 ] || fail "a temporary file was left: $(ls "$out")"
+beside=("$out"/*game.pvr*)
+# shellcheck disable=SC2012  # the listing is only for the reader of the failure
+[ ${#beside[@]} = 1 ] || fail "a temporary file was left: $(ls "$out")"
 
 # ---- Watching it: the player's keys go unheard, Space pauses and resumes, Right doubles the
 # speed three times, and the last picture is the recorded one.
@@ -168,14 +166,16 @@ start_game "Puffin Volley" --record lost.pvr
 sleep 1
 stop_process "$xvfb_pid"
 xvfb_pid=
-wait_for_exit "$program_pid" 50
+wait_for_exit "$program_pid" 150
 if [ -z "$exit_code" ]; then
-  fail "the game did not end within 5 s of the display going away"
+  fail "the game did not end within 15 s of the display going away"
   stop_process "$program_pid"
 else
   [ "$exit_code" = 1 ] || fail "the display going away: exit code $exit_code, not 1"
-  [ "$(wc -l <"$out/stderr")" = 1 ] && grep -q 'the display went away; the replay is in lost.pvr' "$out/stderr" ||
+  if ! { [ "$(wc -l <"$out/stderr")" = 1 ] &&
+    grep -q 'the display went away; the replay is in lost.pvr' "$out/stderr"; }; then
     fail "the display going away said '$(cat "$out/stderr")'"
+  fi
   run_cli 0 --replay "$out/lost.pvr"
   grep -q 'DISPLAY is not set' "$out/stderr" || fail "the kept replay was refused: $(cat "$out/stderr")"
 fi

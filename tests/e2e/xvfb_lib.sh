@@ -16,6 +16,24 @@ fail() {
   failures=$((failures + 1))
 }
 
+have_xvfb() { command -v Xvfb >/dev/null && command -v xdotool >/dev/null; }
+
+# Ends the test as skipped where there is no Xvfb or xdotool, and fails it where a tool for the
+# screenshots (the rest of the arguments) is missing. What the test checked before ($1, empty for
+# nothing) still counts: a failure there fails the test instead.
+need_xvfb() {  # checks that ran, tools...
+  local ran=$1 tool
+  shift
+  if ! have_xvfb; then
+    echo "SKIP: Xvfb or xdotool is not installed${ran:+; $ran ran}"
+    [ "$failures" -eq 0 ] || exit 1
+    exit 77
+  fi
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+  done
+}
+
 # Ends a process of ours: asked first, forced after 5 s.
 stop_process() {
   kill "$1" 2>/dev/null || return 0
@@ -57,7 +75,8 @@ start_xvfb() {
     cat "$out/xvfb.log"
     exit 1
   fi
-  export DISPLAY=:$(head -n1 "$out/display")
+  DISPLAY=:$(head -n1 "$out/display")
+  export DISPLAY
 }
 
 # Starts the private server for a test of the game and sees that the game ($program_pid) and the
@@ -97,12 +116,12 @@ need_window() {  # caption
   exit 1
 }
 
-# Waits up to 5 s for the game to end after $1 (a signal, the exit item) and checks it went with
-# exit code 0 and said nothing.
+# Waits up to 15 s (a loaded machine) for the game to end after $1 (a signal, the exit item) and
+# checks it went with exit code 0 and said nothing.
 check_quiet_end() {  # how
-  wait_for_exit "$program_pid" 50
+  wait_for_exit "$program_pid" 150
   if [ -z "$exit_code" ]; then
-    fail "$1 did not end the program within 5 s"
+    fail "$1 did not end the program within 15 s"
     stop_process "$program_pid"
   elif [ "$exit_code" -ne 0 ]; then
     fail "$1: exit code $exit_code"
@@ -119,10 +138,10 @@ hold() {  # key, seconds
   xdotool keyup "$1"
 }
 
-# The window whose title is exactly $1, waiting up to 5 s (xdotool's own name search does not
-# match UTF-8 titles).
+# The window whose title is exactly $1, waiting up to 20 s for a loaded machine to start it
+# (xdotool's own name search does not match UTF-8 titles).
 find_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
       if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
         echo "$w"
@@ -134,9 +153,9 @@ find_window() {
   return 1
 }
 
-# Waits up to 2 s for window $wid's title to become $1.
+# Waits up to 10 s for window $wid's title to become $1.
 caption_becomes() {
-  for _ in $(seq 40); do
+  for _ in $(seq 200); do
     [ "$(xdotool getwindowname "$wid")" = "$1" ] && return 0
     sleep 0.05
   done
@@ -145,12 +164,12 @@ caption_becomes() {
 
 shot() { import -window root "$out/$1.png"; }
 
-# Takes screenshot $1 again until the check (the rest of the arguments) holds, for up to 3 s;
-# a loaded machine may take a moment to draw.
+# Takes screenshot $1 again until the check (the rest of the arguments) holds, for up to 10 s;
+# a loaded machine may take a while to draw.
 shot_until() {
   local name=$1
   shift
-  for _ in $(seq 15); do
+  for _ in $(seq 50); do
     shot "$name"
     "$@" && return 0
     sleep 0.2

@@ -9,20 +9,11 @@ set -u
 
 demo=$1
 out=${2:-$(mktemp -d)}
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed"
-  exit 77
-fi
-for tool in xdotool import convert compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed"
-    exit 1
-  fi
-done
-mkdir -p "$out"
-rm -f "$out"/*.png
 # shellcheck source=xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
+need_xvfb "" import convert compare
+mkdir -p "$out"
+rm -f "$out"/*.png
 
 xvfb_pid=
 demo_pid=
@@ -60,7 +51,9 @@ bar_height=20
 [ "$HEIGHT" = $((304 + bar_height)) ] || fail "window height $HEIGHT, expected $((304 + bar_height))"
 [ "$(xdotool getwindowname "$wid")" = "Puffin Volley" ] || fail "title is '$(xdotool getwindowname "$wid")'"
 
-dropdown_differs() { [ "$(changed_pixels closed "$1" "$drop")" "$2" "$3" ]; }
+# Shot NAME against the closed bar: a dropdown shows (more than 2000 pixels changed), or is gone.
+dropdown_shown() { [ "$(changed_pixels closed "$1" "$drop")" -gt 2000 ]; }
+dropdown_gone() { [ "$(changed_pixels closed "$1" "$drop")" -lt 200 ]; }
 dialog_has_text() { [ "$(dark_pixels dialog "${D_WIDTH}x${D_HEIGHT}+$D_X+$D_Y")" -gt 200 ]; }
 
 click_at() {  # window-relative
@@ -84,7 +77,7 @@ echo "menu titles at: ${titles[*]}"
 read -r first_start first_end <<<"${titles[0]:-8 40}"
 click_at $(((first_start + first_end) / 2)) $((bar_height / 2))
 drop="200x90+$X+$((Y + bar_height))"
-shot_until open dropdown_differs open -gt 2000
+shot_until open dropdown_shown open
 drop_changed=$(changed_pixels closed open "$drop")
 drop_dark=$(dark_pixels open "$drop")
 echo "dropdown: $drop_changed pixels changed, $drop_dark dark"
@@ -95,7 +88,7 @@ echo "dropdown: $drop_changed pixels changed, $drop_dark dark"
 click_at $((first_start + 16)) $((bar_height + 12))
 caption_becomes "Puffin Volley - command 40013" ||
   fail "the click on the first item did not arrive (title '$(xdotool getwindowname "$wid")')"
-shot_until chosen dropdown_differs chosen -lt 200
+shot_until chosen dropdown_gone chosen
 closed_again=$(changed_pixels closed chosen "$drop")
 [ "$closed_again" -lt 200 ] || fail "the dropdown stayed open after the click ($closed_again pixels)"
 
@@ -143,9 +136,9 @@ press z "Puffin Volley - key 90"
 # Alt+G opens the first menu from the keyboard, Escape closes it again without reaching the
 # window (the caption keeps the last key).
 xdotool key --window "$wid" alt+g
-shot_until keymenu dropdown_differs keymenu -gt 2000 || fail "Alt+G opened no menu"
+shot_until keymenu dropdown_shown keymenu || fail "Alt+G opened no menu"
 xdotool key --window "$wid" Escape
-shot_until keyclosed dropdown_differs keyclosed -lt 200 || fail "Escape left the menu open"
+shot_until keyclosed dropdown_gone keyclosed || fail "Escape left the menu open"
 [ "$(xdotool getwindowname "$wid")" = "Puffin Volley - key 90" ] ||
   fail "Escape in the menu reached the window ('$(xdotool getwindowname "$wid")')"
 

@@ -66,6 +66,7 @@ TEST(DirtyRectList, HoldsFiftyRectanglesAndDropsTheRest) {
   c.list.Restore();
   EXPECT_EQ(c.list.Count(), 0);
   std::vector<Rect> held;
+  held.reserve(50);
   for (int i = 0; i < 50; ++i) {
     held.push_back({i, 2 * i, 3, 4});
   }

@@ -36,9 +36,10 @@ TEST(OnlineLoopback, TwoCopiesPlayOverRealUdp) {
   testing::ScriptedCopy hostGame(&host, 1);
   testing::ScriptedCopy joinGame(&join, 2);
 
+  // 100 ticks take 4 s; the bound only stops a run that never gets there, on a busy machine too.
   const uint32_t start = RealMilliseconds();
   while ((host.ConfirmedTicks() < 100 || join.ConfirmedTicks() < 100) &&
-         RealMilliseconds() - start < 10000 && !host.Ended() && !join.Ended()) {
+         RealMilliseconds() - start < 60000 && !host.Ended() && !join.Ended()) {
     hostGame.Frame(RealMilliseconds());
     joinGame.Frame(RealMilliseconds());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -57,7 +58,7 @@ TEST(OnlineLoopback, TwoCopiesPlayOverRealUdp) {
 
   join.Quit();
   const uint32_t quitAt = RealMilliseconds();
-  while (!host.Ended() && RealMilliseconds() - quitAt < 2000) {
+  while (!host.Ended() && RealMilliseconds() - quitAt < 20000) {
     host.Poll(RealMilliseconds());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -48,6 +48,7 @@ std::vector<Rect> SheetFrames() {
 
 std::vector<Rect> BallFrames() {
   std::vector<Rect> frames;
+  frames.reserve(8);
   for (int c = 0; c < 5; ++c) {
     frames.push_back({40 * c, 0, 40, 40});
   }

@@ -34,6 +34,7 @@ bool SamePixels(const Surface& a, const Surface& b) {
 std::vector<int32_t> UpcomingDraws(int32_t n) {
   const uint32_t saved = RandomState();
   std::vector<int32_t> draws;
+  draws.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     draws.push_back(random());
   }

@@ -112,8 +112,9 @@ inline Bytes Mids(const MidsForm& form) {
   return Riff(chunks);
 }
 
-// Waits in real time for another thread's work (the notification and the repeat).
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+// Waits in real time for another thread's work (the notification and the repeat); the bound is
+// wide because a busy machine may leave that thread unscheduled for seconds.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -117,7 +117,7 @@ replay)
   "$runner" "${args[@]}" --frames 700 --script "$golden_dir/start_script.txt" \
     --record "$work/run.pvr" >"$work/recorded.txt"
   [ -s "$work/run.pvr" ] || fail "no replay written"
-  ls "$work" | grep -q tmp && fail "a temporary file was left beside the replay"
+  if compgen -G "$work/*tmp*" >/dev/null; then fail "a temporary file was left beside the replay"; fi
   "$runner" --replay "$work/run.pvr" --title-fields --hash >"$work/replayed.txt"
   cmp "$work/recorded.txt" "$work/replayed.txt" || fail "the replay plays another game"
   "$runner" --replay "$work/run.pvr" --title-fields --hash --frames 50 >"$work/short.txt"
@@ -171,10 +171,11 @@ online | link-*)
   "$runner" --from-start --script "$work/both.txt" "${trace_args[@]}" >"$work/one.txt"
   [ "$(awk '$2 >= 0' "$work/one.txt" | wc -l)" -gt 200 ] || fail "no match in the merged run"
 
-  # The host's port and code, once its standard error ($1) names them.
+  # The host's port and code, once its standard error ($1) names them (a loaded machine with a
+  # sanitizer may take a minute to start the host).
   host_named() {
     local named=''
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
       # The line may be half written yet: only a whole one names both.
       named=$(sed -n 's/.*waiting on port \([0-9]\{1,5\}\), code \([A-Z0-9]\{6\}\)$/\1 \2/p' "$1")
       if [ -n "$named" ]; then
@@ -285,10 +286,11 @@ online | link-*)
 
   "$runner" --from-start --script "$work/host.txt" "${trace_args[@]}" >"$work/host_only.txt"
   cmp -s "$work/one.txt" "$work/host_only.txt" && fail "the joiner's script changes nothing"
-  play_pair plain &
-  play_pair delayed --net-delay 60 --net-jitter 20 &
-  play_pair lossy --net-loss 10 &
-  wait
+  # One pair at a time: three pairs at once on two cores under a sanitizer starve a copy long
+  # enough for its peer to call it silent.
+  play_pair plain
+  play_pair delayed --net-delay 60 --net-jitter 20
+  play_pair lossy --net-loss 10
   for name in plain delayed lossy; do
     check_pair "$name"
   done

@@ -117,7 +117,8 @@ IndexedImage Burst(const tools::Unifont& font, const std::u32string& versus) {
   // A dark streak down the middle of every spike.
   for (int i = 0; i < points; ++i) {
     const double a = 2 * kPi * i / points - kPi / 2;
-    for (double r = 60; r < 70; r += 0.5) {
+    for (int step = 0; step < 20; ++step) {
+      const double r = 60 + 0.5 * step;  // exact halves, as a float counter would give
       const int x = static_cast<int>(80 + r * std::cos(a));
       const int y = static_cast<int>(80 + r * std::sin(a));
       if (body.On(x, y)) {

@@ -492,7 +492,9 @@ bool CutSoundFont(const std::vector<uint8_t>& font, const std::vector<PresetUse>
     if (info.count(kept) != 0) {
       const Span s = info[kept];
       std::string text(reinterpret_cast<const char*>(s.data), s.size);
-      text = text.substr(0, text.find('\0'));
+      if (const size_t end = text.find('\0'); end != std::string::npos) {
+        text.resize(end);
+      }
       infoChunks.push_back(InfoString(kept, text));
     }
   }

@@ -18,7 +18,8 @@ for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break
   sleep 0.05
 done
-export DISPLAY=:$(head -n1 "$tmp/display")
+DISPLAY=:$(head -n1 "$tmp/display")
+export DISPLAY
 tick=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

@@ -49,8 +49,9 @@ const int32_t* ColumnTable(const pv::Rect& source, const pv::Rect& target, const
   thread_local std::vector<int32_t> table;
   table.resize(static_cast<size_t>(span.dx1 - span.dx0));
   for (int32_t dx = span.dx0; dx < span.dx1; ++dx) {
-    table[static_cast<size_t>(dx - span.dx0)] =
+    const int32_t column =
         source.x + static_cast<int32_t>(int64_t{dx} * source.width / target.width);
+    table[static_cast<size_t>(dx - span.dx0)] = column;
   }
   return table.data();
 }
@@ -61,7 +62,8 @@ int32_t SourceRow(const pv::Rect& source, const pv::Rect& target, int32_t dy) {
 
 uint32_t* TargetRow(const pv::RgbImage& destination, const pv::Rect& target, const Span& span,
                     int32_t dy) {
-  return destination.pixels + (int64_t{target.y} + dy) * destination.stride + target.x + span.dx0;
+  const int64_t offset = (int64_t{target.y} + dy) * destination.stride + target.x + span.dx0;
+  return destination.pixels + offset;
 }
 
 // The longest run of destination columns that one source column may fill with a single

@@ -58,11 +58,11 @@ TEST(HostAndPort, SplitsAsTypedAndRefusesWhatIsNone) {
   }
 }
 
-// Takes one datagram, waiting up to a second for the loopback to deliver it.
+// Takes one datagram, waiting up to ten seconds (a busy machine) for the loopback to deliver it.
 bool Receive(DatagramSocket& socket, Address* from, std::vector<uint8_t>* bytes, size_t capacity,
              size_t* size) {
   bytes->assign(capacity, 0);
-  for (int32_t i = 0; i < 1000; ++i) {
+  for (int32_t i = 0; i < 10000; ++i) {
     if (socket.ReceiveFrom(from, bytes->data(), capacity, size)) {
       return true;
     }

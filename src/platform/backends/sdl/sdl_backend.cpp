@@ -707,6 +707,8 @@ void SdlBackend::AudioTrampoline(void* self, uint8_t* stream, int len) {
   auto* backend = static_cast<SdlBackend*>(self);
   std::memset(stream, 0, static_cast<size_t>(len));
   const int32_t frames = len / static_cast<int32_t>(sizeof(float) * backend->audioChannels_);
+  // SDL hands the float stream it asked for as bytes, aligned for its format.
+  // cppcheck-suppress invalidPointerCast
   backend->audioCallback_(backend->audioUser_, reinterpret_cast<float*>(stream), frames);
 }
 

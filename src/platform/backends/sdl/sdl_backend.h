@@ -27,7 +27,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
 // ...), empty before the first window or when `backend` is not the SDL backend.
 std::string SdlRendererName(Backend& backend);
 
-class SdlBackend : public Backend {
+class SdlBackend final : public Backend {
  public:
   // Call only after SDL's video subsystem has started (CreateSdlBackend).
   SdlBackend();

@@ -6,8 +6,10 @@
 
 #include "platform/backend.h"
 
+// NOLINTBEGIN(bugprone-reserved-identifier): SDL names them so.
 struct _SDL_Joystick;
 struct _SDL_GameController;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace platform {
 

@@ -31,7 +31,7 @@ constexpr int32_t kChunkFrames = 256;
 class WebBackend;
 WebBackend* gBackend = nullptr;  // the page's events reach the one backend through this
 
-class WebBackend : public Backend {
+class WebBackend final : public Backend {
  public:
   WebBackend();
   ~WebBackend() override;
@@ -476,7 +476,8 @@ void WebBackend::PresentNativeWindow(NativeWindowId window, const WindowImage& i
         const uint32_t* src = layer.pixels + sy * layer.stride;
         uint32_t* dst = w->pixels.data() + static_cast<size_t>(y) * image.width;
         for (int32_t x = x0; x < x1; ++x) {
-          dst[x] = src[int64_t{x - layer.dstX} * layer.width / layer.dstWidth];
+          const int64_t sx = int64_t{x - layer.dstX} * layer.width / layer.dstWidth;
+          dst[x] = src[sx];
         }
       }
     }
