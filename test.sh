@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test of Puffin Volley, installing what is missing first:
 #   format  - every C++ file under src/, tests/, tools/ and bench/ as clang-format 14 leaves it;
 #   analysis - clang-tidy, cppcheck and shellcheck with no finding (scripts/check-analysis.sh);

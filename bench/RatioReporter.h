@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmarks' console report followed by the ratios of their times to a reference measured in
 // the same run (of the means when repeated), so a figure means the same on any machine.

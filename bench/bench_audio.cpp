@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effects' share of the audio thread, and how soon a played effect reaches the output.
 //
 // BM_MixTenEffects: the output's callback with ten effects sounding at once (the seven game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of a demonstration match against a memcpy of one 432 x 304 surface, in the same run.
 //
 // BM_DemonstrationFrame: Match::Step of a match started as the title's time-out starts it (both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer's share of the audio thread. Each benchmark runs the shared output's callback
 // on the headless output (256 frames at 48 kHz, a 5.3 ms period) and reports the time of one
 // period's callbacks over the period itself: the share of one core they take.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window system's share of a frame, against a memcpy of the 432 x 304 x 4 bytes of the
 // window picture, in one run: the stretch of the 8-bit picture through its colour table into a
 // window with the game's menu bar and the hand-over of the window image (to a backend that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presenting through SDL's GPU renderer, processor side only: the conversion of the 432 x 304
 // 8-bit picture through its colour table, and that plus the texture upload, against a memcpy of
 // the 432 x 304 x 4 bytes the upload moves, in one run. Needs a display (DISPLAY set, or under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a rollback costs, against a memcpy of the two 432 x 304 surfaces in the same run.
 //
 // BM_Capture / BM_Restore / BM_Hash: one snapshot of a demonstration match taken, given back,

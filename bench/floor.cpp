@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the real-window figures: the least a program can do and still show what the
 // game shows, a bare SDL2 window presenting a 432 x 304 picture 25 times a second through the
 // same software renderer, with no game, no menu and no sound. The figures of the game are read

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Processor use of the real program under a private Xvfb server with the built-in tune: one copy
 # alone, then two copies playing online over 127.0.0.1 (host and joiner). Nobody presses
 # anything, so each runs the title and then the demonstration; after the title's wait each

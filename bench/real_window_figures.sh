@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's figures under a private Xvfb server, measured from outside the game:
 #   - processor use over 30 s of a demonstration with its music, at the default 432 x 304 and
 #     with the client area at 1280 x 800;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's half of bench/web_cpu.sh: prints the processor seconds per second that every
 // Chromium process used over SECONDS of a one-player match with the tune, then the threads that
 // spent the most.

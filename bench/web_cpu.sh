@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Processor use of a match with the tune, in the browser against the desktop game, in one run:
 # the desktop program under a private Xvfb server (audio to SDL's disk driver, so the mixer and
 # the synthesizer run at their real pace) and the page in headless Chromium. Each plays a

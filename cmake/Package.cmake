@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cmake --build --preset release --target package` makes
 # build/release/puffin-volley_<version>_<architecture>.deb from the install rules, under /usr.
 # dpkg-shlibdeps (Debian's dpkg-dev) finds the run-time libraries the program links, SDL2 and

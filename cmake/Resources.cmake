@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embeds every file listed in resources/resources.txt into the executable.
 # Each line: TYPE ID-OR-NAME PATH (relative to resources/). Lines starting with # are comments.
 # A .bmp file loses its 14-byte file header, so the bytes are exactly a BITMAP resource.

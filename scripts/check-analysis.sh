@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails on any finding of the three static analysers, listing what they found:
 #   clang-tidy 14  - the checks of .clang-tidy over the sources of src/, tools/, bench/ and the
 #                    fuzzers, from the compile database of build/analysis (configured here with

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails, listing them, when any C++ file under src/, tests/, tools/ or bench/ is not formatted as
-# .clang-format says (by clang-format 14, so every machine agrees). To mend them:
+# .clang-format says (by clang-format 14, so every machine agrees), or when a C++ file or a
+# script does not carry the licence line in its first two lines. To mend the formatting:
 #   scripts/check-format.sh --fix
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,17 @@ done
 if [ ${#unformatted[@]} -ne 0 ]; then
   echo "Not formatted with $format (scripts/check-format.sh --fix mends them):" >&2
   printf '  %s\n' "${unformatted[@]}" >&2
+  exit 1
+fi
+unlicensed=()
+while IFS= read -r file; do
+  if ! head -n 2 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later'; then
+    unlicensed+=("$file")
+  fi
+done < <(git ls-files '*.cpp' '*.h' '*.sh' '*.cmake' '*.js' '*.mjs' 'CMakeLists.txt' '*/CMakeLists.txt')
+if [ ${#unlicensed[@]} -ne 0 ]; then
+  echo "No SPDX-License-Identifier line at the top of:" >&2
+  printf '  %s\n' "${unlicensed[@]}" >&2
   exit 1
 fi
 echo "${#files[@]} files formatted"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that are missing for building and playing ("play") or for
 # building and running every test ("test"). Uses apt-get as root, or through sudo.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every generator of resources/, docs/ and the desktop icons from a build folder (default
 # build/release).
 # The output is committed; running this again reproduces the same bytes.

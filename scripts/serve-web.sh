@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Serves the browser build for development: scripts/serve-web.sh [SITE_DIR] [PORT], then open
 # http://localhost:8000/ (SITE_DIR defaults to build/web/site). The game runs on a worker with
 # threads, which browsers allow only on a page that isolates itself from other sites, so every

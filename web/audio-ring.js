@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's audio stream in the page: the game's mixer writes frames into a ring in its own
 // memory, and this worklet takes them out, 128 at a time, as the audio device asks.
 class PuffinRing extends AudioWorkletProcessor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puffin Volley in the browser: reads the options the page passes, opens the page's window
 // system and runs the program on the worker the page started for it.
 #include <cstdio>

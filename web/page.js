@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the browser backend: the audio context with the game's effects ring and
 // the tune's synthesizer, started at the first click or key as browsers ask. The game's
 // workers load this script too; only the page's own thread does anything here.

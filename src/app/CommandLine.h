@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's options. Started without any, the game runs with its defaults: it reads no
 // file but "bgm" and writes none.

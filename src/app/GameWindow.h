@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window and the owner of the game: the sound device, the two input devices, the game
 // controller and the key-help dialog. Its idle call is the frame tick and its commands are the

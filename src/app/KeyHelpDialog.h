@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key list: a modeless dialog from resource 117 owned by the main window, closed by its
 // close button or its close box, and never open twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keys dialog (Configure > Keys...): a modeless dialog from resource 118 owned by the main
 // window. Each button is one action of one side showing its key; clicked, it waits for the next

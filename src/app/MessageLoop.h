@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's message loop: every waiting message is handled, and whenever the queue is empty
 // the one idle target gets its idle call. When that call ran no frame, the loop rests until a

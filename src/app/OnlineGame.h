@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One online game as a window runs it: the session with the other copy and this copy's game,
 // tick by tick. Each tick takes this copy's raw flag word at once and the other's as the session

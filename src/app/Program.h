@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program after its backend is installed: the main window, the message loop until the quit
 // message, and the tear-down. The entry point installs the SDL backend; tests install the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a replay being watched stands: the next tick's raw flag words, the menu commands due
 // before it, and how much faster or slower than recorded it plays.

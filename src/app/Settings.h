@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings that stay from one game to the next: speed, points to win, language,
 // fullscreen, the window's place and size, the two volumes and the players' keys. They live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puffin Volley: reads its options, opens the real window system and runs the program.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers of the program's dialog controls. The resources' own numbers are generated from
 // resources/resources.txt into resources/ResourceIds.h; the menu commands are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The effects of one tick, kept instead of played: the online game runs ticks on a guess of the
 // other player's input and runs them again when the guess was wrong, so what a tick sounds like

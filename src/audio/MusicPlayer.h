@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The background tune: a "MIDS" image turned into MIDI stream buffers once at load, queued on a
 // MIDI stream to play, and queued again each time the last buffer comes back, until stopped.

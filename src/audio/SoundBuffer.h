@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One playable sound effect in its own static device buffer, with the full set of playback
 // controls. Without a device every control does nothing and reports failure, so the game runs

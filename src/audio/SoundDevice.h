@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one sound device of the program, opened for the main window; every effect reaches it
 // through the shared handle, which stays null when there is no sound output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sound effect filled from a RIFF WAVE image: a WAVE resource of the program by number or
 // name, or a file.

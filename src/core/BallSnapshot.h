@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ball as a player sees it in one frame of play.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The court's size in pixels; the surfaces, the window's client area and all game coordinates
 // are measured against it.

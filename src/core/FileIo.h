@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and writing the few files the game keeps: only regular files are read, never a pipe
 // or a device that could stall the start, and a file is replaced whole or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the little-endian numbers of the game's file formats (pictures, waves, the tune, the
 // glyphs) whatever order the machine keeps its own numbers in.

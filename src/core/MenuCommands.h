@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu commands, as WM_COMMAND carries them in the low word of wParam: the window answers
 // them, and a replay keeps those that change the game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One side's input for one game step; element 0 of a pair is the left side, element 1 the right.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's one random generator. Its state starts at 1 and the game never reseeds it, so a
 // run with the same input replays exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rectangle as the game writes it: left, top, width and height in pixels.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A true-colour picture in memory that someone else owns: 0x00RRGGBB pixels, rows top-down.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one UTF-8 decoder of the game and its tools: the menu and dialog templates check their
 // texts with it, the UI text draws with it, and the glyph generator picks its glyphs with it.

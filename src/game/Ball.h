@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The volleyball of a match: its flight with bounces off the walls, the ceiling and the net, its
 // landing, its answer to a player's touch, the landing point the computer aims by, and its

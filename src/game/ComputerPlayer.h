@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The computer's side of a match: every frame it presses, for its puffin, the directions and the
 // power button a human would, so the puffin obeys it exactly as it obeys a player.

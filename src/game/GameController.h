@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one object between the window and the game: it owns the two surfaces, the tune, the match
 // and the title, and on every frame tick runs either the title or a match.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything one tick of the game can change, taken whole so that a rollback can go back to it
 // and run the ticks since then again: the controller, the title, the match with its court,

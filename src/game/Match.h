@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One match between the left and the right puffin: the serve, the frame's fixed order of ball
 // and players, the hits, the points and the score, the banners between rallies, the slow motion

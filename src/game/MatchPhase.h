@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a match stands; the numbers are part of the runner's trace.
 #include <cstdint>

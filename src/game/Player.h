@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One puffin of a match: it runs, jumps, power-hits, dives, lies after a dive and strikes its
 // winner's or loser's pose, obeying one PlayerInput a frame (written by the computer player when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a puffin is doing; the numbers are part of the runner's trace.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An 8-bit picture in memory with a clip rectangle: a picture loaded from a BITMAP resource, or
 // a blank one made to be drawn into. Every blit reads from a Bitmap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pixel loops shared by Bitmap and SpriteFrame: clipped copies into a PixelView, with or
 // without a transparent index range, mirrored, or scaled with 10-bit fixed-point factors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rectangles one moving object drew into this frame, so that the next frame can copy the
 // background back over them before drawing again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A brightness group of colour indices of a surface, with its level and its fade step.
 #include <cstdint>

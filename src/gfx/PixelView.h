@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block of a bitmap that all drawing uses: its pixel memory and the rectangle drawing may
 // write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One rectangle of a Bitmap (an animation frame, a tile, a digit) with the range of colour
 // indices that are not drawn.

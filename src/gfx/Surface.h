@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 432 x 304 picture that the game draws into and shows: a Bitmap with the colours it was made
 // with, the colours after brightness scaling, and sixteen palette ranges that fade.

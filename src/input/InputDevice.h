@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One side's source of input: eight keyboard layouts and, while one answers, a joystick, all
 // read every frame and combined into one flag word.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One joystick (id 0 or 1): its axis centres, taken whenever it starts answering (at
 // construction, or when a pad is plugged in later), and the last position it reported.

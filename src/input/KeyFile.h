@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The players' own keys, read from a small text file. Each line gives one key to one action of
 // one side, by the key's SDL name:

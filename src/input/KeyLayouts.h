@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Eight keyboard layouts of one input device: each turns the keys that are down at the moment
 // of the read into one bit per layout entry.

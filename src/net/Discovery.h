@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding a game hosted on the local network without typing an address: the joiner broadcasts
 // a probe on the game port, and a host still waiting for its opponent answers with its name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The invite: the short code a host makes and shows, which only the player it is told to can
 // give back, the random session token the handshake agrees, and the line that tells the host's

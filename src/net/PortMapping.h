@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A waiting host's request to its home router to forward the game's port, and the line that
 // tells the player what to give the other. The router is asked on a thread of its own, since

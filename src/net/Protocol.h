@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The packets two copies of the game exchange, their bytes and their parser. The parser reads
 // bytes from anyone on the network: it checks every field and keeps nothing unless the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One online game as this copy sees it: the handshake with the other copy, both players' input
 // words tick by tick, the prediction of the other's input until it is confirmed, the rollback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a backend supplies to the window system: native windows and their events, showing a
 // finished window image, the millisecond clock and sleeping, joysticks and one audio output

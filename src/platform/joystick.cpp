@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Joysticks 0 and 1 over the backend: the range is always 0..65535, and a joystick answers
 // only while it is connected.
 #include "platform/joystick.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The joystick services: capabilities and positions of joysticks 0 and 1, with the Windows
 // names, layouts and constant values. Axes always report the range 0..65535.

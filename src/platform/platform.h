@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The public surface of our stand-in for the Windows services: everything the game calls, each
 // service in its own header. Handles are opaque, constants keep their Windows values, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The basic vocabulary of our stand-in for the Windows services: integer types, handles, packing
 // helpers, the structures and the result codes several services share. Names, values and layouts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recorded game: the two raw input flag words of every tick and each menu command that changed
 // the game. The game is deterministic from start-up, so these alone play it again exactly.

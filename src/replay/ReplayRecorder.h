@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects a replay while the game runs: the raw flag words of each tick and the menu commands
 // that change the game, written out once when the game ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scenery of a match: the composed court picture, the ten drifting clouds, the wave line at
 // the bottom and the two score digits in the top corners.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player sees while no match runs: the intro picture fading in and out, then the title
 // screen with its scrolling tiles, burst, logo, the two-item mode menu and the credits line.

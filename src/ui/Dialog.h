@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A modeless dialog box built from a dialog resource. Its messages reach the virtual handlers
 // through the registry; it is never open twice at once, and ending it (by End or its close box)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A top-level application window: registers its class with the shared window procedure, creates
 // the window with a menu and an icon from the program's resources, and leaves every message

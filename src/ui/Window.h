@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The object a window of the program is: the window system's messages for its handle arrive as
 // calls of the virtual handlers below, decoded by Dispatch. Derived classes create the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide table from window handles to their Window objects (100 slots, not owning),
 // and the window and timer procedures that route the window system's calls through it.

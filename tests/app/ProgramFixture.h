@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on the headless desktop: a desk that runs a script at set moments of the
 // virtual clock, and a fixture that drives the program through its menu and reads its window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's options: what each takes, and the refusals that make the program print its
 // usage.
 #include "app/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's comfort options on the headless desktop: F11 and --fullscreen, whose picture
 // keeps its shape at a whole multiple with the menu bar out of sight until it is wanted, and
 // --lang, which picks the texts of the menu bar and the key help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message loop on the headless window system and its virtual clock, which moves only when
 // the program sleeps or waits: a loop that polled instead of resting would never see time pass.
 #include "app/MessageLoop.h"

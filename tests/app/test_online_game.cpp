@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the game in one process, each with its own controller and picture, playing one
 // online game over the headless network on the virtual clock: from start-up through the title,
 // a one-player match and back, over links that delay, reorder, lose and duplicate. Both must

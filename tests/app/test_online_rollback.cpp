@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One rollback looked at closely: the host's online game against a hand-driven other copy on
 // the headless network, whose every input word reaches the host exactly five ticks after the
 // host ran that tick on its prediction. When the right player starts and stops running or

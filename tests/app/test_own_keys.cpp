@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players' own keys in the whole program on the headless desktop: a file's keys act for
 // their side in place of the default ones, no file leaves the default layouts exactly, and a
 // bad file stops the start before any window opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on the headless desktop: the real entry after the backend, driven through
 // its menu with scripted keys at set moments of the virtual clock.
 #include "app/Program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays of the whole program on the headless desktop: a game recorded with --record through
 // the window, its keys and its menu, plays back to the very same frames in the headless runner
 // and in the window with --replay, whatever the watcher presses; a refused file stops the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what it keeps and gives back, what the command line and the desktop's
 // locale decide, and every file that cannot be used leaving the defaults, one line and the old
 // file where it was.

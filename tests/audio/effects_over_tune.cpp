@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every effect of the game, started anywhere over the tune, stays under full scale: the mix
 // leaves the loudest effect room above the tune's loudest moments, and the clamp is never heard.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own soundfont: cut from the Debian font it came from, it holds the same bytes the
 // cutter makes now, plays the tune exactly as the whole font does, and the cutter turns away a
 // damaged font without reading past it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background tune: loading "MIDS" images and the "bgm" file, playing, stopping and the
 // repeat, on the headless backend's audio clock with the MIDI messages logged.
 #include "audio/MusicPlayer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sound effects: the device, WAVE parsing and its refusals, and how an effect
 // behaves when it is played, restarted, stopped and panned.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stopping the tune from the game thread while its last buffer is being handed back, again and
 // again; the thread sanitizer build runs it to show the player's shared state stays consistent.
 #include <gtest/gtest.h>

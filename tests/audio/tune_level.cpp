@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune's level through the real synthesizer, with the soundfonts a player may have.
 #include <gtest/gtest.h>
 

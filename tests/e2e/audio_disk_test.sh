@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real audio output under SDL's disk driver: the tune alone, the effects alone and both
 # together must be heard in what the device wrote, and a run that plays nothing must not be.
 #   audio_disk_test.sh <audio_check> <work dir>

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Looking away from a match in the real program, under a private Xvfb server with a real window
 # manager (openbox, started here): minimising the window pauses the match and so does another
 # program taking the keyboard, while the game's own key-help dialog taking it does not; coming

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The comfort options of the real program under a private Xvfb server (1024 x 768, no window
 # manager): --lang en shows the English menu bar and its dropdowns; F11 covers the screen with
 # the picture at twice the court, centred on black, every court pixel a 2 x 2 block, the menu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` into a fresh prefix: the program, its desktop entry and an icon of every
 # size where a desktop looks for them, the entry naming what was installed.
 #   install_test.sh <cmake> <build dir> <work dir>

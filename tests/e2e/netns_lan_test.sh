@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reaching a host without an address, and over IPv6, between network namespaces this test
 # makes and removes.
 #   LAN: three machines on one bridge. With two hosts waiting, --join alone lists both and

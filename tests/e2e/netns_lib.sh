@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the network-namespace tests: a check that this machine lets us make namespaces
 # (else the test says so on one line and is skipped), names no other run can share, and the
 # removal of every namespace, link and process the test made, on every way out.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The link matrix through real namespaces: for each bad link, a host and a joiner each in its
 # own namespace, routed through a router namespace whose UDP goes through our userspace
 # delayer (NFQUEUE; this kernel has no netem). Every pair plays the same scripts at once, and

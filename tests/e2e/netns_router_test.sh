@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A host at home behind a router that runs Debian's miniupnpd with NAT (nft masquerade), and a
 # joiner outside that can reach only the router's public address. The host asks the router
 # (UPnP, and NAT-PMP alone), says the address to pass on, the joiner plays with nothing set up

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Online play between two real programs on 127.0.0.1 under a private Xvfb server: the host waits
 # and says on which port, the joiner connects, and both captions then show the round trip; the
 # host's keys start a one-player match that both windows show alike; the joiner's exit item

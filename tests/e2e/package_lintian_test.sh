@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lintian's verdict on the package that package_test.sh built: every tag it reports is shown,
 # and an error fails the test.
 #   package_lintian_test.sh <work dir of package_test.sh>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as the README builds it: `cmake --build BUILD --target package`, then
 # unpacked with dpkg-deb -x into a scratch folder. It holds exactly the game in /usr/games, its
 # desktop entry, icons, AppStream metainfo, manual page, copyright and changelog; its control

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program unpacked from the Debian package (package_test.sh leaves it in WORK/root) starts
 # the game on a private Xvfb server: its window shows the intro, and three presses of Z reach a
 # match on the court. With --keys, a bad file ends it with exit code 2 and one line before any

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program. Without a display it says why on one line of standard error and exits 0.
 # Under a private Xvfb server, driven as a player would drive it: the window comes up with its
 # caption and menu bar over the intro picture; three presses of Z end the intro, skip the title's

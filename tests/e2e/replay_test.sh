@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Replays in the real program. Without a display: --help and --version answer on standard output
 # with 0; an unknown option prints the usage on standard error with 2, and so does a damaged
 # replay, in one line, before any window. Under a private Xvfb server: --record keeps a short

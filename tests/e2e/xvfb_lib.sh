@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2034,SC2154  # shares its variables with the test that sources it
 # Shared by the real-window tests: a private Xvfb server, finding windows, screenshots and
 # counting pixels in them. Sourced, not run; the caller sets $out (the artifact folder) first.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real SDL window under a private Xvfb server: the menu bar shows its text, a click opens a
 # dropdown, a click on an item reaches the program (the demo puts the command in its caption),
 # the key-help dialog opens as a second window, and the title follows SetWindowTextA.

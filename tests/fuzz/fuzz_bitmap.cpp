@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap::LoadFromMemory on arbitrary bytes: a damaged resource is refused, and whatever loads
 // can be drawn from without reading past its pixels.
 #include <cstddef>

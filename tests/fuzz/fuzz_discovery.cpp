@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers to a search on the local network, from anyone. The parser reads only the bytes it is
 // given, and whatever it keeps is an answer that is written back as exactly those bytes, so
 // nothing unprintable or overlong reaches the player's screen.

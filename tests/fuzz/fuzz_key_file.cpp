@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players' key file from arbitrary bytes: a file is taken whole or refused whole, and the
 // refusal is one printable line (valid UTF-8) that names the bad line.
 #include <cstddef>

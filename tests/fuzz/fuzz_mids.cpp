@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune loader on arbitrary bytes, as a "bgm" file could hold them; a tune that loads is
 // also played for a moment, so the sequencer walks whatever events it holds.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packets from anyone. The parser reads only the bytes it is given, and whatever it keeps is
 // a packet that encodes back to exactly those bytes. Then the same bytes, cut into datagrams,
 // reach a host in the middle of a game, from its peer's address or a stranger's: each datagram

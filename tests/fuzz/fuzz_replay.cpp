@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replay files from anywhere: decoding reads only the file, ends, and keeps nothing unless the
 // whole file holds; whatever it keeps is a replay the game can write again, unchanged.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file from arbitrary bytes: a file is taken whole or refused whole with one
 // printable line naming its bad line, and what it gives is written and read back the same.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu and dialog templates, UI text and the glyph resource, from arbitrary bytes: parsing,
 // wrapping and drawing must never read or write out of bounds, whatever the bytes.
 #include <cstddef>

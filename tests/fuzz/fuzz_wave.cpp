@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAVE images from anywhere: parsing must stay inside the image, and whatever parses must load
 // into a device buffer or be refused, never read past the chunks.
 #include <cstddef>

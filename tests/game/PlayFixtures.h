@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the match, puffin and ball tests share: the headless platform with its virtual clock, the
 // two court surfaces in the master palette with the game's two fade ranges, and pixel access.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ball: its flight, landing, spin, answers to a touch, landing guess and pictures.
 #include <gtest/gtest.h>
 

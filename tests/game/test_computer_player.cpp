@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's puffin: where it walks, when it jumps and dives, how it aims a smash, and the
 // order in which it draws random numbers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller between the window and the game: which sides the computer plays for each mode
 // the title reports, the points to win, the fades, the tune and the notices to the window.
 #include "game/GameController.h"

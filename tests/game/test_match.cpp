@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A match: the start and the serve, the still opening, points on either side of the middle line,
 // the slow motion with its waits and fades, the winner's serve and the blinking Ready?, Game Set!
 // and its early end, the contact latch, two puffins touching at once, the end of a

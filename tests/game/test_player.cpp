@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A puffin: its sprite sheet, staying in its half, the jump, the dive and the lying after it, the
 // power hit, the standing swing, the end-of-match poses with the cheer, and its mirrored picture.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Going back to a snapshot of the game and running its ticks again, as a rollback does: the
 // state, the picture shown and what the player hears come out exactly as if the game had never
 // gone back; ticks run again are quiet and never wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading BITMAP resources: the stride, the image size, the colour count, and every kind of
 // damaged resource refused without reading past its end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four blitters: clipping on every side, mirroring, transparency, and the fixed-point
 // scaling with its exact source columns and rows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dirty-rectangle lists: the capacity of 50, and restores clipped to the front surface.
 #include <gtest/gtest.h>
 

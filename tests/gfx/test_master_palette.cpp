@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap 133 as the program embeds it holds the master palette of the rule: 128 colours twice,
 // eight blacks and fifteen eight-step ramps per half.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces: creation, clearing, palette ranges and fades, and presentation through the colours
 // last pushed, stretched nearest-pixel into a true-colour image.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two input devices on the headless desktop: the game's keys, press-only buttons, the
 // joystick's dead zone and buttons, and keyboard and joystick read together.
 #include "input/InputDevice.h"

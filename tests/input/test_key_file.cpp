@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players' own keys from a text file: what a line gives, what it leaves at the default, and
 // the line number and reason of every refusal.
 #include "input/KeyFile.h"

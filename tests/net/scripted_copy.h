@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in for the game on one side of an online session. Its state after each tick is a
 // hash of the state before and both inputs, so a tick run with a wrong input shows in every

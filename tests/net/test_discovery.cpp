@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a waiting host on the local network: the probe and the answer as bytes from anyone,
 // and a waiting session that answers without giving up its seat.
 #include "net/Discovery.h"

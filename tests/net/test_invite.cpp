@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The invite: codes the host makes are valid and varied, what the player types is read as the
 // code it means or refused, and the line the host's player reads names address and code.
 #include <gtest/gtest.h>

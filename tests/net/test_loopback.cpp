@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two sessions on this machine's real UDP, 127.0.0.1 with ports the system picks: the
 // handshake and a hundred ticks of play, in real time.
 #include <gtest/gtest.h>

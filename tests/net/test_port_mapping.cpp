@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waiting host's request to its router: the answer comes from another thread while the
 // game goes on, the player is told what to pass on or what to open by hand, and a mapping made
 // is taken back at the end.

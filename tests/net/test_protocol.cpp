@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packets' bytes: each kind encodes and parses back to the same bytes, the layout is the
 // one both copies rely on, and anything else is malformed or oversized.
 #include <gtest/gtest.h>

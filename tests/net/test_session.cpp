@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two sessions over the headless network: the handshake and its refusals, inputs that survive
 // loss, reordering and duplication, strangers and forgers ignored, silence, differing games
 // and quitting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every public header of the platform layer in one file: compiling it shows that they compose
 // (no name is defined twice).
 #include "core/Utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A resource name is either a number or a string, and nothing else may decide which: in
 // WebAssembly the program's strings sit at addresses below 65536, where a test on the address
 // alone takes them for numbers.

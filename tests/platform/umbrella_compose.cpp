@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Only the umbrella header: compiling this shows that it reaches every service.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays: a whole match through the file image and back, every way a file can be refused, and
 // the recorder's temporary-then-rename writing.
 #include "replay/Replay.h"

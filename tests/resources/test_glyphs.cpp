@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UI glyph resource as the program embeds it.
 #include <gtest/gtest.h>
 

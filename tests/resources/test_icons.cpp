@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop icons: the committed PNGs are what the generator makes, at their sizes, with a
 // transparent background around the puffin.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The court pieces, digits, banners and title pictures: sizes and palette halves the game relies
 // on, visible pixels in every piece it cuts, clean joints where it butts tiles, and committed
 // files equal to what the generator makes now.

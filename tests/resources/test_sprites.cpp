@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character sheet, ball, shadow, title tile and icon as the program embeds them.
 #include <gtest/gtest.h>
 

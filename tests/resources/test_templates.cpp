@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu and key-help templates of both languages as the program embeds them: the English
 // ones keep the Chinese layout, every character of either has its glyph, and no text is cut.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The court: the composed picture on both surfaces, drifting and wrapping clouds, the wave line
 // turning at top and bottom, the score digits, what the dirty list erases, and the exact order of
 // the random draws.

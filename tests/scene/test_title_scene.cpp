@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title sequence: the intro and its fades, the animation and its skip, the mode menu with its
 // cursor, confirmation and time-out, the results it hands back, and where its pictures land.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small tunes built in code: stream events, stored buffers and whole "MIDS" images.
 #include <chrono>

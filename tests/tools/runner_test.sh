@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The headless runner from outside: its trace replays exactly, the script's presses reach the
 # match as the input devices would give them, bad scripts are refused, two runners playing
 # online print the one-machine trace, and a long scripted match still gives the committed golden

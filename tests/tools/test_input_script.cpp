@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's input script: entries, ranges, sides and flag words, menu commands, and the line
 // number of the first malformed line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's command line and its frame lists.
 #include <gtest/gtest.h>
 

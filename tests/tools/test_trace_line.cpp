@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace line's field order and number forms, and the frame hash.
 #include <gtest/gtest.h>
 

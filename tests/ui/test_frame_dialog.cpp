@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame windows and dialogs on the headless window system: creation, the default procedure,
 // cursors, closing, and opening and ending the dialog many times over.
 #include <gtest/gtest.h>

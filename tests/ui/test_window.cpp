@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message decoding and the registry, without any window: Dispatch needs none, and the registry
 // only keeps handles.
 #include "ui/Window.h"

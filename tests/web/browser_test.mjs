@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game in a real browser: Debian's Chromium, headless, driven by playwright-core, on the
 // page scripts/serve-web.sh serves. It loads, shows the intro and the title, starts a match at
 // the third Z, a held G walks the left puffin, Escape pauses and resumes, a click opens the

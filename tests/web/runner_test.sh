@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The headless runner built to WebAssembly plays, under node, exactly the game the native one
 # does: a demonstration (diffed with the native runner's), then the golden traces: a run from
 # start-up with the title fields and hashes, a scripted one-player match and a committed replay.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build's tests: the wasm headless runner's traces under node, then the game's
 # page in Chromium (skipped with one line where Chromium cannot start).
 #   web_test.sh WEB_BUILD_DIR NATIVE_BUILD_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays through the real audio output for a while: the built-in tune, the seven effects, both,
 // or nothing. With SDL's disk driver (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=<file>) it then
 // reads what the device wrote and reports how loud each tenth of a second was: the share of

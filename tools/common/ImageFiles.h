@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing pictures: 8-bit .bmp files as the game's resources are stored, and PNGs for people.
 #include <cstdint>

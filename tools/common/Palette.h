@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's master palette, built from its rule: 128 colours twice over; in each half eight
 // blacks, then fifteen eight-step ramps whose components are 0, F = 32k - 1 or H = 16k.

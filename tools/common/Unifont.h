@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GNU Unifont glyphs (Debian package `unifont`, /usr/share/unifont/unifont.hex): 16 rows, 8 or
 // 16 columns per character. Used at build time only: generators draw text into pictures and

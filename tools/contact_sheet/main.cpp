@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // contact_sheet [resources folder] [out.png]: draws every .bmp under bitmap/ and icon/ through
 // the master palette, labelled with its file name, onto one picture (docs/contact-sheet.png by
 // default). Index 0 shows as a grey checker so transparent parts stand out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the resource manifest and its files into one C++ source with a byte array per
 // resource and the table that the platform layer's resource lookup reads.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of frame numbers as the command line gives it: "1,50,300-310".
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a frame of the game left behind, read off the game controller: the trace line's fields,
 // the title's fields and the hash of the front surface. The runner prints them, and tests of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The runner's input script: which flags each side's input device sees held in which frame, and
 // the menu commands to run between ticks.

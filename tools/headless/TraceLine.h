@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One line of the runner's trace: what a frame left behind, in a fixed order, and the hash of
 // the front surface's pixels.

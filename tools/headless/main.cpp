@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // puffin-volley-headless: plays the game on the headless backend, without a window, and prints
 // what every frame left behind (see --help). It is how a match is watched or checked from
 // outside, so every line is exact and the same input always gives the same lines.

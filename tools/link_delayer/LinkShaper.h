@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a bad link does to each packet: lost, or let through after a delay drawn from the
 // conditions, never sooner than a narrow link's rate allows, and not at all while the link is

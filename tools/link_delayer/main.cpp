@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // link-delayer: run in a router namespace whose nft rules queue the UDP it forwards
 // ("queue num N"); holds each packet as LinkShaper decides and lets it through, or drops it.
 // The side a packet comes from is told by its input interface: --way0 names the one whose

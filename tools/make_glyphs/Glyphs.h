@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The UI glyph resource made from GNU Unifont: every printable ASCII character, every character
 // of the menu and dialog templates, and a few marks the menu bar and the dialog draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the UI glyph resource (resources/ui/glyphs.bin; its format is in Glyphs.h) from GNU
 // Unifont, so the game needs no font at run time:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's icon for desktops: the window icon's puffin head as PNG pictures with a
 // transparent background, in the sizes a desktop's icon theme holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the desktop icons, one PNG per size, into a hicolor theme folder:
 //   make_icons THEME_DIR      (THEME_DIR/16x16/apps/puffin-volley.png, ...)
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the master palette bitmap: one pixel of index 0 under the 256 colours of the rule.
 //   make_palette [OUTPUT]   (default resources/bitmap/133.bmp)
 #include <cstdio>

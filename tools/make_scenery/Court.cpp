@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap 106: the court's tiles, post, wave, cloud and the horizon strip, all in the upper half
 // of the palette (0 transparent, 1 black), so the scenery fades apart from the sprites.
 #include <algorithm>

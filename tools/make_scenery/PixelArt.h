@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing helpers for the scenery and title pictures: shape masks, big outlined text from
 // Unifont glyphs, shading by light from the top left, and a repeatable pixel noise.

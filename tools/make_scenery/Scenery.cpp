@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score digits, the match banners and the title pictures: sprites in the lower half of
 // the palette with 0 transparent; the intro picture in the upper half.
 #include "make_scenery/Scenery.h"

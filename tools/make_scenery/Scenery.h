@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The court pieces, score digits, banners and title pictures, made from code. The generator
 // writes them to resources/bitmap; the resource test remakes them and compares the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_scenery [bitmap folder]: writes the scenery and title bitmaps, by default into this
 // checkout's resources/bitmap.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cuts a General MIDI soundfont (SF2) down to what one tune plays: the presets it selects, and
 // of those only the zones its notes reach, with their instruments and samples. Every note of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cuts a General MIDI soundfont down to what the tune plays and checks that the cut sounds the
 // same:
 //   make_soundfont SOURCE.sf2 TUNE.mids OUT.sf2

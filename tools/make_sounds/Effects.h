@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's sound effects, made from code: RIFF WAVE images, PCM mono 8-bit 22050 Hz.
 #include <cstdint>

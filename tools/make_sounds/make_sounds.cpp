@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's sound effects into a folder (normally resources/sound).
 #include <cstdio>
 #include <fstream>

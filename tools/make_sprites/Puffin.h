@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one puffin behind every picture of the character: a round body with squash and stretch,
 // a head with a white face, the striped beak, an eye with its dark stripe, two wings and two

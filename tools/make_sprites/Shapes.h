@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shapes that sprite pictures are built from, and the renderer that turns a stack of them into
 // shaded, outlined pixels: light from the top left, a few shades per material, a dark outline.

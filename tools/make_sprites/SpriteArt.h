@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's sprite pictures as made by the generator: the character sheet, the ball, the
 // shadow, the title's character tile and the window icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the sprite pictures into the resource folder, and on request PNG previews of them
 // rendered through the master palette.
 #include <cstdio>

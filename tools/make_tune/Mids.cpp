@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RIFF "MIDS" form of the tune: written here, and read back for the tests and the renderer.
 #include <cstring>
 

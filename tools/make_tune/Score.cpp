@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score's reader: parts, sections of bars, and the arrangement that plays them.
 #include <algorithm>
 #include <array>

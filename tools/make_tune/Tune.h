@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The match tune: a readable score turned into timed MIDI stream events, and those events
 // stored in the RIFF "MIDS" form the game's music player loads.

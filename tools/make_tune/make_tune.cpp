@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the score into the tune resource: make_tune SCORE OUTPUT.mids
 #include <cstdio>
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays a decoded tune into a synthesizer sink without a clock: the tool that writes it to a
 // WAV file and the test that holds its level both hear exactly what a match plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the tune into a WAV file, for listening:
 //   render_tune TUNE.mids OUT.wav [PASSES] [SOUNDFONT]
 // It reads the same MIDS form the game plays and keeps the tempo across passes, so the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window system's user-level figures under a private Xvfb server, on the window demo:
 # the renderer chosen; processor use over 20 s of the idle loop and of presenting a changing
 # 432 x 304 picture every 40 ms (utime + stime from /proc/PID/stat, after 3 s of settling);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame window with the game's menu and the key-help dialog, on the SDL backend.
 //
 //   window_demo                    the window; menu commands and pressed keys show their code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated link: datagrams in flight with a delay, a jitter that lets some overtake others,
 // losses and duplicates, decided by a seeded generator so a run can be repeated. The headless

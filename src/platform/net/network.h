@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Datagrams between two copies of the game: an address, a socket that never waits, and the
 // network that opens sockets and finds hosts. The backend in use supplies the network: the real

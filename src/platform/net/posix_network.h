@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real network: UDP through POSIX sockets that never block, one socket taking both IPv4
 // and IPv6 where the machine has IPv6. Not a backend of its own:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asking the home router to forward a UDP port to this machine: UPnP IGD first, then NAT-PMP.
 // Each call can take seconds (the router is looked for, then asked over HTTP or UDP), so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table of resources embedded into the program at build time (generated from
 // resources/resources.txt by tools/embed).

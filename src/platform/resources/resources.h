@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding, loading and locking the program's own resources by type and number or name.
 #include "platform/wintypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one audio output of the program, shared by the sound effects and the MIDI synthesizer.
 // It opens the backend's output on first use and mixes every source into it on the audio

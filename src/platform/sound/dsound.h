@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The DirectSound-style sound device: one device over the shared audio output, a primary buffer
 // that only stands for the output, and static secondary buffers of 8- or 16-bit PCM, each

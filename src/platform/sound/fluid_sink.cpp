@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FluidSynth synthesizer as the MIDI output's sink.
 #include "platform/sound/fluid_sink.h"
 

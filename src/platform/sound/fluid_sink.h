@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The FluidSynth synthesizer as the MIDI output's sink, and the soundfont it plays.
 #include <cstdint>

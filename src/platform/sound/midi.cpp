@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI stream and long-message outputs over the sequencer and the synthesizer.
 //
 // One lock guards everything: the open stream, its sequencer and queue, the buffers' flags and

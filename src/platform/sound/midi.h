@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIDI stream output and the long-message output the background tune is played through:
 // one stream on the MIDI mapper whose queued buffers of timed events a sequencer plays into the

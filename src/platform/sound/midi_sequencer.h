@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sequencer of a MIDI stream: plays the queued buffers of stream events in order, at the
 // exact output frame each event falls on, following the tempo events and the ticks per quarter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the sequencer's MIDI messages go: the FluidSynth synthesizer in the program, or the
 // headless backend's recorder in tests and tools. Every call comes from whoever holds the MIDI

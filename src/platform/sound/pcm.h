@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sample conversion of the sound buffers: 8-bit unsigned or 16-bit signed little-endian PCM,
 // mono or stereo, to the interleaved float frames the output mixes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both synthesizers share: the soundfont the player chose, and the message that resets a
 // General MIDI device.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Raises a stereo source to the output's rate by a fixed ratio (`up` output frames for every
 // `down` source frames) through a windowed-sinc polyphase filter, so the synthesizer can run at

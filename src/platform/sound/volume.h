@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's two volumes, the tune's and the effects', each off, quiet or normal. The mixer
 // reads them on every pass; music that is off is not synthesized at all, only followed.

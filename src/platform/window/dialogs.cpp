@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modeless dialogs from DIALOG resources: a second native window owned by its parent, with
 // static texts and push buttons drawn in the classic style, Enter and clicks on the default
 // button, and the dialog's own default handling of what its procedure leaves alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Modeless dialogs from DIALOG resources, with their static texts and push buttons.
 #include "platform/wintypes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The classic face of the menu bar, the menu panels and the dialogs: its colours, and the
 // fills, bevels and small shapes they are drawn with. Every drawing call is clipped to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop fullscreen: the backend covers the screen with the window, and the window system
 // keeps what the window goes back to and when the menu bar is shown over the picture.
 #include "platform/window/fullscreen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our own addition to the window services: desktop fullscreen for a frame window, and the
 // whole-multiple fit that keeps a picture's shape on a screen of any size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keys by name: the names SDL gives the keys (its key-name spellings), each with the
 // virtual-key code the real backend reports for that key. Players name their own keys this way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-state table: one for the whole program, kept from the key messages as they are
 // retrieved, so the game sees the keys as far as its thread has taken them in.
 #include "platform/window/keyboard.h"

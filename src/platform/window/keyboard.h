@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard as the window system reports it: the virtual-key codes, the bits of a key
 // message's lParam, and the key-state table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menus: built from the MENU resource, check marks and greyed items, our classic menu bar above
 // the client area, and the menu loop that runs while a dropdown or the bar is open.
 #include "platform/window/menus.h"

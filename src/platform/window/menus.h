@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Menus as the game calls them: loaded from the MENU resource, with check marks and greyed
 // items; the window system draws them as our menu bar above the client area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message queue: backend events become window messages with Windows numbering and
 // packing; posted messages, quit, paints and timers come out in the Windows order.
 #include "platform/window/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message queue as the game calls it: the window messages with their Windows numbers and
 // packing, peeking, getting, dispatching, posting and sending, the resting wait and timers.

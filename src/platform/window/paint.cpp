@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting a window: its device contexts, the picture stretched into its client area, and the
 // window image (our menu bar, the client picture, open menu panels) handed to the backend; and
 // device contexts over the caller's own images.

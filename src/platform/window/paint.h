@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Painting: a window's device contexts and paint cycle, and the stretch of an 8-bit picture
 // through its colour table into a rectangle. A device context is either a window's (GetDC,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pixel loops behind presentation: an 8-bit bottom-up picture converted through a 256-entry
 // lookup of 0x00RRGGBB colours, and a true-colour picture, each stretched nearest-pixel into a

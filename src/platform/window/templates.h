@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Menu and dialog templates: the text form of the MENU and DIALOG resources (the format is
 // described at the top of resources/menu/101.txt and resources/dialog/117.txt) read into items

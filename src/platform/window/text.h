@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The UI text of the menu bar, the dialogs and the captions, drawn with the glyph resource made
 // from GNU Unifont (GLYPHS 1): 16 pixels high, 8 or 16 wide per character.

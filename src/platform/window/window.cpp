@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window classes and windows: creation, showing, geometry, captions, cursors, icons, the
 // keyboard focus and the default window procedure.
 #include "platform/window/window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window classes and windows as the game calls them: creation, showing, geometry, captions,
 // system metrics, cursors, icons, brushes, the keyboard focus and the default window procedure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window system's own bookkeeping: the list of windows, which of them has the keyboard
 // focus, and the set-up that frame windows and dialogs share.
 #include "platform/window/window_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inside the window system: what windows, menus, device contexts, cursors and icons are, and
 // the calls its source files make of one another. Nothing outside src/platform includes this.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated link's narrow pipe and its outages: datagrams queue behind each other at the
 // link's rate, a full queue loses them, and an outage loses all that is sent inside it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network service: "HOST[:PORT]" read as the player types it, and the real UDP sockets on
 // this machine's loopback, alone and under a simulated link.
 #include <gtest/gtest.h>

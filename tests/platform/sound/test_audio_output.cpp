@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared audio output: one device open for all users, sources summed and clipped, and a
 // removed source never called again.
 #include "platform/sound/audio_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound device stand-in, heard through the headless output: what a buffer sounds like with
 // its volume, balance and rate, restart and stop, refused values and formats, and the log.
 #include "platform/sound/dsound.h"

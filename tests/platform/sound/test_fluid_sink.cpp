@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real synthesizer behind the MIDI output: what its messages do to the sound.
 #include <gtest/gtest.h>
 

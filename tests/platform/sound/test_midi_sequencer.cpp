@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream sequencer on its own, with a sink that logs what reaches it and at which frame.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI stream output on the headless backend's virtual audio clock, its messages logged.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound buffers' sample conversion: 8-bit unsigned and 16-bit signed little-endian PCM, mono
 // or stereo, into the output's float frames.
 #include <gtest/gtest.h>

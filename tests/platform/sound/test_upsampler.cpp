@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raising the synthesizer's rate to the output's: the tone comes out at its own pitch and
 // phase, in whatever runs the output asks for, and the source is never asked for more or
 // fewer frames than the output has used.

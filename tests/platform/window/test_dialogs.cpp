@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-help dialog's template on the headless desktop: its window, its keys, its button and
 // its close box.
 #include "window_fixture.h"

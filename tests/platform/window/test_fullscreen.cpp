@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop fullscreen on the headless desktop: the whole-multiple fit, the way back to the window
 // as it was, and the menu bar that stays out of sight until the menu is wanted.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's menu on the headless desktop: opening it with Alt, mnemonics and the mouse,
 // choosing, greyed items, check marks and Escape.
 #include <functional>

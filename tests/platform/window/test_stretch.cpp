@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nearest-pixel stretch loops behind presentation: destination pixel (dx, dy) of the target
 // shows source (x + dx * w / W, y + dy * h / H), clipped to the destination image.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows, the message queue, painting, key states, timers and joysticks on the headless
 // desktop.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A headless desktop with one recording window class: every message a window of the class gets
 // is kept, so tests can say what reached the window and in which form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless backend's network: sockets in memory on 127.0.0.1, joined by one simulated link
 // whose delays, jitter, losses and duplicates the test sets, or decides datagram by datagram.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless backend: native windows, events, the clock, joysticks and the audio output all in
 // memory, for tests and tools. Input is scripted, the clock is virtual (sleeping and waiting

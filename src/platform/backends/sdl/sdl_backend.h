@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real backend of the window system: native windows, events, presentation, the clock,
 // joysticks and the audio stream on SDL2. The only code of the game that includes SDL.

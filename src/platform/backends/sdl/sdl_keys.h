@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a key of the SDL keyboard becomes the Windows virtual-key code, scan code and extended
 // flag that the window system's key messages carry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pads through SDL's game-controller layer: a pad SDL knows (its own mapping database,
 // SDL_GAMECONTROLLERCONFIG, or the player's mapping file) is read by what its buttons and

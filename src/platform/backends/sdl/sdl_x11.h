@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the X server of a window says about the graphics behind it. Kept apart because the X11
 // headers' macros clash with the window system's own names.

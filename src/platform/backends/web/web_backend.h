@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The browser's backend of the window system: the game runs on a worker of the page and waits
 // there as it does on the desktop; the page's own thread takes the keyboard, mouse and resize

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's synthesizer as the MIDI output's sink: the browser build has no FluidSynth of its
 // own, so each message the sequencer plays goes to the page, whose SoundFont synthesizer sounds
 // it at once. The sequencer keeps the tune's timing exactly as on the desktop; only the sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend's network: datagrams in memory on the virtual clock, with the delays,
 // overtaking, losses and duplicates a test sets, repeatable from their seed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend's own promises: the virtual clock, waiting, and the audio it renders.
 #include <gtest/gtest.h>
 

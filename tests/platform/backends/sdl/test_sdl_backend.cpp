@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL backend's joysticks and audio stream on SDL's own stand-ins: virtual joysticks and the
 // dummy audio and video drivers, so no display or device is needed.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key names players write agree with the real backend: every key it has a code for can be
 // named by SDL's own name for it, and every name gives the code that key's events carry.
 #include <SDL.h>

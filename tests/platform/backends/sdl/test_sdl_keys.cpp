@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL keys to the virtual-key codes the game's key layouts name.
 #include <SDL.h>
 #include <gtest/gtest.h>

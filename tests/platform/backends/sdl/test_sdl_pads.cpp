@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pads through SDL's game-controller layer, on SDL's virtual joysticks: whatever the driver
 // numbers a pad's buttons and however its d-pad reports, the south button hits, the east one is
 // the second button and the d-pad and the left stick move; the mapping comes from SDL, from
