@@ -572,28 +572,6 @@ HGDIOBJ GetStockObject(int object) {
 
 // ---- Focus ----------------------------------------------------------------------------------
 
-HWND SetFocus(HWND window) {
-  HWND previous = FocusWindow();
-  if (window == nullptr) {
-    ActivateWindow(nullptr, false);
-    return previous;
-  }
-  if (!IsLiveWindow(window)) {
-    return nullptr;
-  }
-  if (window->isControl) {
-    HWND dialog = window->owner;
-    if (dialog->focusControl != window) {
-      dialog->focusControl = window;
-      RenderDialog(dialog);
-      PresentWindow(dialog);
-    }
-    window = dialog;
-  }
-  ActivateWindow(window, true);
-  return previous;
-}
-
 HWND GetFocus() {
   return FocusWindow();
 }

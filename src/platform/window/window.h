@@ -160,8 +160,6 @@ HGDIOBJ GetStockObject(int object);
 
 // ---- Focus ----------------------------------------------------------------------------------
 
-// Returns the window that had the focus before.
-HWND SetFocus(HWND window);
 HWND GetFocus();
 
 // The default answer to every message a window procedure leaves alone.
