@@ -13,22 +13,8 @@ namespace pv {
 namespace {
 
 // The names of one action's keys, "F/V"; "-" for none.
-std::string ActionKeys(const KeyAssignment& keys, int32_t side, int32_t action) {
-  std::string names;
-  std::vector<uint8_t> seen;
-  for (const KeyLayout& layout : keys[side]) {
-    const uint8_t vk = layout[action];
-    if (vk == 0 || std::find(seen.begin(), seen.end(), vk) != seen.end()) {
-      continue;
-    }
-    seen.push_back(vk);
-    for (const platform::KeyName& name : platform::KeyNames()) {
-      if (name.vk == vk) {
-        names += (names.empty() ? "" : "/") + std::string(name.name);
-        break;
-      }
-    }
-  }
+std::string ShownKeys(const KeyAssignment& keys, int32_t side, int32_t action) {
+  const std::string names = ActionKeyNames(keys, side, action);
   return names.empty() ? "-" : names;
 }
 
@@ -43,7 +29,7 @@ std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english) {
   for (int32_t side = 0; side < 2; ++side) {
     text += english ? (side == 0 ? "\nLeft:" : "\nRight:") : (side == 0 ? "\n左边：" : "\n右边：");
     for (const int32_t action : kOrder) {
-      text += (english || action != 0 ? " " : "") + ActionKeys(keys, side, action) + " " +
+      text += (english || action != 0 ? " " : "") + ShownKeys(keys, side, action) + " " +
               (english ? kEnglish[action] : kChinese[action]) + (action < 5 ? " " : "");
     }
   }

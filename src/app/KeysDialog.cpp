@@ -19,12 +19,8 @@ const char* const kEnglishActions[6] = {"up", "down", "left", "right", "spike", 
 const char* const kChineseActions[6] = {"上", "下", "左", "右", "扣球", "第二键"};
 
 std::string KeyName(uint8_t vk) {
-  for (const platform::KeyName& name : platform::KeyNames()) {
-    if (name.vk == vk) {
-      return name.name;
-    }
-  }
-  return "?";
+  const char* name = platform::NameOfVirtualKey(vk);
+  return name != nullptr ? name : "?";
 }
 
 std::string SlotName(int32_t slot, bool english) {
@@ -84,15 +80,7 @@ bool KeysDialog::OpenWith(const KeyAssignment& keys, bool english, HWND owner,
 }
 
 void KeysDialog::ShowButton(int32_t slot) {
-  std::string names;
-  std::vector<uint8_t> seen;
-  for (const KeyLayout& layout : keys_[slot / 6]) {
-    const uint8_t vk = layout[slot % 6];
-    if (vk != 0 && std::find(seen.begin(), seen.end(), vk) == seen.end()) {
-      seen.push_back(vk);
-      names += (names.empty() ? "" : "/") + KeyName(vk);
-    }
-  }
+  const std::string names = ActionKeyNames(keys_, slot / 6, slot % 6);
   const std::string action = english_ ? kEnglishActions[slot % 6] : kChineseActions[slot % 6];
   const std::string text = action + (english_ ? ": " : "：") +
                            (slot == waiting_ ? "..."

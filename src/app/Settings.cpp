@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/FileIo.h"
-#include "platform/window/key_names.h"
+#include "core/Text.h"
 
 namespace pv {
 
@@ -19,19 +19,6 @@ namespace {
 
 // A settings file is a few hundred bytes; anything much larger is not one.
 constexpr size_t kMaxSettingsFileSize = 64 * 1024;
-constexpr int32_t kActionCount = 6;
-constexpr const char* kSideNames[2] = {"left", "right"};
-constexpr const char* kActionNames[kActionCount] = {"jump",  "down",  "left",
-                                                    "right", "power", "second"};
-
-std::string_view Trim(std::string_view text) {
-  const char* const kBlank = " \t\r\v\f";
-  const size_t first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
 
 bool ParseInt(std::string_view word, int32_t* value) {
   if (word.empty() || word.size() > 6) {
@@ -73,14 +60,14 @@ const char* VolumeName(Volume volume) {
 bool ParseWindow(std::string_view text, Rect* rect) {
   int32_t values[4] = {};
   for (int32_t& value : values) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     const size_t end = text.find_first_of(" \t");
     if (!ParseInt(text.substr(0, end), &value)) {
       return false;
     }
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
   }
-  if (!Trim(text).empty()) {
+  if (!TrimBlanks(text).empty()) {
     return false;
   }
   constexpr int32_t kFar = 100000;
@@ -138,15 +125,6 @@ bool TakeValue(std::string_view name, std::string_view value, Settings* out) {
   return true;
 }
 
-std::string KeyName(uint8_t vk) {
-  for (const platform::KeyName& name : platform::KeyNames()) {
-    if (name.vk == vk) {
-      return name.name;
-    }
-  }
-  return "none";
-}
-
 std::string ErrnoText(int error) {
   return std::strerror(error);
 }
@@ -178,15 +156,15 @@ bool ParseSettings(std::string_view text, Settings* out, std::string* error) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     const size_t comment = line.find('#');
-    line = Trim(line.substr(0, comment));
+    line = TrimBlanks(line.substr(0, comment));
     if (!line.empty()) {
       const size_t equals = line.find('=');
       if (equals == std::string_view::npos) {
         *error = "line " + std::to_string(number) + ": expected name = value";
         return false;
       }
-      const std::string_view name = Trim(line.substr(0, equals));
-      const std::string_view value = Trim(line.substr(equals + 1));
+      const std::string_view name = TrimBlanks(line.substr(0, equals));
+      const std::string_view value = TrimBlanks(line.substr(equals + 1));
       if (name.find('.') != std::string_view::npos) {
         // The players' keys, read as a key file reads them; the other lines stand as blanks
         // there, so its line numbers are the file's.
@@ -252,32 +230,7 @@ std::string FormatSettings(const Settings& settings) {
     text += std::string("effects = ") + VolumeName(*settings.effects) + "\n";
   }
   if (settings.keys.has_value()) {
-    const KeyAssignment defaults = DefaultKeyAssignment();
-    for (int32_t side = 0; side < 2; ++side) {
-      for (int32_t action = 0; action < kActionCount; ++action) {
-        const auto keysOf = [&](const KeyAssignment& keys) {
-          std::vector<uint8_t> codes;
-          for (const KeyLayout& layout : keys[side]) {
-            const uint8_t vk = layout[action];
-            if (vk != 0 && std::find(codes.begin(), codes.end(), vk) == codes.end()) {
-              codes.push_back(vk);
-            }
-          }
-          return codes;
-        };
-        const std::vector<uint8_t> codes = keysOf(*settings.keys);
-        if (codes == keysOf(defaults)) {
-          continue;
-        }
-        const std::string target = std::string(kSideNames[side]) + "." + kActionNames[action];
-        if (codes.empty()) {
-          text += target + " = none\n";
-        }
-        for (const uint8_t vk : codes) {
-          text += target + " = " + KeyName(vk) + "\n";
-        }
-      }
-    }
+    text += KeyFileLines(*settings.keys);
   }
   return text;
 }

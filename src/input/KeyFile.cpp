@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/KeyFile.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/FileIo.h"
 
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "input/InputDevice.h"
 #include "platform/window/key_names.h"
@@ -22,15 +24,6 @@ constexpr const char* kActionNames[kActionCount] = {"jump",  "down",  "left",
                                                     "right", "power", "second"};
 static_assert(INPUT_UP == 1u << 0 && INPUT_DOWN == 1u << 1 && INPUT_LEFT == 1u << 2 &&
               INPUT_RIGHT == 1u << 3 && INPUT_POWER == 1u << 4 && INPUT_BUTTON2 == 1u << 5);
-
-std::string_view Trim(std::string_view text) {
-  const char* const kBlank = " \t\r\v\f";
-  const size_t first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
 
 // A word from the file, quoted for the error line as it was written: the player's own letters
 // stay, bytes that would upset a terminal (controls, broken UTF-8) become '?', and a long word
@@ -105,18 +98,18 @@ class KeyFileParser {
     if (comment != std::string_view::npos) {
       line = line.substr(0, comment);
     }
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty()) {
       return true;
     }
     const size_t equals = line.find('=');
-    const std::string_view target = Trim(line.substr(0, equals));
+    const std::string_view target = TrimBlanks(line.substr(0, equals));
     const size_t dot = target.find('.');
     if (equals == std::string_view::npos || dot == std::string_view::npos) {
       return Fail("expected side.action = key, as in \"left.jump = R\"");
     }
-    const std::string_view sideWord = Trim(target.substr(0, dot));
-    const std::string_view actionWord = Trim(target.substr(dot + 1));
+    const std::string_view sideWord = TrimBlanks(target.substr(0, dot));
+    const std::string_view actionWord = TrimBlanks(target.substr(dot + 1));
     const int32_t side = SideIndex(sideWord);
     if (side < 0) {
       return Fail("unknown side " + Quoted(sideWord) + " (left or right)");
@@ -126,7 +119,7 @@ class KeyFileParser {
       return Fail("unknown action " + Quoted(actionWord) +
                   " (left, right, jump, down, power or second)");
     }
-    const std::string_view keyWord = Trim(line.substr(equals + 1));
+    const std::string_view keyWord = TrimBlanks(line.substr(equals + 1));
     if (keyWord.empty()) {
       return Fail("no key after \"=\"");
     }
@@ -256,6 +249,48 @@ bool ParseKeyFile(std::string_view text, KeyAssignment* keys, std::string* error
   }
   *keys = parser.Keys();
   return true;
+}
+
+std::vector<uint8_t> ActionKeys(const KeyAssignment& keys, int32_t side, int32_t action) {
+  std::vector<uint8_t> codes;
+  for (const KeyLayout& layout : keys[side]) {
+    const uint8_t vk = layout[action];
+    if (vk != 0 && std::find(codes.begin(), codes.end(), vk) == codes.end()) {
+      codes.push_back(vk);
+    }
+  }
+  return codes;
+}
+
+std::string ActionKeyNames(const KeyAssignment& keys, int32_t side, int32_t action) {
+  std::string names;
+  for (const uint8_t vk : ActionKeys(keys, side, action)) {
+    const char* name = platform::NameOfVirtualKey(vk);
+    names += (names.empty() ? "" : "/") + std::string(name != nullptr ? name : "?");
+  }
+  return names;
+}
+
+std::string KeyFileLines(const KeyAssignment& keys) {
+  const KeyAssignment defaults = DefaultKeyAssignment();
+  std::string text;
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t action = 0; action < kActionCount; ++action) {
+      const std::vector<uint8_t> codes = ActionKeys(keys, side, action);
+      if (codes == ActionKeys(defaults, side, action)) {
+        continue;
+      }
+      const std::string target = ActionName(side, action);
+      if (codes.empty()) {
+        text += target + " = none\n";
+      }
+      for (const uint8_t vk : codes) {
+        const char* name = platform::NameOfVirtualKey(vk);
+        text += target + " = " + (name != nullptr ? name : "none") + "\n";
+      }
+    }
+  }
+  return text;
 }
 
 bool ReadKeyFile(const std::string& path, KeyAssignment* keys, std::string* error) {

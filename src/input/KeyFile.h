@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/KeyLayouts.h"
 
@@ -29,6 +30,15 @@ KeyAssignment DefaultKeyAssignment();
 // False with `error` set to "line N: why" (one line) for the first bad line; `keys` is then
 // left as it was.
 bool ParseKeyFile(std::string_view text, KeyAssignment* keys, std::string* error);
+
+// The distinct keys of one action (0 jump .. 5 second button) of one side, in layout order.
+std::vector<uint8_t> ActionKeys(const KeyAssignment& keys, int32_t side, int32_t action);
+// Those keys by name joined with '/' ("F/V"), "?" for a key without a name; empty for none.
+std::string ActionKeyNames(const KeyAssignment& keys, int32_t side, int32_t action);
+
+// The lines of a key file that give `keys` where they differ from the default keys, one key a
+// line ("left.jump = W", "right.second = none"), as ParseKeyFile reads them back.
+std::string KeyFileLines(const KeyAssignment& keys);
 
 // Reads and parses the file at `path`; the error names the file.
 bool ReadKeyFile(const std::string& path, KeyAssignment* keys, std::string* error);

@@ -135,6 +135,15 @@ std::span<const KeyName> KeyNames() {
   return kKeyNames;
 }
 
+const char* NameOfVirtualKey(BYTE vk) {
+  for (const KeyName& key : kKeyNames) {
+    if (key.vk == vk) {
+      return key.name;
+    }
+  }
+  return nullptr;
+}
+
 BYTE VirtualKeyFromName(std::string_view name) {
   for (const KeyName& key : kKeyNames) {
     if (SameName(name, key.name)) {

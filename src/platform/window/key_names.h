@@ -22,6 +22,9 @@ std::span<const KeyName> KeyNames();
 // they stand), as key names and the words around them in a key file are matched.
 bool SameName(std::string_view a, std::string_view b);
 
+// The first name of the key with code `vk`; nullptr for a code no key name has.
+const char* NameOfVirtualKey(BYTE vk);
+
 // The code of the key called `name`, matched without regard to case; 0 for a name not known.
 BYTE VirtualKeyFromName(std::string_view name);
 
