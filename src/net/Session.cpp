@@ -425,19 +425,23 @@ bool Session::ReportHash(uint32_t tick, uint64_t hash) {
   return true;
 }
 
+Packet Session::QuitNotice(QuitReason reason, uint32_t tick) const {
+  Packet notice;
+  notice.kind = PacketKind::Quit;
+  notice.token = token_;
+  notice.quit.reason = reason;
+  notice.quit.tick = tick;
+  return notice;
+}
+
 void Session::CheckHashes(uint32_t tick) {
   const uint64_t* mine = Find(localHashes_, tick);
   const uint64_t* theirs = Find(remoteHashes_, tick);
   if (mine == nullptr || theirs == nullptr || *mine == *theirs) {
     return;
   }
-  Packet notice;
-  notice.kind = PacketKind::Quit;
-  notice.token = token_;
-  notice.quit.reason = QuitReason::Differ;
-  notice.quit.tick = tick;
-  EndWithNotice(EndReason::Differ, "the two games differ at tick " + std::to_string(tick), notice,
-                peer_);
+  EndWithNotice(EndReason::Differ, "the two games differ at tick " + std::to_string(tick),
+                QuitNotice(QuitReason::Differ, tick), peer_);
 }
 
 // A state hash of the other copy's must have come for the confirmed play of the last
@@ -446,11 +450,7 @@ void Session::CheckHashesCome() {
   if (ConfirmedTicks() < newestRemoteHash_ + kHashDeadlineTicks) {
     return;
   }
-  Packet notice;
-  notice.kind = PacketKind::Quit;
-  notice.token = token_;
-  notice.quit.reason = QuitReason::Unchecked;
-  notice.quit.tick = newestRemoteHash_;
+  const Packet notice = QuitNotice(QuitReason::Unchecked, newestRemoteHash_);
   EndWithNotice(
       EndReason::Unchecked,
       "no state check came from the other player after tick " + std::to_string(newestRemoteHash_),
@@ -573,11 +573,8 @@ void Session::Quit() {
     End(EndReason::LocalQuit, "you left the online game");
     return;
   }
-  Packet notice;
-  notice.kind = PacketKind::Quit;
-  notice.token = token_;
-  notice.quit.reason = QuitReason::Left;
-  EndWithNotice(EndReason::LocalQuit, "you left the online game", notice, peer_);
+  EndWithNotice(EndReason::LocalQuit, "you left the online game", QuitNotice(QuitReason::Left, 0),
+                peer_);
 }
 
 void Session::End(EndReason reason, std::string line) {

@@ -201,6 +201,8 @@ class Session {
   void Send(const Packet& packet, const platform::net::Address& to, int32_t copies = 1);
   void SendInputs(uint32_t now);
   void SendHello(uint32_t now);
+  // The quit packet that tells the other copy why this one ends, at `tick`.
+  Packet QuitNotice(QuitReason reason, uint32_t tick) const;
   // Ends the game; `notice` (a Quit or a Refuse) goes out now and again to whatever the other
   // copy still sends.
   void End(EndReason reason, std::string line);
