@@ -5,7 +5,7 @@
 # process's threads are measured over 30 s (schedstat: nanoseconds on a processor), as a share
 # of one core.
 #   bench/online_cpu.sh build/release/src/app/puffin-volley
-# Needs Xvfb and python3; takes about two minutes.
+# Needs Xvfb, xdotool and python3; takes about two minutes.
 set -u
 game=$(realpath "$1")
 work=$(mktemp -d)
@@ -74,8 +74,18 @@ wait "${pids[0]}" 2>/dev/null
 echo "online over 127.0.0.1 (host, then joiner):"
 "$game" --host "$port" >/dev/null 2>"$work/host.err" &
 pids=($!)
-sleep 0.5
-"$game" --join "127.0.0.1:$port" >/dev/null 2>"$work/join.err" &
+# The joiner gives the invite code the host's caption shows.
+code=
+for _ in $(seq 100); do
+  for w in $(xdotool search --pid "${pids[0]}" 2>/dev/null); do
+    code=$(xdotool getwindowname "$w" 2>/dev/null | sed -n 's/.*, code \([A-Z0-9]\{6\}\)$/\1/p')
+    [ -n "$code" ] && break
+  done
+  [ -n "$code" ] && break
+  sleep 0.05
+done
+[ -n "$code" ] || { echo "the host's caption shows no code"; exit 1; }
+"$game" --join "127.0.0.1:$port" --code "$code" >/dev/null 2>"$work/join.err" &
 pids+=($!)
 sleep 18
 for p in "${pids[@]}"; do

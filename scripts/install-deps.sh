@@ -5,8 +5,8 @@ set -euo pipefail
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont)
 test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev unifont xvfb xauth xdotool imagemagick dpkg-dev lintian appstream
-  desktop-file-utils man-db emscripten chromium nodejs)
+  libbenchmark-dev libpng-dev unifont xvfb xauth xdotool openbox x11-utils imagemagick dpkg-dev
+  lintian appstream desktop-file-utils man-db emscripten chromium nodejs)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Version.h"
+#include "net/Invite.h"
 
 namespace pv {
 
@@ -88,7 +89,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
-               TakeValue(argc, argv, &i, "--join", &options->join, &missing)) {
+               TakeValue(argc, argv, &i, "--join", &options->join, &missing) ||
+               TakeValue(argc, argv, &i, "--code", &options->code, &missing)) {
       if (missing) {
         *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
         return false;
@@ -120,8 +122,20 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                                                               &joinHost, &joinPort, error)) {
     return false;
   }
-  if (online && (!options->record.empty() || !options->replay.empty())) {
-    *error = "an online game cannot be recorded or replayed (--record, --replay)";
+  if (!options->code.empty()) {
+    const std::string code = net::NormalInviteCode(options->code);
+    if (options->join.empty()) {
+      *error = "--code needs --join";
+      return false;
+    }
+    if (code.empty()) {
+      *error = "--code takes the host's six letters and digits, not " + options->code;
+      return false;
+    }
+    options->code = code;
+  }
+  if (online && !options->replay.empty()) {
+    *error = "an online game cannot be replayed (--replay)";
     return false;
   }
   return true;
@@ -133,7 +147,8 @@ const char* UsageText() {
          "Puffin Volley, a beach-volleyball game for two puffins.\n"
          "\n"
          "Options:\n"
-         "  --record FILE   write a replay of this game to FILE when it ends\n"
+         "  --record FILE   write a replay of this game to FILE when it ends (online: the\n"
+         "                  ticks both copies agreed on)\n"
          "  --replay FILE   watch the replay in FILE (Space or Escape pauses, Right and Left\n"
          "                  make it faster or slower)\n"
          "  --fullscreen    start in fullscreen (F11 switches)\n"
@@ -146,6 +161,7 @@ const char* UsageText() {
          "                  7345) and play the left side\n"
          "  --join HOST[:PORT]\n"
          "                  play online against the host at HOST, on the right side\n"
+         "  --code CODE     with --join: the code the host's window shows\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

@@ -27,6 +27,7 @@ struct ProgramOptions {
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
+  std::string code;  // --code CODE: the host's invite code, in capitals, for --join
   // The settings file, read by PrepareSettings unless --no-settings; empty: none is read or
   // written. `settings` is what it held, and what the game writes back as the player changes
   // it; `settingsWritable` is false when something that must not be replaced stands there.

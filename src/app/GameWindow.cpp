@@ -110,6 +110,9 @@ bool GameWindow::Start() {
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
+  // Online, both copies compare their pictures, so they draw the same ones whatever the
+  // language of either menu.
+  controller_->SetEnglishPictures(IsEnglish() && !options_.host && options_.join.empty());
   if (controller_->Init(Handle()) == 0) {
     startFailure_ = "a picture of the game is missing or damaged";
     return false;
@@ -225,6 +228,7 @@ void GameWindow::RunReplayCommands() {
 void GameWindow::EndReplay() {
   replayEnded_ = true;
   paused_ = false;
+  platform::SetWindowVeil(Handle(), nullptr);
   SetIdleTarget(nullptr);
   UpdateCaption();
 }
@@ -237,7 +241,7 @@ bool GameWindow::OpenOnline() {
   std::string error;
   std::unique_ptr<net::Session> session =
       options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
-                    : net::Session::OpenJoin(options_.join, settings, now, &error);
+                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();
@@ -246,6 +250,14 @@ bool GameWindow::OpenOnline() {
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
+  // A recording keeps the ticks both copies agree on, in order: an ordinary replay.
+  if (recorder_ != nullptr) {
+    online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
+      uint32_t words[2];
+      online_->GetSession().ConfirmedInputsAt(ticks - 1, words);
+      recorder_->RecordTick(words[0], words[1]);
+    });
+  }
   GreyReplayItems();
   platform::EnableMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE, platform::MF_GRAYED);
   UpdateCaption();
@@ -294,6 +306,10 @@ LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
   if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr && online_ == nullptr) {
     LockPointsItems(wParam != 0);
   }
+  // Our own key-help dialog taking the keyboard is no loss: only another program's is.
+  if (message == platform::WM_ACTIVATEAPP && wParam == platform::FALSE) {
+    PauseWhileAway();
+  }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
 }
 
@@ -317,7 +333,29 @@ void GameWindow::KeepWindowPlace() {
 }
 
 // The main window keeps whatever size the player gives it; the picture is stretched over it.
-void GameWindow::OnSize(WPARAM, UINT, UINT) {}
+void GameWindow::OnSize(WPARAM sizeType, UINT, UINT) {
+  if (sizeType == platform::SIZE_MINIMIZED) {
+    PauseWhileAway();
+  }
+}
+
+// Coming back does not unpause: the players take up the match when they are ready.
+void GameWindow::PauseWhileAway() {
+  if (!paused_ && InLocalMatch()) {
+    SetPause(true);
+  }
+}
+
+bool GameWindow::InLocalMatch() const {
+  if (controller_ == nullptr || playback_ != nullptr || online_ != nullptr ||
+      controller_->State() != ControllerState::InMatch) {
+    return false;
+  }
+  const Match& match = controller_->GetMatch();
+  const bool demonstration =
+      match.GetPlayer(0).IsComputer() != 0 && match.GetPlayer(1).IsComputer() != 0;
+  return !demonstration;
+}
 
 void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
   if (virtualKey == platform::VK_F11) {
@@ -533,6 +571,10 @@ void GameWindow::SetPause(bool paused) {
   paused_ = paused;
   SetIdleTarget(paused ? nullptr : this);
   UpdateCaption();
+  // Fullscreen has no caption: the picture itself says so, on the screen alone.
+  platform::SetWindowVeil(Handle(), !paused       ? nullptr
+                                    : IsEnglish() ? kPausedWordsEnglish
+                                                  : kPausedWords);
   platform::CheckMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE,
                           paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
 }

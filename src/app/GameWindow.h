@@ -27,6 +27,10 @@ namespace pv {
 // The caption; the pause adds its suffix to it.
 inline constexpr char kGameTitle[] = "Puffin Volley";
 inline constexpr char kPausedSuffix[] = " ( PAUSED! )";
+// Over the dimmed picture while paused, in the menu's language: the Chinese menu's own word
+// for its pause item, 暂停.
+inline constexpr char kPausedWords[] = "\xE6\x9A\x82\xE5\x81\x9C";
+inline constexpr char kPausedWordsEnglish[] = "PAUSED";
 // A replay being watched says so in the caption, and says when it is over. Plain ASCII: the
 // X title of a program in the C locale takes nothing else.
 inline constexpr char kReplaySuffix[] = " - replay";
@@ -116,6 +120,11 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void SaveSettings();
   // A window placed where the settings put it, when that is still on the screen.
   Rect StartGeometry() const;
+  // Minimised, or the keyboard gone to another program: a match played on this machine waits
+  // for its players, as Escape makes it; the title, the demonstration, a replay and an online
+  // game go on.
+  void PauseWhileAway();
+  bool InLocalMatch() const;
   bool OpenOnline();
   bool OnlineIdle();
   // Draws at once: a tick's own picture, or the picture as it stands.

@@ -2,17 +2,42 @@
 
 #include <algorithm>
 
+#include "audio/WaveSound.h"
 #include "input/InputDevice.h"
 #include "platform/net/network.h"
 
 namespace pv {
+namespace {
+
+bool IsSound(const EffectCall& call) {
+  return call.kind == EffectCall::Kind::Play || call.kind == EffectCall::Kind::Stop;
+}
+
+void Sound(const EffectCall& call) {
+  if (call.kind == EffectCall::Kind::Stop) {
+    call.sound->Stop();
+    return;
+  }
+  if (call.panned) {
+    call.sound->SetPan(call.pan);
+  }
+  call.sound->Play(call.position);
+}
+
+// The same effect of the same source, heard already: where it sits or how loud does not
+// make it another.
+bool SameSound(const EffectCall& a, const EffectCall& b) {
+  return a.kind == b.kind && a.sound == b.sound;
+}
+
+}  // namespace
 
 OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* controller,
                        DrawFn draw)
     : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
   controller_->SetEffectLog(&between_);
-  UpdateStatus(0, false);
+  UpdateStatus(0);
 }
 
 OnlineGame::~OnlineGame() {
@@ -23,7 +48,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   session_->Poll(now);
   if (!Playing()) {
     Confirm(session_->LocalTicks());
-    UpdateStatus(now, false);
+    UpdateStatus(now);
     return false;
   }
   const uint32_t interval = session_->GetSettings().frameInterval;
@@ -36,14 +61,14 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   bool ticked = false;
   bool waiting = false;
   if (now - lastTickAt_ >= interval) {
-    if (Hold()) {
+    if (session_->CanAdvance() && Hold()) {
       lastTickAt_ = now;
     } else if (session_->CanAdvance()) {
       const uint32_t tick = session_->LocalTicks();
       Confirm(tick);
       session_->LocalInput(tick, localRaw & net::kInputMask, now);
       SaveIfUnconfirmed(tick);
-      RunTick(tick);
+      RunTick(tick, true);
       draw_(true);
       ConfirmLive(tick + 1);
       lastTickAt_ = now;
@@ -57,7 +82,15 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
     draw_(false);
   }
   Confirm(session_->LocalTicks());
-  UpdateStatus(now, waiting);
+  if (waiting && !waiting_) {
+    waitingSince_ = now;
+  }
+  if (ticked) {
+    waiting_ = false;
+  } else if (waiting) {
+    waiting_ = true;
+  }
+  UpdateStatus(now);
   return ticked;
 }
 
@@ -68,14 +101,16 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   if (!started_) {
     return now + kPollMs;
   }
+  // A copy waiting for the other's input has nothing due before the next look at the network:
+  // the tick it waits for is already past.
   const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
   const int32_t untilTick = static_cast<int32_t>(tickDue - now);
-  return untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
+  return untilTick >= 0 && untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
 }
 
 void OnlineGame::Quit() {
   session_->Quit();
-  UpdateStatus(0, false);
+  UpdateStatus(0);
 }
 
 // The earliest mispredicted tick and every tick after it run again, as the first time but
@@ -95,30 +130,43 @@ bool OnlineGame::RollBack() {
   controller_->SetQuiet(true);
   controller_->Restore(slot.snapshot);
   held_ = slot.held;
+  removed_.clear();
+  added_.clear();
   for (uint32_t tick = from; tick < to; ++tick) {
     if (tick != from) {
       SaveIfUnconfirmed(tick);
     }
-    RunTick(tick);
+    RunTick(tick, false);
     controller_->AdvanceFades();
     ConfirmLive(tick + 1);
   }
   controller_->SetQuiet(false);
+  CorrectSounds(from, to);
   ++rollbacks_;
   ticksRunAgain_ += to - from;
   deepestRollback_ = std::max(deepestRollback_, to - from);
+  ++rollbackDepths_[std::min(to - from, kRing - 1)];
   secondDeepest_ = std::max(secondDeepest_, to - from);
   return true;
 }
 
-// A copy that runs ahead predicts for both; now and then it lets the other catch up.
+// A copy that runs further ahead than the other predicts more; now and then it lets the other
+// catch up by a tick.
 bool OnlineGame::Hold() {
-  if (session_->TicksAhead() > kAheadToHold && ticksSinceHold_ >= kHoldEvery) {
+  if (session_->Lead() - session_->PeerLead() >= kLeadToHold &&
+      ticksSinceHold_ >= TicksBetweenHolds()) {
     ticksSinceHold_ = 0;
+    ++holds_;
     return true;
   }
   ++ticksSinceHold_;
   return false;
+}
+
+// The other copy's lead tells of a hold only a round trip later.
+uint32_t OnlineGame::TicksBetweenHolds() const {
+  const uint32_t interval = session_->GetSettings().frameInterval;
+  return std::max(kHoldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
 }
 
 // Only a tick the other's input is still unknown for can be gone back to; the state before any
@@ -139,7 +187,28 @@ void OnlineGame::Save(uint32_t tick) {
   slot.used = true;
 }
 
-void OnlineGame::RunTick(uint32_t tick) {
+// What the ticks run again sound like now against what was heard of them: a sound no tick
+// makes any more stops if it still plays, one only the correction makes plays at once.
+void OnlineGame::CorrectSounds(uint32_t from, uint32_t to) {
+  for (WaveSound* sound : removed_) {
+    bool stillMade = false;
+    for (uint32_t tick = from; tick < to && !stillMade; ++tick) {
+      for (const EffectCall& call : effects_[tick % kRing].log.Calls()) {
+        stillMade = stillMade || (call.kind == EffectCall::Kind::Play && call.sound == sound);
+      }
+    }
+    if (!stillMade && sound->IsPlaying()) {
+      sound->Stop();
+      ++soundsStopped_;
+    }
+  }
+  for (const EffectCall& call : added_) {
+    Sound(call);
+    ++soundsAdded_;
+  }
+}
+
+void OnlineGame::RunTick(uint32_t tick, bool live) {
   uint32_t words[2];
   session_->InputsAt(tick, words);
   for (int32_t side = 0; side < 2; ++side) {
@@ -149,12 +218,50 @@ void OnlineGame::RunTick(uint32_t tick) {
     inputs_[side] = InputDevice::ToPlayerInput(filtered);
   }
   TickEffects& effects = effects_[tick % kRing];
+  const bool again = !live && effects.heard && effects.tick == tick;
+  if (again) {
+    heard_ = effects.log.Calls();
+  }
   effects.tick = tick;
   effects.kept = true;
+  effects.heard = true;
   effects.log.Clear();
   controller_->SetEffectLog(&effects.log);
   controller_->Step(inputs_.data());
   controller_->SetEffectLog(&between_);
+  if (live) {
+    for (const EffectCall& call : effects.log.Calls()) {
+      if (IsSound(call)) {
+        Sound(call);
+      }
+    }
+    return;
+  }
+  if (!again) {
+    heard_.clear();
+  }
+  // Matched one for one against what was heard of this tick.
+  std::vector<bool> matched(heard_.size(), false);
+  for (const EffectCall& call : effects.log.Calls()) {
+    if (!IsSound(call)) {
+      continue;
+    }
+    bool found = false;
+    for (size_t i = 0; i < heard_.size() && !found; ++i) {
+      if (!matched[i] && SameSound(heard_[i], call)) {
+        matched[i] = true;
+        found = true;
+      }
+    }
+    if (!found) {
+      added_.push_back(call);
+    }
+  }
+  for (size_t i = 0; i < heard_.size(); ++i) {
+    if (!matched[i] && heard_[i].kind == EffectCall::Kind::Play) {
+      removed_.push_back(heard_[i].sound);
+    }
+  }
 }
 
 // The state after `ticks` ticks, all of them confirmed: hashed when its turn has come, shown to
@@ -162,7 +269,14 @@ void OnlineGame::RunTick(uint32_t tick) {
 void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
   TickEffects& effects = effects_[(ticks - 1) % kRing];
   if (effects.kept && effects.tick == ticks - 1) {
-    controller_->PlayEffects(effects.log);
+    // Its sounds were heard as it ran; the tune and the notices follow the confirmed ticks.
+    confirmedCalls_.Clear();
+    for (const EffectCall& call : effects.log.Calls()) {
+      if (!IsSound(call)) {
+        confirmedCalls_.Add(call.kind, call.sound);
+      }
+    }
+    controller_->PlayEffects(confirmedCalls_);
     effects.kept = false;
   }
   if (ticks == nextHash_) {
@@ -205,7 +319,7 @@ void OnlineGame::Confirm(uint32_t limit) {
   }
 }
 
-void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
+void OnlineGame::UpdateStatus(uint32_t now) {
   const net::SessionState state = session_->State();
   if (state == net::SessionState::Ended) {
     status_ = " - online ended: " + EndLine();
@@ -214,6 +328,9 @@ void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
   if (state == net::SessionState::Waiting) {
     status_ = " - online, waiting for an opponent on port " +
               std::to_string(session_->LocalAddress().port);
+    if (!session_->Code().empty()) {
+      status_ += ", code " + session_->Code();
+    }
     return;
   }
   if (state == net::SessionState::Joining) {
@@ -221,6 +338,7 @@ void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
     return;
   }
   const bool due = now - statusAt_ >= kStatusEveryMs;
+  std::string waiting = WaitingText(now);
   if (statusPlaying_ && !due && waiting == statusWaiting_) {
     return;
   }
@@ -230,14 +348,31 @@ void OnlineGame::UpdateStatus(uint32_t now, bool waiting) {
     shownDeepest_ = secondDeepest_;
     secondDeepest_ = 0;
   }
-  statusWaiting_ = waiting;
+  statusWaiting_ = std::move(waiting);
+  if (session_->SilentMs(now) >= kInterruptedMs && !statusWaiting_.empty()) {
+    status_ = " - online, " + statusWaiting_;
+    return;
+  }
   status_ = " - online, " + std::to_string(session_->RoundTripMs()) + " ms";
   if (shownDeepest_ > 0) {
     status_ += ", rollback " + std::to_string(shownDeepest_);
   }
-  if (waiting) {
-    status_ += ", waiting for the other player";
+  if (!statusWaiting_.empty()) {
+    status_ += ", " + statusWaiting_;
   }
+}
+
+// Empty until the game has waited kWaitShownMs without a break; then what it waits for and the
+// seconds left before it gives up, until play goes on.
+std::string OnlineGame::WaitingText(uint32_t now) const {
+  if (!waiting_ || now - waitingSince_ < kWaitShownMs) {
+    return {};
+  }
+  const std::string left = " \xE2\x80\x94 " + std::to_string(session_->SecondsLeft(now)) + " s";
+  if (session_->SilentMs(now) >= kInterruptedMs) {
+    return "connection interrupted" + left;
+  }
+  return "waiting for the other player" + left;
 }
 
 }  // namespace pv

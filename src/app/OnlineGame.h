@@ -7,10 +7,12 @@
 // kept beside each snapshot, so a tick run again filters exactly as the first time.
 //
 // Every tick, live or run again, keeps its effects, the tune's start and stop and the window's
-// notices in its own log instead of playing them; they are played once the tick is confirmed,
-// in tick order. So what is heard is what the one machine would play, each once, though about
-// a round trip later than the tick that made it. The picture and the state are put right at
-// once.
+// notices in its own log. The effects of a live tick are played at once, as it runs; when a
+// rollback runs ticks again, what they sound like now is held against what was heard of them,
+// tick by tick and source by source: an effect heard already is not played again, one the
+// correction removes is stopped if it still sounds, one it adds is played at once. The tune and
+// the notices are played once their tick is confirmed, in tick order, as the one machine would.
+// The picture and the state are put right at once.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -36,10 +38,16 @@ class OnlineGame {
   // How often the frame loop looks at the network between ticks.
   static constexpr uint32_t kPollMs = 4;
   static constexpr uint32_t kPollAfterEndMs = 50;
-  // A copy ahead of the other by more than this many ticks holds one tick back, at most one
-  // in every kHoldEvery, so that the predicting is shared.
-  static constexpr int32_t kAheadToHold = 1;
+  // A copy that runs further ahead of what it has of the other's input than the other does
+  // (by this many ticks: one cannot be halved) holds one tick back, then runs at least
+  // kHoldEvery ticks and a round trip before the next, so that the holds are spread out and
+  // each is seen by the other before another comes. So both predict equally.
+  static constexpr int32_t kLeadToHold = 2;
   static constexpr uint32_t kHoldEvery = 4;
+  // The caption says the game waits for the other player once it has waited this long without
+  // a break, and that the connection is interrupted once nothing has come for this long.
+  static constexpr uint32_t kWaitShownMs = 250;
+  static constexpr uint32_t kInterruptedMs = 1000;
   // The caption's figures are those of the last second.
   static constexpr uint32_t kStatusEveryMs = 1000;
 
@@ -72,8 +80,9 @@ class OnlineGame {
   const std::string& EndLine() const { return session_->EndLine(); }
   bool Playing() const { return session_->State() == net::SessionState::Playing; }
   int32_t LocalSide() const { return session_->LocalSide(); }
-  // What the caption adds to the game's title: " - online, 38 ms", " - online, waiting for the
-  // other player", the end line, and so on.
+  // What the caption adds to the game's title: " - online, 38 ms", " - online, 38 ms, waiting
+  // for the other player — 20 s", " - online, connection interrupted — 17 s", the end line,
+  // and so on.
   const std::string& Status() const { return status_; }
 
   // ---- What the tests and the caption read
@@ -83,6 +92,12 @@ class OnlineGame {
   uint32_t DeepestRollback() const { return deepestRollback_; }
   uint32_t TicksRunAgain() const { return ticksRunAgain_; }
   uint32_t WaitingFrames() const { return waitingFrames_; }
+  uint32_t Holds() const { return holds_; }
+  // Sounds a rollback stopped, and played, because the correction took them away or made them.
+  uint32_t SoundsStopped() const { return soundsStopped_; }
+  uint32_t SoundsAdded() const { return soundsAdded_; }
+  // How many rollbacks went back each number of ticks: [n] for n ticks.
+  const std::array<uint32_t, kRing>& RollbackDepths() const { return rollbackDepths_; }
   // Every hash of the confirmed state this copy reported: (tick, hash).
   const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
   // The records of the last tick run.
@@ -98,19 +113,23 @@ class OnlineGame {
 
   struct TickEffects {
     uint32_t tick = 0;
-    bool kept = false;  // not played yet
+    bool kept = false;   // its tune and notices not played yet
+    bool heard = false;  // its effects were played as it ran
     EffectLog log;
   };
 
   bool RollBack();
   bool Hold();
+  uint32_t TicksBetweenHolds() const;
   void SaveIfUnconfirmed(uint32_t tick);
   void Save(uint32_t tick);
-  void RunTick(uint32_t tick);
+  void RunTick(uint32_t tick, bool live);
+  void CorrectSounds(uint32_t from, uint32_t to);
   void Seen(uint32_t ticks, const GameSnapshot* saved);
   void ConfirmLive(uint32_t ticks);
   void Confirm(uint32_t limit);
-  void UpdateStatus(uint32_t now, bool waiting);
+  void UpdateStatus(uint32_t now);
+  std::string WaitingText(uint32_t now) const;
 
   std::unique_ptr<net::Session> session_;
   GameController* controller_;
@@ -119,9 +138,17 @@ class OnlineGame {
   GameSnapshot scratch_;
   std::array<TickEffects, kRing> effects_;
   EffectLog between_;  // what the controller does between ticks; nothing is expected there
+  EffectLog confirmedCalls_;
+  // While a rollback runs: what was heard of the tick being run again, and the sounds the
+  // correction removes and adds.
+  std::vector<EffectCall> heard_;
+  std::vector<WaveSound*> removed_;
+  std::vector<EffectCall> added_;
   std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
   std::array<PlayerInput, 2> inputs_{};
   bool started_ = false;
+  bool waiting_ = false;  // a tick is due but the other's input is too far behind
+  uint32_t waitingSince_ = 0;
   uint32_t lastTickAt_ = 0;
   uint32_t ticksSinceHold_ = 0;
   uint32_t nextHash_ = net::kHashInterval;
@@ -133,11 +160,15 @@ class OnlineGame {
   uint32_t deepestRollback_ = 0;
   uint32_t ticksRunAgain_ = 0;
   uint32_t waitingFrames_ = 0;
+  uint32_t holds_ = 0;
+  uint32_t soundsStopped_ = 0;
+  uint32_t soundsAdded_ = 0;
+  std::array<uint32_t, kRing> rollbackDepths_{};
 
   std::string status_;
   uint32_t statusAt_ = 0;
   bool statusPlaying_ = false;  // the status shows the figures of play
-  bool statusWaiting_ = false;
+  std::string statusWaiting_;   // what the status says of the waiting
   uint32_t secondDeepest_ = 0;  // the deepest rollback since the caption's figures last changed
   uint32_t shownDeepest_ = 0;
 };

@@ -103,6 +103,10 @@ int32_t GameController::SetPointsToWin(int32_t points) {
   return 1;
 }
 
+void GameController::SetEnglishPictures(bool english) {
+  title_->SetEnglishPictures(english);
+}
+
 void GameController::TitleTick(PlayerInput* inputs) {
   const int32_t mode = title_->Step(inputs);
   if (mode != 0) {

@@ -37,6 +37,8 @@ class GameController {
 
   // 1 once the surfaces, the match and the title are ready; 0 when any of them fails.
   int32_t Init(platform::HWND window);
+  // The title's pictures with words in English (--lang en), read by Init.
+  void SetEnglishPictures(bool english);
   // Back to the title: the tune stops and the picture fades in. 0 when the title cannot reset.
   int32_t Restart();
   // One frame tick; inputs[0] is the left player's. The computer player may rewrite a record.

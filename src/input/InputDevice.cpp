@@ -4,9 +4,7 @@ namespace pv {
 
 InputDevice::InputDevice(uint32_t joystickId)
     : keyLayouts_(std::make_unique<KeyLayouts>()),
-      joystick_(std::make_unique<JoystickReader>(joystickId)) {
-  joystickPresent_ = joystick_->Query();
-}
+      joystick_(std::make_unique<JoystickReader>(joystickId)) {}
 
 InputDevice::~InputDevice() {
   joystick_.reset();
@@ -32,7 +30,7 @@ uint32_t InputDevice::Filter(uint32_t raw) {
 }
 
 uint32_t InputDevice::ReadFlags() {
-  uint32_t flags = joystickPresent_ ? JoystickFlags() : 0;
+  uint32_t flags = JoystickFlags();
   for (int32_t layout = 0; layout < KeyLayouts::kLayoutCount; ++layout) {
     flags |= keyLayouts_->ReadLayout(layout);
   }
@@ -40,8 +38,10 @@ uint32_t InputDevice::ReadFlags() {
 }
 
 uint32_t InputDevice::JoystickFlags() {
-  // A joystick that stops answering is not noticed: its last reading stays held.
-  joystick_->Query();
+  // A pad pulled out while held must not keep walking its puffin: no answer, no flags.
+  if (!joystick_->Query()) {
+    return 0;
+  }
   const platform::JOYINFOEX& position = joystick_->Position();
   const int32_t divisor = joystick_->DeadZoneDivisor();
   const int32_t dx = static_cast<int32_t>(position.dwXpos - joystick_->CenterX()) / divisor;

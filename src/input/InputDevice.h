@@ -1,6 +1,6 @@
 #pragma once
-// One side's source of input: eight keyboard layouts and, when one answered at start-up, a
-// joystick, all read every frame and combined into one flag word.
+// One side's source of input: eight keyboard layouts and, while one answers, a joystick, all
+// read every frame and combined into one flag word.
 #include <cstdint>
 #include <memory>
 
@@ -22,8 +22,8 @@ inline constexpr uint32_t kGamePressOnly = INPUT_POWER | INPUT_BUTTON2;
 
 class InputDevice {
  public:
-  // Builds the device and probes joystick `joystickId` once; a joystick that does not answer
-  // now is never used.
+  // Builds the device for joystick `joystickId`, which is asked on every read: a pad plugged
+  // in later is used from then on, and one that goes away reads centred with no button.
   explicit InputDevice(uint32_t joystickId);
   ~InputDevice();
   InputDevice(const InputDevice&) = delete;
@@ -43,7 +43,8 @@ class InputDevice {
   // The joystick and every layout combined, unfiltered; remembers nothing.
   uint32_t ReadFlags();
 
-  bool JoystickPresent() const { return joystickPresent_; }
+  // Whether the joystick answered the last read (or the construction).
+  bool JoystickPresent() const { return joystick_->Answering(); }
   uint32_t PreviousFlags() const { return previousFlags_; }
   uint32_t PressOnly() const { return pressOnly_; }
   const KeyLayouts& Layouts() const { return *keyLayouts_; }
@@ -62,7 +63,6 @@ class InputDevice {
 
   std::unique_ptr<KeyLayouts> keyLayouts_;
   std::unique_ptr<JoystickReader> joystick_;
-  bool joystickPresent_ = false;
   uint32_t previousFlags_ = 0;
   uint32_t pressOnly_ = 0;
 };

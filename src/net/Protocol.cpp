@@ -42,6 +42,7 @@ class Reader {
     return true;
   }
   bool AtEnd() const { return ok_ && at_ == size_; }
+  bool More() const { return ok_ && at_ < size_; }
 
  private:
   bool Has(size_t count) {
@@ -97,8 +98,13 @@ bool ValidHandshake(PacketKind kind, const HandshakePacket& h) {
   if (!ValidVersionText(h.gameVersion) || !ValidSettings(h.frameInterval, h.pointsToWin)) {
     return false;
   }
+  const bool codeFits =
+      kind == PacketKind::Hello ? h.code.empty() || ValidInviteCode(h.code) : h.code.empty();
+  if (!codeFits || (kind != PacketKind::Welcome && h.token != 0)) {
+    return false;
+  }
   const bool refusing = kind == PacketKind::Refuse;
-  return refusing ? h.reason >= RefuseReason::Protocol && h.reason <= RefuseReason::Settings
+  return refusing ? h.reason >= RefuseReason::Protocol && h.reason <= RefuseReason::Code
                   : h.reason == RefuseReason::None;
 }
 
@@ -122,7 +128,7 @@ bool ValidInputs(const InputsPacket& p) {
 }
 
 bool ValidQuit(const QuitPacket& q) {
-  return q.reason == QuitReason::Differ || (q.reason == QuitReason::Left && q.tick == 0);
+  return q.reason != QuitReason::Left || q.tick == 0;
 }
 
 bool ParseHandshake(Reader* r, PacketKind kind, HandshakePacket* h) {
@@ -139,6 +145,18 @@ bool ParseHandshake(Reader* r, PacketKind kind, HandshakePacket* h) {
   }
   h->pointsToWin = static_cast<int32_t>(points);
   h->reason = RefuseReason::None;
+  h->code.clear();
+  h->token = 0;
+  if (kind == PacketKind::Hello && r->More()) {
+    const uint8_t* code = nullptr;
+    if (!r->Bytes(kInviteCodeLength, &code)) {
+      return false;
+    }
+    h->code.assign(reinterpret_cast<const char*>(code), kInviteCodeLength);
+  }
+  if (kind == PacketKind::Welcome && r->More() && (!r->U64(&h->token) || h->token == 0)) {
+    return false;
+  }
   if (kind == PacketKind::Refuse) {
     uint8_t reason = 0;
     if (!r->U8(&reason)) {
@@ -153,8 +171,8 @@ bool ParseInputs(Reader* r, InputsPacket* p) {
   uint8_t flags = 0;
   uint8_t count = 0;
   if (!r->U8(&flags) || (flags & ~(kFlagHash | kFlagEcho)) != 0 || !r->U32(&p->stamp) ||
-      !r->U32(&p->echo) || !r->U16(&p->echoHold) || !r->U32(&p->ack) || !r->U32(&p->first) ||
-      !r->U8(&count) || count > kMaxInputsPerPacket) {
+      !r->U32(&p->echo) || !r->U16(&p->echoHold) || !r->U32(&p->ack) || !r->U8(&p->lead) ||
+      !r->U32(&p->first) || !r->U8(&count) || count > kMaxInputsPerPacket) {
     return false;
   }
   p->hasHash = (flags & kFlagHash) != 0;
@@ -178,7 +196,8 @@ bool ParseInputs(Reader* r, InputsPacket* p) {
 
 bool ParseQuit(Reader* r, QuitPacket* q) {
   uint8_t reason = 0;
-  if (!r->U8(&reason) || reason > static_cast<uint8_t>(QuitReason::Differ) || !r->U32(&q->tick)) {
+  if (!r->U8(&reason) || reason > static_cast<uint8_t>(QuitReason::Unchecked) ||
+      !r->U32(&q->tick)) {
     return false;
   }
   q->reason = static_cast<QuitReason>(reason);
@@ -186,6 +205,18 @@ bool ParseQuit(Reader* r, QuitPacket* q) {
 }
 
 }  // namespace
+
+bool ValidInviteCode(const std::string& code) {
+  if (code.size() != kInviteCodeLength) {
+    return false;
+  }
+  for (const char c : code) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 ParseResult ParsePacket(const uint8_t* data, size_t size, Packet* packet) {
   if (size > kMaxPacketBytes) {
@@ -206,9 +237,9 @@ ParseResult ParsePacket(const uint8_t* data, size_t size, Packet* packet) {
   if (IsHandshake(parsed.kind)) {
     ok = ParseHandshake(&r, parsed.kind, &parsed.handshake);
   } else if (parsed.kind == PacketKind::Inputs) {
-    ok = ParseInputs(&r, &parsed.inputs);
+    ok = r.U64(&parsed.token) && ParseInputs(&r, &parsed.inputs);
   } else {
-    ok = ParseQuit(&r, &parsed.quit);
+    ok = r.U64(&parsed.token) && ParseQuit(&r, &parsed.quit);
   }
   if (!ok || !r.AtEnd()) {
     return ParseResult::Malformed;
@@ -233,6 +264,10 @@ bool EncodePacket(const Packet& packet, std::vector<uint8_t>* out) {
     out->insert(out->end(), h.gameVersion.begin(), h.gameVersion.end());
     PutBig(out, h.frameInterval, 4);
     PutBig(out, static_cast<uint32_t>(h.pointsToWin), 4);
+    out->insert(out->end(), h.code.begin(), h.code.end());
+    if (h.token != 0) {
+      PutBig(out, h.token, 8);
+    }
     if (packet.kind == PacketKind::Refuse) {
       out->push_back(static_cast<uint8_t>(h.reason));
     }
@@ -242,11 +277,13 @@ bool EncodePacket(const Packet& packet, std::vector<uint8_t>* out) {
       out->clear();
       return false;
     }
+    PutBig(out, packet.token, 8);
     out->push_back(static_cast<uint8_t>((p.hasHash ? kFlagHash : 0) | (p.hasEcho ? kFlagEcho : 0)));
     PutBig(out, p.stamp, 4);
     PutBig(out, p.echo, 4);
     PutBig(out, p.echoHold, 2);
     PutBig(out, p.ack, 4);
+    out->push_back(p.lead);
     PutBig(out, p.first, 4);
     out->push_back(static_cast<uint8_t>(p.count));
     out->insert(out->end(), p.words.begin(), p.words.begin() + p.count);
@@ -259,6 +296,7 @@ bool EncodePacket(const Packet& packet, std::vector<uint8_t>* out) {
       out->clear();
       return false;
     }
+    PutBig(out, packet.token, 8);
     out->push_back(static_cast<uint8_t>(packet.quit.reason));
     PutBig(out, packet.quit.tick, 4);
   } else {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/Invite.h"
+
 namespace pv::net {
 namespace {
 
@@ -53,11 +55,14 @@ std::unique_ptr<Session> Session::OpenHost(uint16_t port, const Settings& settin
   }
   Identity self;
   self.settings = settings;
+  self.code = MakeInviteCode();
+  self.token = MakeSessionToken();
   return std::make_unique<Session>(Role::Host, std::move(socket), Address{}, self, now);
 }
 
-std::unique_ptr<Session> Session::OpenJoin(const std::string& hostAndPort, const Settings& settings,
-                                           uint32_t now, std::string* error) {
+std::unique_ptr<Session> Session::OpenJoin(const std::string& hostAndPort, const std::string& code,
+                                           const Settings& settings, uint32_t now,
+                                           std::string* error) {
   platform::net::Network& network = platform::net::CurrentNetwork();
   Address host;
   if (!network.Resolve(hostAndPort, platform::net::kDefaultPort, &host, error)) {
@@ -69,6 +74,7 @@ std::unique_ptr<Session> Session::OpenJoin(const std::string& hostAndPort, const
   }
   Identity self;
   self.settings = settings;
+  self.code = code;
   return std::make_unique<Session>(Role::Join, std::move(socket), host, self, now);
 }
 
@@ -89,6 +95,9 @@ Session::Session(Role role, std::unique_ptr<platform::net::DatagramSocket> socke
 // ---- Receiving
 
 void Session::Poll(uint32_t now) {
+  prompt_ = hasPolled_ && now - lastPollAt_ <= kPromptPollMs;
+  hasPolled_ = true;
+  lastPollAt_ = now;
   uint8_t buffer[kMaxPacketBytes];
   Address from;
   size_t size = 0;
@@ -97,9 +106,9 @@ void Session::Poll(uint32_t now) {
     Handle(from, buffer, size, now);
   }
   if (state_ == SessionState::Joining) {
-    if (now - startedAt_ >= kSilenceMs) {
+    if (now - startedAt_ >= kNoAnswerMs) {
       End(EndReason::NoAnswer, "no answer from " + platform::net::FormatAddress(peer_) + " in " +
-                                   std::to_string(kSilenceMs / 1000) + " s");
+                                   std::to_string(kNoAnswerMs / 1000) + " s");
     } else if (now - lastHelloAt_ >= kHelloEveryMs) {
       SendHello(now);
     }
@@ -107,8 +116,12 @@ void Session::Poll(uint32_t now) {
     if (now - lastHeardAt_ >= kSilenceMs) {
       End(EndReason::Silence,
           "nothing from the other player for " + std::to_string(kSilenceMs / 1000) + " s");
-    } else if (now - lastSentAt_ >= kResendMs) {
-      SendInputs(now);
+    } else {
+      CheckHashesCome();
+      const uint32_t resend = now - lastHeardAt_ >= kSilentAfterMs ? kSilentResendMs : kResendMs;
+      if (state_ == SessionState::Playing && now - lastSentAt_ >= resend) {
+        SendInputs(now);
+      }
     }
   }
 }
@@ -126,6 +139,12 @@ void Session::Handle(const Address& from, const uint8_t* bytes, size_t size, uin
   }
   if (parsed == ParseResult::Malformed) {
     ++counts_.malformed;
+    return;
+  }
+  // Only the copy that was welcomed knows the token: nobody else can change or end the game.
+  const bool tokened = packet.kind == PacketKind::Inputs || packet.kind == PacketKind::Quit;
+  if (tokened && (token_ == 0 || packet.token != token_)) {
+    ++counts_.wrongToken;
     return;
   }
   switch (state_) {
@@ -150,15 +169,20 @@ void Session::HandleWaiting(const Address& from, const Packet& packet, uint32_t 
     ++counts_.foreign;
     return;
   }
-  ++counts_.accepted;
-  const RefuseReason reason = Compare(packet.handshake);
+  // Whoever knocks with other versions, other settings or without the code is told why and
+  // turned away; the host goes on waiting for the invited player.
+  RefuseReason reason = Compare(packet.handshake);
+  if (reason == RefuseReason::None && !CodeFits(packet.handshake)) {
+    reason = RefuseReason::Code;
+  }
   if (reason != RefuseReason::None) {
-    EndWithNotice(EndReason::Refused, MismatchLine(reason, packet.handshake),
-                  HandshakeOf(PacketKind::Refuse, reason), from);
+    RefuseHello(from, reason);
     return;
   }
+  ++counts_.accepted;
   peer_ = from;
   hasPeer_ = true;
+  token_ = self_.token;
   state_ = SessionState::Playing;
   lastHeardAt_ = now;
   lastSentAt_ = now;
@@ -175,6 +199,11 @@ void Session::HandleJoining(const Packet& packet, uint32_t now) {
                       HandshakeOf(PacketKind::Refuse, reason), peer_);
         return;
       }
+      if (packet.handshake.token == 0) {
+        ++counts_.outOfWindow;
+        return;
+      }
+      token_ = packet.handshake.token;
       state_ = SessionState::Playing;
       lastHeardAt_ = now;
       SendInputs(now);
@@ -200,7 +229,8 @@ void Session::HandlePlaying(const Packet& packet, uint32_t now) {
   switch (packet.kind) {
     case PacketKind::Hello:
       // The joiner missed the welcome and knocks again.
-      if (role_ != Role::Host || Compare(packet.handshake) != RefuseReason::None) {
+      if (role_ != Role::Host || Compare(packet.handshake) != RefuseReason::None ||
+          !CodeFits(packet.handshake)) {
         ++counts_.outOfWindow;
         return;
       }
@@ -209,7 +239,7 @@ void Session::HandlePlaying(const Packet& packet, uint32_t now) {
       Send(HandshakeOf(PacketKind::Welcome, RefuseReason::None), peer_);
       return;
     case PacketKind::Welcome:
-      if (role_ != Role::Join) {
+      if (role_ != Role::Join || packet.handshake.token != token_) {
         ++counts_.outOfWindow;
         return;
       }
@@ -239,15 +269,21 @@ void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
     ++counts_.outOfWindow;
     return;
   }
-  const uint32_t end = packet.first + static_cast<uint32_t>(packet.count);
+  const uint32_t sent = packet.first + static_cast<uint32_t>(packet.count);
+  const uint32_t window = LocalTicks() + kRollbackLimit;
+  const uint32_t end = std::min(sent, window);
   for (uint32_t tick = packet.first; tick < std::min(end, have); ++tick) {
     if (remote_[tick] != packet.words[tick - packet.first]) {
       ++counts_.conflicting;
       return;
     }
   }
+  if (sent > window) {
+    ++counts_.beyondWindow;
+  }
   ++counts_.accepted;
   lastHeardAt_ = now;
+  // Acknowledgements only go forward: one overtaken by a newer packet says less, not other.
   ackReceived_ = std::max(ackReceived_, packet.ack);
   for (uint32_t tick = have; tick < end; ++tick) {
     const uint8_t word = packet.words[tick - packet.first];
@@ -259,11 +295,15 @@ void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
     remote_.push_back(word);
   }
   if (!hasPeerStamp_ || Before(peerStamp_, packet.stamp)) {
-    hasPeerStamp_ = true;
-    peerStamp_ = packet.stamp;
-    peerStampAt_ = now;
+    peerLead_ = packet.lead;
+    // The hold sent with the echo starts when the stamp came, which only a prompt read knows.
+    if (prompt_) {
+      hasPeerStamp_ = true;
+      peerStamp_ = packet.stamp;
+      peerStampAt_ = now;
+    }
   }
-  if (packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
+  if (prompt_ && packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
     const uint32_t elapsed = now - packet.echo;
     if (elapsed < kLongestRoundTripMs && elapsed >= packet.echoHold) {
       const uint32_t sample = elapsed - packet.echoHold;
@@ -273,6 +313,7 @@ void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
     }
   }
   if (packet.hasHash) {
+    newestRemoteHash_ = std::max(newestRemoteHash_, packet.hashTick);
     Keep(&remoteHashes_, packet.hashTick, packet.hash);
     CheckHashes(packet.hashTick);
   }
@@ -281,6 +322,9 @@ void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
 void Session::HandleQuit(const QuitPacket& quit) {
   if (quit.reason == QuitReason::Differ) {
     End(EndReason::Differ, "the two games differ at tick " + std::to_string(quit.tick));
+  } else if (quit.reason == QuitReason::Unchecked) {
+    End(EndReason::Unchecked, "the other player had no state check from this one after tick " +
+                                  std::to_string(quit.tick));
   } else {
     End(EndReason::PeerQuit, "the other player left the game");
   }
@@ -337,6 +381,11 @@ void Session::InputsAt(uint32_t tick, uint32_t words[2]) {
   words[1 - LocalSide()] = RemoteInputAt(tick);
 }
 
+void Session::ConfirmedInputsAt(uint32_t tick, uint32_t words[2]) const {
+  words[LocalSide()] = LocalInputAt(tick);
+  words[1 - LocalSide()] = tick < remote_.size() ? remote_[tick] : 0;
+}
+
 bool Session::TakeRollback(uint32_t* tick) {
   if (!hasRollback_) {
     return false;
@@ -346,13 +395,17 @@ bool Session::TakeRollback(uint32_t* tick) {
   return true;
 }
 
-int32_t Session::TicksAhead() const {
-  if (state_ != SessionState::Playing) {
-    return 0;
-  }
-  const uint32_t interval = self_.settings.frameInterval;
-  const int64_t theirs = int64_t{RemoteTicks()} + (roundTrip_ / 2 + interval / 2) / interval;
-  return static_cast<int32_t>(int64_t{LocalTicks()} - theirs);
+int32_t Session::Lead() const {
+  return static_cast<int32_t>(int64_t{LocalTicks()} - int64_t{RemoteTicks()});
+}
+
+uint32_t Session::SilentMs(uint32_t now) const {
+  return state_ == SessionState::Playing ? now - lastHeardAt_ : 0;
+}
+
+uint32_t Session::SecondsLeft(uint32_t now) const {
+  const uint32_t silent = std::min(SilentMs(now), kSilenceMs);
+  return (kSilenceMs - silent + 999) / 1000;
 }
 
 // ---- State hashes
@@ -374,13 +427,40 @@ void Session::CheckHashes(uint32_t tick) {
   }
   Packet notice;
   notice.kind = PacketKind::Quit;
+  notice.token = token_;
   notice.quit.reason = QuitReason::Differ;
   notice.quit.tick = tick;
   EndWithNotice(EndReason::Differ, "the two games differ at tick " + std::to_string(tick), notice,
                 peer_);
 }
 
+// A state hash of the other copy's must have come for the confirmed play of the last
+// kHashDeadlineTicks ticks.
+void Session::CheckHashesCome() {
+  if (ConfirmedTicks() < newestRemoteHash_ + kHashDeadlineTicks) {
+    return;
+  }
+  Packet notice;
+  notice.kind = PacketKind::Quit;
+  notice.token = token_;
+  notice.quit.reason = QuitReason::Unchecked;
+  notice.quit.tick = newestRemoteHash_;
+  EndWithNotice(
+      EndReason::Unchecked,
+      "no state check came from the other player after tick " + std::to_string(newestRemoteHash_),
+      notice, peer_);
+}
+
 // ---- The handshake
+
+void Session::RefuseHello(const Address& from, RefuseReason reason) {
+  ++counts_.refused;
+  Send(HandshakeOf(PacketKind::Refuse, reason), from);
+}
+
+bool Session::CodeFits(const HandshakePacket& hello) const {
+  return self_.code.empty() || hello.code == self_.code;
+}
 
 RefuseReason Session::Compare(const HandshakePacket& theirs) const {
   if (theirs.protocolVersion != self_.protocolVersion) {
@@ -403,6 +483,9 @@ std::string Session::MismatchLine(RefuseReason reason, const HandshakePacket& th
              ", this one " + std::to_string(self_.protocolVersion);
     case RefuseReason::GameVersion:
       return "the other copy is version " + theirs.gameVersion + ", this one " + self_.gameVersion;
+    case RefuseReason::Code:
+      return self_.code.empty() ? "the host wants its invite code (--code)"
+                                : "the host did not take the code " + self_.code;
     case RefuseReason::Settings:
     case RefuseReason::None:
       break;
@@ -419,6 +502,12 @@ Packet Session::HandshakeOf(PacketKind kind, RefuseReason reason) const {
   packet.handshake.frameInterval = self_.settings.frameInterval;
   packet.handshake.pointsToWin = self_.settings.pointsToWin;
   packet.handshake.reason = reason;
+  if (kind == PacketKind::Hello) {
+    packet.handshake.code = self_.code;
+  }
+  if (kind == PacketKind::Welcome) {
+    packet.handshake.token = token_;
+  }
   return packet;
 }
 
@@ -443,6 +532,7 @@ void Session::SendHello(uint32_t now) {
 void Session::SendInputs(uint32_t now) {
   Packet packet;
   packet.kind = PacketKind::Inputs;
+  packet.token = token_;
   InputsPacket& p = packet.inputs;
   p.stamp = now;
   if (hasPeerStamp_) {
@@ -451,6 +541,7 @@ void Session::SendInputs(uint32_t now) {
     p.echoHold = static_cast<uint16_t>(std::min<uint32_t>(now - peerStampAt_, 0xFFFF));
   }
   p.ack = RemoteTicks();
+  p.lead = static_cast<uint8_t>(std::clamp(Lead(), 0, 255));
   p.first = ackReceived_;
   p.count = static_cast<int32_t>(
       std::min<uint32_t>(LocalTicks() - ackReceived_, static_cast<uint32_t>(kMaxInputsPerPacket)));
@@ -478,6 +569,7 @@ void Session::Quit() {
   }
   Packet notice;
   notice.kind = PacketKind::Quit;
+  notice.token = token_;
   notice.quit.reason = QuitReason::Left;
   EndWithNotice(EndReason::LocalQuit, "you left the online game", notice, peer_);
 }

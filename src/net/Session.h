@@ -32,11 +32,15 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// What a copy tells the other in the handshake: this build's versions and its settings.
+// What a copy tells the other in the handshake: this build's versions and its settings, and
+// the invite code: the one the host shows and wants to hear, or the one the joiner was told.
+// The host also brings the session token it will agree with the joiner it takes.
 struct Identity {
   std::string gameVersion = kGameVersion;
   uint16_t protocolVersion = kProtocolVersion;
   Settings settings;
+  std::string code;
+  uint64_t token = 1;
 };
 
 // The host waits for one opponent and plays the left side; the joiner knocks and plays the
@@ -49,40 +53,61 @@ enum class EndReason {
   PeerQuit,       // the other copy left
   Silence,        // nothing from the other copy for kSilenceMs
   NoAnswer,       // the host never answered the joiner
-  Refused,        // this copy refused the other's versions or settings
-  RefusedByPeer,  // the other copy refused this one's
+  Refused,        // this joiner refused the host's versions or settings
+  RefusedByPeer,  // the host refused this joiner's versions, settings or code
   Differ,         // the state hashes differ
+  Unchecked,      // the other copy's state hashes stopped coming, or this copy's did there
 };
 
 // What came in and what became of it. Only `accepted` packets changed anything.
 struct SessionCounts {
   uint32_t sent = 0;
   uint32_t accepted = 0;
-  uint32_t foreign = 0;      // from an address that is not the other copy's: ignored
-  uint32_t oversized = 0;    // longer than any packet can be
-  uint32_t malformed = 0;    // bytes that are no packet
-  uint32_t outOfWindow = 0;  // a packet, but about ticks or acks that cannot be, or out of turn
-  uint32_t conflicting = 0;  // inputs that contradict ones already confirmed
+  uint32_t foreign = 0;       // from an address that is not the other copy's: ignored
+  uint32_t oversized = 0;     // longer than any packet can be
+  uint32_t malformed = 0;     // bytes that are no packet
+  uint32_t outOfWindow = 0;   // a packet, but about ticks or acks that cannot be, or out of turn
+  uint32_t conflicting = 0;   // inputs that contradict ones already confirmed
+  uint32_t refused = 0;       // hellos the waiting host turned away: versions, settings, code
+  uint32_t wrongToken = 0;    // packets without this game's session token
+  uint32_t beyondWindow = 0;  // packets whose later words no rollback could use: those dropped
 };
 
 class Session {
  public:
   static constexpr uint32_t kRollbackLimit = 8;  // predicted ticks before the game waits
-  static constexpr uint32_t kSilenceMs = 5000;
+  // A game in play survives an interruption this long; a joiner knocks this long.
+  static constexpr uint32_t kSilenceMs = 20000;
+  static constexpr uint32_t kNoAnswerMs = 5000;
+  // The other copy's state hash must come for at least every fourth hash tick of confirmed
+  // play, so a path that strips the hashes cannot switch the check off.
+  static constexpr uint32_t kHashDeadlineTicks = 4 * kHashInterval;
   static constexpr uint32_t kHelloEveryMs = 200;
   // A packet goes out at least this often while playing, so a lost one is made good soon even
   // while both copies wait for each other.
   static constexpr uint32_t kResendMs = 30;
+  // Once nothing has come for kSilentAfterMs the link is down or the other copy gone: a packet
+  // every kSilentResendMs is enough to find out when it is back.
+  static constexpr uint32_t kSilentAfterMs = 1000;
+  static constexpr uint32_t kSilentResendMs = 200;
   // Inputs packets that start further back than this are no delayed copy but junk.
   static constexpr uint32_t kStaleTicks = 512;
+  // Words for ticks at or past LocalTicks() + kRollbackLimit cannot come from an honest copy,
+  // which waits there: they are dropped.
   static constexpr int32_t kMaxReceivesPerPoll = 256;
+  // Polls this far apart mean the game was held up (the slow frames after a point): what is
+  // read then may have waited unread for any part of that time, so its stamp is not echoed and
+  // its echo is no round-trip sample.
+  static constexpr uint32_t kPromptPollMs = 50;
 
   // Opens a socket on the backend's network: the host on `port`, the joiner on a free port to
   // knock at "HOST[:PORT]". Null with one line in `error` when that cannot be done.
+  // The host makes its invite code and session token at random.
   static std::unique_ptr<Session> OpenHost(uint16_t port, const Settings& settings, uint32_t now,
                                            std::string* error);
-  static std::unique_ptr<Session> OpenJoin(const std::string& hostAndPort, const Settings& settings,
-                                           uint32_t now, std::string* error);
+  static std::unique_ptr<Session> OpenJoin(const std::string& hostAndPort, const std::string& code,
+                                           const Settings& settings, uint32_t now,
+                                           std::string* error);
 
   // `host` is where the joiner knocks (unused by the host). The joiner says hello at once.
   Session(Role role, std::unique_ptr<platform::net::DatagramSocket> socket,
@@ -105,13 +130,15 @@ class Session {
   uint32_t RemoteInputAt(uint32_t tick);
   // Both inputs of a tick by side: words[0] the left player's, words[1] the right's.
   void InputsAt(uint32_t tick, uint32_t words[2]);
+  // Both inputs of a confirmed tick (IsConfirmed) by side, as InputsAt gives them.
+  void ConfirmedInputsAt(uint32_t tick, uint32_t words[2]) const;
   bool IsConfirmed(uint32_t tick) const { return tick < ConfirmedTicks(); }
   // The earliest tick the game ran with a prediction that proved wrong, since the last call.
   bool TakeRollback(uint32_t* tick);
-  // How many ticks this copy runs ahead of the other, as far as it can tell (the other's
-  // confirmed ticks and half a round trip); negative when behind. A copy more than a tick ahead
-  // may hold a frame, so that one copy does not do all the predicting.
-  int32_t TicksAhead() const;
+  // How many ticks this copy runs ahead of the other's input it has, and the same of the other
+  // copy as its newest packet said. Both copies predict equally when these two are equal.
+  int32_t Lead() const;
+  int32_t PeerLead() const { return peerLead_; }
 
   uint32_t LocalTicks() const { return static_cast<uint32_t>(local_.size()); }
   uint32_t RemoteTicks() const { return static_cast<uint32_t>(remote_.size()); }
@@ -143,6 +170,12 @@ class Session {
   bool HasPeer() const { return hasPeer_; }
   const platform::net::Address& Peer() const { return peer_; }
   platform::net::Address LocalAddress() const { return socket_->LocalAddress(); }
+  // The invite code the host wants (the joiner's: the one it gives).
+  const std::string& Code() const { return self_.code; }
+  // How long nothing came from the other copy while playing, and the whole seconds left, rounded
+  // up, before that silence ends the game.
+  uint32_t SilentMs(uint32_t now) const;
+  uint32_t SecondsLeft(uint32_t now) const;
   // The smoothed round-trip time in ms; 0 until one was measured.
   uint32_t RoundTripMs() const { return roundTrip_; }
   const SessionCounts& Counts() const { return counts_; }
@@ -156,6 +189,9 @@ class Session {
   void HandleAfterEnd(const platform::net::Address& from, const Packet& packet);
   void HandleQuit(const QuitPacket& quit);
   void CheckHashes(uint32_t tick);
+  void CheckHashesCome();
+  void RefuseHello(const platform::net::Address& from, RefuseReason reason);
+  bool CodeFits(const HandshakePacket& hello) const;
 
   RefuseReason Compare(const HandshakePacket& theirs) const;
   std::string MismatchLine(RefuseReason reason, const HandshakePacket& theirs) const;
@@ -178,6 +214,9 @@ class Session {
   bool hasPeer_ = false;
 
   uint32_t startedAt_;
+  bool hasPolled_ = false;
+  uint32_t lastPollAt_ = 0;
+  bool prompt_ = false;  // this poll came soon after the last: what it reads has just come
   uint32_t lastHelloAt_ = 0;
   uint32_t lastHeardAt_ = 0;
   uint32_t lastSentAt_ = 0;
@@ -186,6 +225,9 @@ class Session {
   std::vector<uint8_t> remote_;  // confirmed, every tick from 0 on
   std::vector<int16_t> handed_;  // the prediction given for a tick; -1 when none
   uint32_t ackReceived_ = 0;     // how many of our ticks the other copy has
+  uint64_t token_ = 0;           // the session token, once agreed
+  int32_t peerLead_ = 0;
+  uint32_t newestRemoteHash_ = 0;  // the tick of the other's newest state hash; 0 before one
   bool hasRollback_ = false;
   uint32_t rollbackFrom_ = 0;
 

@@ -116,7 +116,8 @@ struct JoystickState {
   uint32_t buttons = 0;  // bit n = button n + 1
   int32_t buttonCount = 0;
   int32_t axisCount = 0;
-  std::string name;
+  // UTF-8, cut to fit and ended by a 0: read twice a frame, so it costs no allocation.
+  char name[32] = {};
 };
 
 // The one audio output: interleaved 32-bit float frames.

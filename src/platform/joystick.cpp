@@ -19,8 +19,8 @@ MMRESULT joyGetDevCapsA(uintptr_t id, JOYCAPSA* caps, UINT size) {
     return JOYERR_UNPLUGGED;
   }
   *caps = JOYCAPSA{};
-  const size_t n = std::min(state.name.size(), sizeof caps->szPname - 1);
-  std::memcpy(caps->szPname, state.name.data(), n);
+  const size_t n = strnlen(state.name, std::min(sizeof state.name, sizeof caps->szPname - 1));
+  std::memcpy(caps->szPname, state.name, n);
   caps->wXmax = caps->wYmax = caps->wZmax = 65535;
   caps->wRmax = caps->wUmax = caps->wVmax = 65535;
   caps->wNumButtons = static_cast<UINT>(std::clamp(state.buttonCount, 0, 32));

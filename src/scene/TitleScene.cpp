@@ -19,6 +19,9 @@ constexpr Picture kMenu{IDB_TITLE_MENU, 120, 40};
 constexpr Picture kTile{IDB_TITLE_TILE, 104, 104};
 constexpr Picture kIntro{IDB_INTRO, 88, 110};
 constexpr Picture kCredits{IDB_CREDITS, 360, 20};
+// The English game's pictures with words (--lang en).
+constexpr Picture kBurstEnglish{IDB_TITLE_BURST_ENGLISH, 160, 160};
+constexpr Picture kMenuEnglish{IDB_TITLE_MENU_ENGLISH, 120, 40};
 
 constexpr int32_t kCentreX = 216;
 constexpr int32_t kItemHeight = 20;
@@ -85,8 +88,10 @@ int32_t TitleScene::Init(Surface* front, Surface* background) {
   if (front == nullptr || background == nullptr) {
     return 0;
   }
-  if (!Load(logo_.get(), kLogo) || !Load(caption_.get(), kCaption) || !Load(burst_.get(), kBurst) ||
-      !Load(menu_.get(), kMenu) || !Load(tile_.get(), kTile) || !Load(intro_.get(), kIntro) ||
+  const Picture& burst = englishPictures_ ? kBurstEnglish : kBurst;
+  const Picture& menu = englishPictures_ ? kMenuEnglish : kMenu;
+  if (!Load(logo_.get(), kLogo) || !Load(caption_.get(), kCaption) || !Load(burst_.get(), burst) ||
+      !Load(menu_.get(), menu) || !Load(tile_.get(), kTile) || !Load(intro_.get(), kIntro) ||
       !Load(credits_.get(), kCredits)) {
     return 0;
   }

@@ -44,6 +44,9 @@ class TitleScene {
   // 0 when a surface is missing or a picture cannot be loaded or is smaller than the pieces cut
   // from it; the scene then stays inert. The sounds may fail: the title then runs silent.
   int32_t Init(Surface* front, Surface* background);
+  // The English game's pictures with words (the versus burst and the mode names) instead of
+  // the Chinese ones, from the next Init on.
+  void SetEnglishPictures(bool english) { englishPictures_ = english; }
   // Starts again from the intro picture; the scroll position of the tiles carries over.
   // 1, or 0 (and nothing done) before a successful Init.
   int32_t Reset();
@@ -94,6 +97,7 @@ class TitleScene {
   void Play(WaveSound& sound) const;
   bool Inited() const { return front_ != nullptr; }
 
+  bool englishPictures_ = false;
   Surface* front_ = nullptr;
   Surface* background_ = nullptr;  // kept, not drawn into
   std::unique_ptr<Bitmap> logo_;

@@ -49,6 +49,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     uint16_t port;
     const char* join;
     bool fullscreen;
+    const char* code = "";
   };
   const Case cases[] = {
       {{"--host"}, true, 7345, "", false},
@@ -57,6 +58,14 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
       {{"--host", "--fullscreen"}, true, 7345, "", true},
       {{"--join", "192.168.1.20"}, false, 7345, "192.168.1.20", false},
       {{"--join=beach.example:7400"}, false, 7345, "beach.example:7400", false},
+      // The code as the other player read it out, capitals or not.
+      {{"--join", "192.168.1.20", "--code", "k3f9qx"},
+       false,
+       7345,
+       "192.168.1.20",
+       false,
+       "K3F9QX"},
+      {{"--host", "--record", "a.pvr"}, true, 7345, "", false},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -66,6 +75,7 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     EXPECT_EQ(options.hostPort, c.port);
     EXPECT_EQ(options.join, c.join);
     EXPECT_EQ(options.fullscreen, c.fullscreen);
+    EXPECT_EQ(options.code, c.code);
   }
 }
 
@@ -87,10 +97,12 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--join"}, "option --join needs a value"},
       {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
-      {{"--host", "--record", "a.pvr"},
-       "an online game cannot be recorded or replayed (--record, --replay)"},
-      {{"--replay", "a.pvr", "--join", "a"},
-       "an online game cannot be recorded or replayed (--record, --replay)"},
+      {{"--replay", "a.pvr", "--join", "a"}, "an online game cannot be replayed (--replay)"},
+      {{"--host", "--code", "K3F9QX"}, "--code needs --join"},
+      {{"--join", "a", "--code", "K3F9Q"},
+       "--code takes the host's six letters and digits, not K3F9Q"},
+      {{"--join", "a", "--code", "K3F9Q-"},
+       "--code takes the host's six letters and digits, not K3F9Q-"},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;

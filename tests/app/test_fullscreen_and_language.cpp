@@ -250,4 +250,109 @@ TEST_F(ComfortTest, TheLanguageOptionPicksTheMenuAndKeyHelpTexts) {
   }
 }
 
+// Under --lang en the title's pictures with words are the English ones; nothing else of the
+// picture changes. Online the pictures stay the default, as the other copy draws them.
+TEST_F(ComfortTest, TheEnglishTitleShowsEnglishPicturesWithWordsOnly) {
+  auto titleWithMenu = [&](std::vector<const char*> args) {
+    InstallDesk();
+    std::vector<uint32_t> picture;
+    // Two presses end the intro and the title's animation: the burst and the menu show.
+    desk_->Script({
+        {200, [&] { desk_->PressKey('Z'); }},
+        {280, [&] { desk_->ReleaseKey('Z'); }},
+        {400, [&] { desk_->PressKey('Z'); }},
+        {480, [&] { desk_->ReleaseKey('Z'); }},
+        {1400,
+         [&] {
+           picture = Picture();
+           ChooseExit();
+         }},
+    });
+    EXPECT_EQ(pv::RunProgram(Options(args)), 0);
+    return picture;
+  };
+  const std::vector<uint32_t> chinese = titleWithMenu({});
+  const std::vector<uint32_t> english = titleWithMenu({"--lang", "en"});
+  ASSERT_EQ(chinese.size(), english.size());
+  ASSERT_EQ(chinese.size(), static_cast<size_t>(kCourtWidth) * kCourtHeight);
+  // The burst and its word, up to 160 x 160 around (100, 70), and the two mode names under
+  // the logo, 120 x 50 from (156, 184) and as much again while one is highlighted.
+  int64_t inside = 0, outside = 0;
+  for (int32_t y = 0; y < kCourtHeight; ++y) {
+    for (int32_t x = 0; x < kCourtWidth; ++x) {
+      const size_t at = static_cast<size_t>(y) * kCourtWidth + x;
+      const bool words =
+          (x >= 20 && x < 180 && y < 150) || (x >= 146 && x < 286 && y >= 174 && y < 244);
+      (words ? inside : outside) += chinese[at] != english[at] ? 1 : 0;
+    }
+  }
+
+  EXPECT_GT(inside, 300);
+  EXPECT_EQ(outside, 0);
+}
+
+// The picture while paused: dimmed, with the word in the menu's language over it, in the
+// window and in fullscreen alike; lifted when play goes on.
+TEST_F(ComfortTest, ThePausedPictureIsDimmedWithTheWordInTheMenusLanguage) {
+  struct Look {
+    uint64_t brightness = 0;  // summed over the picture
+    int64_t white = 0;        // pixels of the word
+  };
+  auto look = [&] {
+    Look l;
+    const headless::WindowRecord& record = Record();
+    const int32_t top = record.fullscreen ? 0 : kMenuBarHeight;
+    for (int32_t y = top; y < record.imageHeight; ++y) {
+      for (int32_t x = 0; x < record.imageWidth; ++x) {
+        const uint32_t p = record.image[static_cast<size_t>(y) * record.imageWidth + x];
+        l.brightness += ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
+        l.white += p == 0xFFFFFFu ? 1 : 0;
+      }
+    }
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;
+  };
+  const Case cases[] = {
+      {"Chinese, in the window", {}},
+      {"English, in the window", {"--lang", "en"}},
+      {"Chinese, fullscreen", {"--fullscreen"}},
+      {"English, fullscreen", {"--lang", "en", "--fullscreen"}},
+  };
+  std::vector<int64_t> wordPixels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallDesk();
+    Look playing, paused, again;
+    desk_->Script({
+        {1400,
+         [&] {
+           playing = look();
+           Type(VK_ESCAPE);
+         }},
+        {1500,
+         [&] {
+           ASSERT_TRUE(Game().IsPaused());
+           paused = look();
+           Type(VK_ESCAPE);
+         }},
+        {1600,
+         [&] {
+           again = look();
+           ChooseExit();
+         }},
+    });
+    EXPECT_EQ(pv::RunProgram(Options(c.args)), 0);
+    EXPECT_LT(paused.brightness - paused.white * 765, playing.brightness * 6 / 10);
+    // Dimmed, nothing of the picture is white: every white pixel is the word's.
+    EXPECT_GT(paused.white, 300) << "the word, twice the glyphs' size";
+    EXPECT_GT(again.brightness, playing.brightness * 8 / 10) << "lifted when play goes on";
+    wordPixels.push_back(paused.white);
+  }
+  EXPECT_NE(wordPixels[0], wordPixels[1]) << "one word in Chinese, another in English";
+  EXPECT_GT(wordPixels[2], wordPixels[0]) << "fullscreen shows it at the picture's scale";
+}
+
 }  // namespace

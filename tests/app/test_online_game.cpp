@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -229,13 +230,15 @@ class OnlineGameTest : public ::testing::Test {
     return run;
   }
 
-  void Connect(Script left, Script right, const Identity& joiner) {
+  // The joiner gives the code the host made.
+  void Connect(Script left, Script right, Identity joiner) {
     std::string error;
     const uint32_t now = platform::timeGetTime();
     host_ = std::make_unique<Copy>(*window_);
     join_ = std::make_unique<Copy>(*window_);
     host_->Connect(Session::OpenHost(kPort, kSettings, now, &error), std::move(left));
     ASSERT_TRUE(error.empty()) << error;
+    joiner.code = host_->Online().GetSession().Code();
     platform::net::Address hostAddress;
     ASSERT_TRUE(platform::net::CurrentNetwork().Resolve("127.0.0.1", kPort, &hostAddress, &error));
     join_->Connect(
@@ -350,23 +353,70 @@ TEST_F(OnlineGameTest, CopiesThatDivergeEndBothWithTheTick) {
   EXPECT_EQ(host_->Online().Ticks(), ticks);
 }
 
-TEST_F(OnlineGameTest, AnOpponentThatFallsSilentEndsTheGame) {
+TEST_F(OnlineGameTest, AnOpponentThatFallsSilentEndsTheGameAfterTheCaptionCountsDown) {
   Connect(LeftPlayer(100000), RightPlayer(100000));
   Play([&] { return host_->Online().Ticks() >= 100; }, 20000);
   ASSERT_GE(host_->Online().Ticks(), 100u);
   const uint32_t since = platform::timeGetTime();
-  Play([&] { return host_->Online().Ended(); }, 10000, false);
+  // The caption at these times after the joiner's last frame: at first only the figures (the
+  // host runs its rollback ahead), then the wait, then the interruption counting down the
+  // seconds left.
+  Play([&] { return platform::timeGetTime() - since >= 200; }, 210, false);
+  EXPECT_EQ(host_->Online().Status().find("wait"), std::string::npos) << host_->Online().Status();
+  struct Seen {
+    uint32_t at;
+    const char* ends;
+  };
+  const Seen seen[] = {
+      {800, ", waiting for the other player \xE2\x80\x94 20 s"},
+      {2500, " - online, connection interrupted \xE2\x80\x94 18 s"},
+      {Session::kSilenceMs - 300, " - online, connection interrupted \xE2\x80\x94 1 s"},
+  };
+  for (const Seen& s : seen) {
+    Play([&] { return platform::timeGetTime() - since >= s.at; }, s.at + 10, false);
+    const std::string& status = host_->Online().Status();
+    ASSERT_GE(status.size(), std::string(s.ends).size()) << status;
+    EXPECT_EQ(status.substr(status.size() - std::string(s.ends).size()), s.ends) << s.at;
+  }
+  Play([&] { return host_->Online().Ended(); }, Session::kSilenceMs, false);
   ASSERT_TRUE(host_->Online().Ended());
   EXPECT_GE(platform::timeGetTime() - since + 50, Session::kSilenceMs);
-  EXPECT_EQ(host_->Online().EndLine(), "nothing from the other player for 5 s");
+  EXPECT_EQ(host_->Online().EndLine(), "nothing from the other player for 20 s");
   // Meanwhile the host waited, never more than its rollback ahead, and said so.
   EXPECT_LE(host_->Online().Ticks(), join_->Online().Ticks() + Session::kRollbackLimit);
   EXPECT_GT(host_->Online().WaitingFrames(), 0u);
 }
 
+TEST_F(OnlineGameTest, AnInterruptionHoldsThePictureAndPlayGoesOnWhereItStopped) {
+  Connect(LeftPlayer(100000), RightPlayer(100000));
+  Play([&] { return host_->Online().Ticks() >= 100; }, 20000);
+  // The joiner's frames stop for 15 s, as if its side of the link were cut.
+  Play([] { return false; }, 15500, false);
+  const uint32_t held = host_->Online().Ticks();
+  const uint64_t picture = host_->PictureHash();
+  EXPECT_NE(host_->Online().Status().find("connection interrupted \xE2\x80\x94 5 s"),
+            std::string::npos)
+      << host_->Online().Status();
+  Play([] { return false; }, 1000, false);
+  EXPECT_EQ(host_->Online().Ticks(), held);
+  EXPECT_EQ(host_->PictureHash(), picture);
+  Play([&] { return host_->Online().Ticks() >= held + 100; }, 20000);
+  ASSERT_FALSE(host_->Online().Ended()) << host_->Online().EndLine();
+  EXPECT_EQ(host_->Online().Status().find("interrupted"), std::string::npos);
+  const auto& hostHashes = host_->Online().ConfirmedHashes();
+  const auto& joinHashes = join_->Online().ConfirmedHashes();
+  ASSERT_GT(joinHashes.size(), 6u);
+  for (size_t i = 0; i < std::min(hostHashes.size(), joinHashes.size()); ++i) {
+    EXPECT_EQ(hostHashes[i], joinHashes[i]);
+  }
+}
+
 TEST_F(OnlineGameTest, TheHostTellsOfTheWaitThenThePlay) {
   Connect(Nobody, Nobody);
-  EXPECT_EQ(host_->Online().Status(), " - online, waiting for an opponent on port 7345");
+  const std::string code = host_->Online().GetSession().Code();
+  EXPECT_TRUE(pv::net::ValidInviteCode(code)) << code;
+  EXPECT_EQ(host_->Online().Status(),
+            " - online, waiting for an opponent on port 7345, code " + code);
   EXPECT_EQ(join_->Online().Status(), " - online, joining 127.0.0.1:7345");
   Play([&] { return host_->Online().Ticks() >= 60; }, 10000);
   EXPECT_EQ(host_->Online().Status().rfind(" - online, ", 0), 0u);
@@ -377,7 +427,7 @@ TEST_F(OnlineGameTest, TheHostTellsOfTheWaitThenThePlay) {
   EXPECT_EQ(join_->Online().Status(), " - online ended: you left the online game");
 }
 
-TEST_F(OnlineGameTest, AnotherVersionOrOtherSettingsAreRefusedBeforeAnyTick) {
+TEST_F(OnlineGameTest, AnotherVersionOrOtherSettingsAreTurnedAwayBeforeAnyTick) {
   struct Case {
     const char* name;
     Identity joiner;
@@ -399,10 +449,11 @@ TEST_F(OnlineGameTest, AnotherVersionOrOtherSettingsAreRefusedBeforeAnyTick) {
     Connect(Nobody, Nobody, c.joiner);
     pv::GameSnapshot before;
     host_->Controller().Capture(&before);
-    Play([&] { return host_->Online().Ended() && join_->Online().Ended(); }, 3000);
-    EXPECT_EQ(host_->Online().GetSession().GetEndReason(), EndReason::Refused);
+    Play([&] { return join_->Online().Ended(); }, 3000);
+    // The host turned that joiner away and waits on for the invited one.
+    EXPECT_EQ(host_->Online().GetSession().State(), pv::net::SessionState::Waiting);
     EXPECT_EQ(join_->Online().GetSession().GetEndReason(), EndReason::RefusedByPeer);
-    EXPECT_EQ(host_->Online().EndLine().rfind(c.line, 0), 0u) << host_->Online().EndLine();
+    EXPECT_EQ(join_->Online().EndLine().rfind(c.line, 0), 0u) << join_->Online().EndLine();
     EXPECT_EQ(host_->Online().Ticks(), 0u);
     EXPECT_EQ(join_->Online().Ticks(), 0u);
     pv::GameSnapshot after;

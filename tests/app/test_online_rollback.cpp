@@ -2,9 +2,10 @@
 // the headless network, whose every input word reaches the host exactly five ticks after the
 // host ran that tick on its prediction. When the right player starts and stops running or
 // jumping, the host goes back five ticks and runs them again; the state and the picture it ends
-// on are the one machine's, and the effects heard are the one machine's, in order, none twice:
-// the jump only the late input makes is heard, and the jump the host predicted when the right
-// player let go of the key just as the puffin landed is not.
+// on are the one machine's. Effects are heard as the ticks run: the one machine's, in order,
+// none twice; the jump only the late input makes is played as soon as the rollback finds it,
+// and the jump the host predicted when the right player let go of the key just as the puffin
+// landed, heard already, is stopped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,15 +145,23 @@ class OnlineRollbackTest : public ::testing::Test {
     pv::net::InputsPacket& inputs = packet.inputs;
     inputs.stamp = platform::timeGetTime();
     inputs.ack = hostTicks;
+    inputs.lead = kLate;  // as far ahead as the host, so neither holds
     inputs.first = upTo > 32 ? upTo - 32 : 0;
     inputs.count = static_cast<int32_t>(upTo - inputs.first);
     for (uint32_t t = inputs.first; t < upTo; ++t) {
       inputs.words[t - inputs.first] = static_cast<uint8_t>(RightWord(t));
     }
+    const uint32_t hashTick = upTo / pv::net::kHashInterval * pv::net::kHashInterval;
+    if (hashTick > 0 && hashTick < peerStates_.size()) {
+      inputs.hasHash = true;
+      inputs.hashTick = hashTick;
+      inputs.hash = peerStates_[hashTick];
+    }
     Send(packet);
   }
 
-  void Send(const pv::net::Packet& packet) {
+  void Send(pv::net::Packet packet) {
+    packet.token = token_;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(pv::net::EncodePacket(packet, &bytes));
     peer_->SendTo(hostAddress_, bytes.data(), bytes.size());
@@ -163,6 +172,11 @@ class OnlineRollbackTest : public ::testing::Test {
     platform::net::Address from;
     size_t size = 0;
     while (peer_->ReceiveFrom(&from, buffer, sizeof buffer, &size)) {
+      pv::net::Packet packet;
+      if (pv::net::ParsePacket(buffer, size, &packet) == pv::net::ParseResult::Ok &&
+          packet.kind == pv::net::PacketKind::Welcome) {
+        token_ = packet.handshake.token;
+      }
     }
   }
 
@@ -176,9 +190,11 @@ class OnlineRollbackTest : public ::testing::Test {
   pv::GameSnapshot snapshot_;
   std::unique_ptr<platform::net::DatagramSocket> peer_;
   platform::net::Address hostAddress_{platform::net::kLoopback, kPort};
+  uint64_t token_ = 0;                // from the host's welcome
+  std::vector<uint64_t> peerStates_;  // the states the other copy's hashes are of
 };
 
-TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIsHeardOnce) {
+TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnceAsItHappens) {
   // One machine: the state and the picture after every tick, and the effects of each tick.
   std::vector<uint64_t> straightState;
   std::vector<uint64_t> straightPicture;
@@ -252,12 +268,11 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIs
   hello.handshake.gameVersion = pv::kGameVersion;
   hello.handshake.frameInterval = kSettings.frameInterval;
   hello.handshake.pointsToWin = kSettings.pointsToWin;
+  hello.handshake.code = online.GetSession().Code();
   Send(hello);
+  peerStates_ = straightState;
   TakeHeard(*backend_);
 
-  const auto confirmedNow = [&] {
-    return std::min(online.Ticks(), online.GetSession().ConfirmedTicks());
-  };
   std::vector<Heard> heard;
   std::vector<uint32_t> rolledBackAt;
   uint32_t sentUpTo = 0;
@@ -273,7 +288,6 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIs
     }
     const uint32_t rollbacks = online.Rollbacks();
     const uint64_t before = StateHash(*game);
-    const uint32_t confirmedBefore = confirmedNow();
     online.Frame(platform::timeGetTime(), LeftWord(online.Ticks()));
     ASSERT_FALSE(online.Ended()) << online.EndLine();
     if (online.Rollbacks() != rollbacks) {
@@ -285,14 +299,15 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIs
       EXPECT_EQ(StateHash(*game), straightState[now]) << "after the rollback at tick " << ticks;
       EXPECT_EQ(ImageHash(screen_), straightPicture[now]) << "after the rollback at " << ticks;
     }
-    // A tick is heard when it is confirmed: its effects, and no other's.
+    // A live tick is heard as it runs: before the first surprise, exactly the one machine's.
     std::vector<Heard> now = TakeHeard(*backend_);
-    std::vector<Heard> confirmedEffects;
-    for (uint32_t t = confirmedBefore + 1; t <= confirmedNow(); ++t) {
-      confirmedEffects.insert(confirmedEffects.end(), straightHeard[t].begin(),
-                              straightHeard[t].end());
+    if (online.Rollbacks() == rollbacks && online.Ticks() == ticks + 1 && ticks < kRunFrom) {
+      EXPECT_TRUE(now == straightHeard[ticks + 1]) << "heard in the frame of tick " << ticks;
     }
-    EXPECT_TRUE(now == confirmedEffects) << "heard in the frame at tick " << ticks;
+    // The jump the host did not foresee is heard as soon as the rollback finds it.
+    if (online.Rollbacks() != rollbacks && ticks == kJumpFrom + kLate) {
+      EXPECT_NE(std::find(now.begin(), now.end(), jump), now.end()) << "no jump at the rollback";
+    }
     heard.insert(heard.end(), now.begin(), now.end());
     DrainPeer();
     backend_->Advance(1);
@@ -308,13 +323,26 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachConfirmedSoundIs
   for (const auto& [tick, hash] : online.ConfirmedHashes()) {
     EXPECT_EQ(hash, straightState[tick]) << "confirmed state at tick " << tick;
   }
-  // Every effect of the one machine's confirmed ticks heard once, in order, and nothing else.
+  // Every effect of the one machine's ticks heard once, in order, with the one jump the host
+  // foresaw wrongly between them, which the correction stopped; nothing twice.
   std::vector<Heard> expected;
-  for (uint32_t t = 1; t <= confirmedNow(); ++t) {
+  for (uint32_t t = 1; t <= online.Ticks(); ++t) {
     expected.insert(expected.end(), straightHeard[t].begin(), straightHeard[t].end());
   }
-  EXPECT_EQ(heard.size(), expected.size());
-  EXPECT_TRUE(heard == expected);
+  size_t next = 0;
+  for (const Heard& h : heard) {
+    if (next < expected.size() && h == expected[next]) {
+      ++next;
+    }
+  }
+  EXPECT_EQ(next, expected.size()) << "not every effect was heard, in order";
+  const auto jumps = [&](const std::vector<Heard>& list) {
+    return std::count(list.begin(), list.end(), jump);
+  };
+  EXPECT_EQ(jumps(heard), jumps(expected) + 1);
+  EXPECT_EQ(heard.size(), expected.size() + 1);
+  EXPECT_EQ(online.SoundsAdded(), 1u);
+  EXPECT_EQ(online.SoundsStopped(), 1u);
 }
 
 }  // namespace

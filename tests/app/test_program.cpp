@@ -285,6 +285,87 @@ TEST_F(ProgramTest, EscapePausesAndRestartWhilePausedReturnsToTheTitle) {
   ASSERT_TRUE(desk_->ScriptDone());
 }
 
+TEST_F(ProgramTest, LookingAwayPausesAMatchPlayedHereAndComingBackDoesNotUnpause) {
+  enum class Scene { Match, Title, Demonstration };
+  enum class Away { Minimise, OtherProgram, KeyHelp, KeyHelpThenOtherProgram };
+  struct Case {
+    const char* what;
+    Scene scene;
+    Away away;
+    bool wantPaused;
+  };
+  const Case cases[] = {
+      {"minimised in a match", Scene::Match, Away::Minimise, true},
+      {"another program takes the keyboard in a match", Scene::Match, Away::OtherProgram, true},
+      {"the key help takes the keyboard in a match", Scene::Match, Away::KeyHelp, false},
+      {"another program takes it from the key help", Scene::Match, Away::KeyHelpThenOtherProgram,
+       true},
+      {"another program takes the keyboard at the title", Scene::Title, Away::OtherProgram, false},
+      {"minimised in the demonstration", Scene::Demonstration, Away::Minimise, false},
+      {"another program takes it in the demonstration", Scene::Demonstration, Away::OtherProgram,
+       false},
+  };
+  constexpr uint32_t kDemoBy = (166 + 302 + 2) * 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallDesk();
+    const uint32_t at = c.scene == Scene::Match ? 1600 : c.scene == Scene::Title ? 1000 : kDemoBy;
+    int32_t stillAt = -1;
+    auto ticks = [&] {
+      return c.scene == Scene::Title ? Controller().GetTitle().IntroCounter()
+                                     : Controller().GetMatch().PhaseTimer() +
+                                           1000 * Controller().GetMatch().LeftScore() +
+                                           1000 * Controller().GetMatch().RightScore();
+    };
+    std::vector<ScriptedDesk::Step> steps = {
+        {at,
+         [&] {
+           ASSERT_EQ(Controller().State(), c.scene == Scene::Title ? pv::ControllerState::InTitle
+                                                                   : pv::ControllerState::InMatch);
+           desk_->GiveFocus(Main());
+           if (c.away == Away::Minimise) {
+             desk_->MinimizeByUser(Main());
+           } else if (c.away == Away::OtherProgram) {
+             desk_->LoseFocus();
+           } else {
+             ChooseHelpKeys();
+           }
+         }},
+        {at + 100,
+         [&] {
+           if (c.away == Away::KeyHelpThenOtherProgram) {
+             ASSERT_EQ(desk_->Windows().size(), 2u);
+             EXPECT_FALSE(Game().IsPaused());
+             desk_->LoseFocus();
+           }
+         }},
+        {at + 200,
+         [&] {
+           EXPECT_EQ(Game().IsPaused(), c.wantPaused);
+           EXPECT_EQ(Checked(pv::ID_GAME_PAUSE), c.wantPaused);
+           stillAt = ticks();
+           if (c.away == Away::Minimise) {
+             desk_->RestoreByUser(Main());
+           }
+           desk_->GiveFocus(Main());
+         }},
+        {at + 600,
+         [&] {
+           EXPECT_EQ(Game().IsPaused(), c.wantPaused) << "coming back changes nothing";
+           if (c.wantPaused) {
+             EXPECT_EQ(ticks(), stillAt) << "no tick while paused";
+           } else {
+             EXPECT_NE(ticks(), stillAt) << "the game goes on";
+           }
+           ChooseExit();
+         }},
+    };
+    desk_->Script(c.scene == Scene::Match ? Join(ThreeZ(), steps) : steps);
+    EXPECT_EQ(pv::RunProgram(), 0);
+    EXPECT_TRUE(desk_->ScriptDone());
+  }
+}
+
 TEST_F(ProgramTest, KeyHelpOpensOnceAndAgainAfterClosing) {
   NativeWindowId dialog = 0;
   int32_t counter = 0;

@@ -340,6 +340,11 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
         desk_->SetClock(desk_->Milliseconds() + 1000);
         desk_->TypeKey(VK_ESCAPE);
       });
+    } else if (tick == 150) {
+      desk_->Then([&] { desk_->LoseFocus(); });
+    } else if (tick == 155) {
+      EXPECT_FALSE(Game().IsPaused()) << "another program taking the keys stops no replay";
+      desk_->Then([&] { desk_->GiveFocus(Main()); });
     } else if (tick == 200) {
       desk_->Then([&] { desk_->TypeKey(VK_RIGHT); });
     } else if (tick == 210) {

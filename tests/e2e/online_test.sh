@@ -4,7 +4,7 @@
 # host's keys start a one-player match that both windows show alike; the joiner's exit item
 # ends the joiner quietly and the host's game with a line saying the other player left, which
 # the host prints when it is closed. Without a display, --host and --join are refused together
-# and with --record.
+# and with --replay.
 #
 # usage: online_test.sh PUFFIN_VOLLEY [ARTIFACT_DIR]
 # ARTIFACT_DIR keeps the screenshots (start.png, match.png).
@@ -27,9 +27,9 @@ run_cli() {  # expected exit code, arguments...
 run_cli 2 --host --join 127.0.0.1
 head -n 1 "$out/stderr" | grep -q -- '--host and --join cannot be used together' ||
   fail "--host with --join said '$(head -n 1 "$out/stderr")'"
-run_cli 2 --join 127.0.0.1 --record game.pvr
-head -n 1 "$out/stderr" | grep -q 'an online game cannot be recorded' ||
-  fail "--join with --record said '$(head -n 1 "$out/stderr")'"
+run_cli 2 --join 127.0.0.1 --replay game.pvr
+head -n 1 "$out/stderr" | grep -q 'an online game cannot be replayed' ||
+  fail "--join with --replay said '$(head -n 1 "$out/stderr")'"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "SKIP: Xvfb or xdotool is not installed; the command-line checks ran"
@@ -71,16 +71,31 @@ caption_matches() {
   return 1
 }
 
+# The waiting host's window (host_wid) and the invite code its caption names (code), which the
+# joiner has to give.
+host_waiting() {
+  host_wid=
+  for _ in $(seq 100); do
+    host_wid=$(xdotool search --onlyvisible --pid "$host_pid" 2>/dev/null | head -n 1)
+    [ -n "$host_wid" ] && break
+    sleep 0.05
+  done
+  if [ -z "$host_wid" ] || ! caption_matches "$host_wid" 5 \
+    "^Puffin Volley - online, waiting for an opponent on port $port, code [A-Z0-9]{6}\$"; then
+    echo "FAIL: no host window waiting on port $port"
+    cat "$out/host.stderr"
+    exit 1
+  fi
+  code=$(xdotool getwindowname "$host_wid" | sed -n 's/.*, code \([A-Z0-9]\{6\}\)$/\1/p')
+}
+
 start_copy host --host "$port"
 host_pid=$!
-host_wid=$(find_window "Puffin Volley - online, waiting for an opponent on port $port")
-if [ -z "$host_wid" ]; then
-  echo "FAIL: no host window waiting on port $port"
-  cat "$out/host.stderr"
-  exit 1
-fi
+host_waiting
 xdotool windowmove --sync "$host_wid" 0 0
-start_copy join --join "127.0.0.1:$port"
+# The joiner's menu is English: the two copies still draw the same title pictures, or their
+# comparison of every 25th tick would end the game before the match.
+start_copy join --join "127.0.0.1:$port" --code "$code" --lang en
 join_pid=$!
 join_wid=
 for _ in $(seq 100); do
@@ -159,14 +174,13 @@ host_pid=
 # ends, says so in one line and ends with 1; the host hears that the other player left.
 start_copy host --host "$port"
 host_pid=$!
-host_wid=$(find_window "Puffin Volley - online, waiting for an opponent on port $port")
-[ -n "$host_wid" ] || { echo "FAIL: no second host window"; cat "$out/host.stderr"; exit 1; }
+host_waiting
 host_display=$DISPLAY
 host_xvfb=$xvfb_pid
 start_xvfb
 join_display=$DISPLAY
 join_xvfb=$xvfb_pid
-start_copy join --join "127.0.0.1:$port"
+start_copy join --join "127.0.0.1:$port" --code "$code"
 join_pid=$!
 export DISPLAY=$host_display
 caption_matches "$host_wid" 5 "$playing" ||

@@ -142,8 +142,12 @@ echo "the replay ended $((($(date +%s%N) - fast_from) / 1000000)) ms after the t
   "(paused for about $paused_ms ms in)"
 sleep 0.5
 shot replayed
-convert "$out/replayed.png" -crop "$(court)" +repage "$out/replayed-court.png"
-convert "$out/recorded.png" -crop "$(court)" +repage "$out/recorded-court.png"
+# The recorded picture was shot paused: dimmed to half, with the word for pause in the middle.
+# The replay's last picture is dimmed the same way, and the word's place left out of both.
+word_place="fill black rectangle 176,128 256,178"
+convert "$out/replayed.png" -crop "$(court)" +repage -fx 'floor(u*255/2)/255' \
+  -draw "$word_place" "$out/replayed-court.png"
+convert "$out/recorded.png" -crop "$(court)" +repage -draw "$word_place" "$out/recorded-court.png"
 differ=$(compare -metric AE "$out/recorded-court.png" "$out/replayed-court.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" = 0 ] || fail "the replay ended on another picture ($differ pixels differ)"
 sleep 0.5

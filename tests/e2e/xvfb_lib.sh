@@ -7,7 +7,7 @@ failures=0
 
 # The game's settings come from a fresh folder for each start and its language from the C
 # locale, never from the machine's.
-export XDG_CONFIG_HOME="$out/config"
+export XDG_CONFIG_HOME="${out:?}/config"
 rm -rf "$XDG_CONFIG_HOME"
 unset LC_ALL
 export LC_MESSAGES=C

@@ -32,7 +32,8 @@ void CheckParser(const uint8_t* bytes, size_t size) {
 }
 
 uint32_t Handled(const pv::net::SessionCounts& c) {
-  return c.accepted + c.foreign + c.oversized + c.malformed + c.outOfWindow + c.conflicting;
+  return c.accepted + c.foreign + c.oversized + c.malformed + c.outOfWindow + c.conflicting +
+         c.refused + c.wrongToken;
 }
 
 void CheckSession(const uint8_t* bytes, size_t size) {

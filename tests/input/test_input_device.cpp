@@ -286,32 +286,35 @@ TEST_F(InputDeviceTest, KeyboardAndJoystickOfOneDeviceAddUp) {
   EXPECT_EQ(right->Read(), INPUT_RIGHT) << "a key adds nothing to a button already held";
 }
 
-TEST_F(InputDeviceTest, JoystickIsProbedOnceAtStart) {
+TEST_F(InputDeviceTest, JoystickPluggedInLateIsUsedAndOnePulledOutReadsCentred) {
   // No joystick: the keyboard alone.
-  InputDevice early(0);
-  EXPECT_FALSE(early.JoystickPresent());
-  EXPECT_EQ(early.Joystick().CenterX(), 0u);
-  early.SetLayout(0, KeyLayouts::GameLayout(0, 0));
+  InputDevice device(0);
+  EXPECT_FALSE(device.JoystickPresent());
+  device.SetLayout(0, KeyLayouts::GameLayout(0, 0));
+  device.SetPressOnly(kGamePressOnly);
   Press('D');
-  EXPECT_EQ(early.Read(), INPUT_LEFT);
+  EXPECT_EQ(device.Read(), INPUT_LEFT);
   Release('D');
 
-  // Connected too late: never used.
+  // Plugged in while the game runs: read from the next frame on, about its own centre.
   desk_->ConnectJoystick(0);
   desk_->SetJoystickPosition(0, 65535, kCentre);
   desk_->SetJoystickButtons(0, 1);
-  EXPECT_FALSE(early.JoystickPresent());
-  EXPECT_EQ(early.Read(), 0u);
-
-  // One that stops answering keeps its last reading until the end.
-  InputDevice device(0);
-  ASSERT_TRUE(device.JoystickPresent());
-  device.SetPressOnly(kGamePressOnly);
   EXPECT_EQ(device.Read(), INPUT_RIGHT | INPUT_POWER);
-  desk_->DisconnectJoystick(0);
-  EXPECT_EQ(device.Read(), INPUT_RIGHT);
-  EXPECT_EQ(device.Read(), INPUT_RIGHT);
   EXPECT_TRUE(device.JoystickPresent());
+  EXPECT_EQ(device.Joystick().CenterX(), kCentre);
+
+  // Pulled out while held right with the button down: nothing held, at once and after.
+  desk_->DisconnectJoystick(0);
+  EXPECT_EQ(device.Read(), 0u);
+  EXPECT_EQ(device.Read(), 0u);
+  EXPECT_FALSE(device.JoystickPresent());
+
+  // Back in with the button still down: a new press, and the stick about its centre again.
+  desk_->ConnectJoystick(0);
+  desk_->SetJoystickButtons(0, 1);
+  EXPECT_EQ(device.Read(), INPUT_POWER);
+  EXPECT_EQ(device.Read(), 0u);
 }
 
 TEST(InputFromFlags, PressOnlyButtonsAndTheRecordFromAHeldWord) {

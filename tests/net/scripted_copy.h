@@ -71,11 +71,15 @@ class ScriptedCopy {
         ++waitingFrames_;
       }
     }
-    while (nextHash_ <= session_->ConfirmedTicks() && nextHash_ < states_.size()) {
+    while (reportsHashes_ && nextHash_ <= session_->ConfirmedTicks() &&
+           nextHash_ < states_.size()) {
       session_->ReportHash(nextHash_, states_[nextHash_]);
       nextHash_ += kHashInterval;
     }
   }
+
+  // A copy whose state hashes never reach the other, as if the path stripped them.
+  void StopHashes() { reportsHashes_ = false; }
 
   const std::vector<uint64_t>& States() const { return states_; }
   uint32_t Rollbacks() const { return rollbacks_; }
@@ -94,6 +98,7 @@ class ScriptedCopy {
   uint32_t script_;
   std::vector<uint64_t> states_{kStartState};
   bool started_ = false;
+  bool reportsHashes_ = true;
   uint32_t lastTickAt_ = 0;
   uint32_t nextHash_ = kHashInterval;
   uint32_t rollbacks_ = 0;

@@ -22,9 +22,25 @@ Packet Handshake(PacketKind kind, RefuseReason reason = RefuseReason::None) {
   return p;
 }
 
+constexpr uint64_t kToken = 0x0102030405060708ull;
+
+Packet Hello(const std::string& code) {
+  Packet p = Handshake(PacketKind::Hello);
+  p.handshake.code = code;
+  return p;
+}
+
+Packet Welcome(uint64_t token) {
+  Packet p = Handshake(PacketKind::Welcome);
+  p.handshake.token = token;
+  return p;
+}
+
 Packet Inputs(int32_t count, bool hash, bool echo) {
   Packet p;
   p.kind = PacketKind::Inputs;
+  p.token = kToken;
+  p.inputs.lead = 5;
   p.inputs.stamp = 0x01020304;
   p.inputs.hasEcho = echo;
   p.inputs.echo = echo ? 0xA0B0C0D0 : 0;
@@ -44,6 +60,7 @@ Packet Inputs(int32_t count, bool hash, bool echo) {
 Packet Quit(QuitReason reason, uint32_t tick) {
   Packet p;
   p.kind = PacketKind::Quit;
+  p.token = kToken;
   p.quit.reason = reason;
   p.quit.tick = tick;
   return p;
@@ -58,13 +75,17 @@ std::vector<uint8_t> Encoded(const Packet& packet) {
 TEST(Packets, EveryKindParsesBackToTheSameBytes) {
   const Packet packets[] = {
       Handshake(PacketKind::Hello),
+      Hello("K3F9QX"),
       Handshake(PacketKind::Welcome),
+      Welcome(kToken),
       Handshake(PacketKind::Refuse, RefuseReason::Settings),
+      Handshake(PacketKind::Refuse, RefuseReason::Code),
       Inputs(0, false, false),
       Inputs(3, true, true),
       Inputs(kMaxInputsPerPacket, false, true),
       Quit(QuitReason::Left, 0),
       Quit(QuitReason::Differ, 250),
+      Quit(QuitReason::Unchecked, 75),
   };
   for (const Packet& packet : packets) {
     const std::vector<uint8_t> bytes = Encoded(packet);
@@ -81,13 +102,19 @@ TEST(Packets, LayoutIsFixed) {
   EXPECT_EQ(
       Encoded(Handshake(PacketKind::Refuse, RefuseReason::GameVersion)),
       (std::vector<uint8_t>{'P', 'V', 3, 0, 1, 3, '0', '.', '1', 0, 0, 0, 33, 0, 0, 0, 15, 2}));
-  EXPECT_EQ(
-      Encoded(Inputs(2, true, true)),
-      (std::vector<uint8_t>{'P', 'V', 4,  3,    1,    2,    3,    4,    0xA0, 0xB0, 0xC0, 0xD0, 0,
-                            17,  0,   0,  0,    40,   0,    0,    0,    38,   2,    0,    7,    0,
-                            0,   0,   75, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
+  EXPECT_EQ(Encoded(Hello("K3F9QX")),
+            (std::vector<uint8_t>{'P', 'V', 1, 0, 1,  3,   '0', '.', '1', 0,   0,  0,
+                                  33,  0,   0, 0, 15, 'K', '3', 'F', '9', 'Q', 'X'}));
+  EXPECT_EQ(Encoded(Welcome(kToken)),
+            (std::vector<uint8_t>{'P', 'V', 2, 0,  1, 3, '0', '.', '1', 0, 0, 0, 33,
+                                  0,   0,   0, 15, 1, 2, 3,   4,   5,   6, 7, 8}));
+  EXPECT_EQ(Encoded(Inputs(2, true, true)),
+            (std::vector<uint8_t>{'P', 'V', 4,    1,    2,    3,    4,    5,    6,    7,   8, 3,
+                                  1,   2,   3,    4,    0xA0, 0xB0, 0xC0, 0xD0, 0,    17,  0, 0,
+                                  0,   40,  5,    0,    0,    0,    38,   2,    0,    7,   0, 0,
+                                  0,   75,  0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
   EXPECT_EQ(Encoded(Quit(QuitReason::Differ, 0x0100)),
-            (std::vector<uint8_t>{'P', 'V', 5, 1, 0, 0, 1, 0}));
+            (std::vector<uint8_t>{'P', 'V', 5, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0, 0, 1, 0}));
 }
 
 TEST(Packets, AnythingElseIsMalformed) {
@@ -107,7 +134,7 @@ TEST(Packets, AnythingElseIsMalformed) {
       {"a byte too many", Inputs(1, false, false), [](auto* b) { b->push_back(0); }},
       {"a hello with a reason", Handshake(PacketKind::Hello), [](auto* b) { b->push_back(3); }},
       {"refuse reason 0", Handshake(PacketKind::Refuse, RefuseReason::Protocol), set(17, 0)},
-      {"refuse reason 4", Handshake(PacketKind::Refuse, RefuseReason::Protocol), set(17, 4)},
+      {"refuse reason 5", Handshake(PacketKind::Refuse, RefuseReason::Protocol), set(17, 5)},
       {"empty version", Handshake(PacketKind::Hello),
        [](auto* b) { b->erase(b->begin() + 5, b->begin() + 9), b->insert(b->begin() + 5, 0); }},
       {"unprintable version", Handshake(PacketKind::Hello), set(7, ' ')},
@@ -117,16 +144,26 @@ TEST(Packets, AnythingElseIsMalformed) {
        [](auto* b) { (*b)[11] = 0x03, (*b)[12] = 0xE9; }},
       {"points 0", Handshake(PacketKind::Hello), set(16, 0)},
       {"points 2^31", Handshake(PacketKind::Hello), set(13, 0x80)},
-      {"unknown flag", Inputs(1, false, false), set(3, 4)},
-      {"33 words", Inputs(0, false, false), set(22, 33)},
-      {"a word of 7 bits", Inputs(2, false, false), set(24, 0x40)},
-      {"a hash tick off the interval", Inputs(0, true, false), set(26, 76)},
-      {"an echo without its flag", Inputs(0, false, false), set(11, 1)},
-      {"a hash without its flag", Inputs(0, true, false), set(3, 0)},
+      {"unknown flag", Inputs(1, false, false), set(11, 4)},
+      {"33 words", Inputs(0, false, false), set(31, 33)},
+      {"a word of 7 bits", Inputs(2, false, false), set(33, 0x40)},
+      {"a hash tick off the interval", Inputs(0, true, false), set(35, 76)},
+      {"an echo without its flag", Inputs(0, false, false), set(19, 1)},
+      {"a hash without its flag", Inputs(0, true, false), set(11, 0)},
       {"the last tick past 2^32", Inputs(2, false, false),
-       [](auto* b) { (*b)[18] = (*b)[19] = (*b)[20] = (*b)[21] = 0xFF; }},
-      {"quit reason 2", Quit(QuitReason::Left, 0), set(3, 2)},
-      {"a player who left at a tick", Quit(QuitReason::Left, 0), set(7, 1)},
+       [](auto* b) { (*b)[27] = (*b)[28] = (*b)[29] = (*b)[30] = 0xFF; }},
+      {"quit reason 3", Quit(QuitReason::Left, 0), set(11, 3)},
+      {"a player who left at a tick", Quit(QuitReason::Left, 0), set(15, 1)},
+      {"a code of five", Hello("K3F9QX"), [](auto* b) { b->pop_back(); }},
+      {"a code in small letters", Hello("K3F9QX"), set(17, 'k')},
+      {"a code with a sign", Hello("K3F9QX"), set(20, '-')},
+      {"a welcome's token 0", Welcome(kToken),
+       [](auto* b) { b->resize(b->size() - 8, 0), b->resize(b->size() + 8, 0); }},
+      {"a welcome's token cut short", Welcome(kToken), [](auto* b) { b->pop_back(); }},
+      {"a refusal with a code", Handshake(PacketKind::Refuse, RefuseReason::Code),
+       [](auto* b) {
+         b->insert(b->begin() + 17, {'K', '3', 'F', '9', 'Q', 'X'});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 // and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,25 @@ using testing::ScriptWord;
 constexpr uint32_t kHostScript = 1;
 constexpr uint32_t kJoinScript = 2;
 
+constexpr uint64_t kToken = 0x5EED5EED5EED5EEDull;
+
 Identity Copy(uint32_t frameInterval = 33, int32_t pointsToWin = 15) {
   Identity identity;
   identity.settings = Settings{frameInterval, pointsToWin};
+  identity.token = kToken;
+  return identity;
+}
+
+// A host that wants the code K3F9QX, and a joiner that gives it.
+Identity Host() {
+  Identity identity = Copy();
+  identity.code = "K3F9QX";
+  return identity;
+}
+
+Identity Invited(uint32_t frameInterval = 33, int32_t pointsToWin = 15) {
+  Identity identity = Copy(frameInterval, pointsToWin);
+  identity.code = "K3F9QX";
   return identity;
 }
 
@@ -44,14 +61,19 @@ bool IsInputs(const Datagram& d) {
 
 class Online : public ::testing::Test {
  protected:
-  void Open(const Identity& hostSelf = Copy(), const Identity& joinSelf = Copy()) {
+  void Open(const Identity& hostSelf = Host(), const Identity& joinSelf = Invited()) {
     std::string error;
-    host_ = std::make_unique<Session>(Role::Host, network_.Open(kDefaultPort, &error), Address{},
-                                      hostSelf, network_.Now());
+    OpenHost(hostSelf);
     join_ = std::make_unique<Session>(Role::Join, network_.Open(0, &error),
                                       Address{kLoopback, kDefaultPort}, joinSelf, network_.Now());
-    hostGame_ = std::make_unique<ScriptedCopy>(host_.get(), kHostScript);
     joinGame_ = std::make_unique<ScriptedCopy>(join_.get(), kJoinScript);
+  }
+
+  void OpenHost(const Identity& self) {
+    std::string error;
+    host_ = std::make_unique<Session>(Role::Host, network_.Open(kDefaultPort, &error), Address{},
+                                      self, network_.Now());
+    hostGame_ = std::make_unique<ScriptedCopy>(host_.get(), kHostScript);
   }
 
   // Both sessions polled every millisecond, without ticks.
@@ -129,56 +151,66 @@ TEST_F(Online, HandshakeAgreesAndEachSideKnowsItsPeer) {
   EXPECT_EQ(join_->LocalSide(), 1);
 }
 
-TEST_F(Online, HandshakeRefusesOtherVersionsAndSettingsOnBothSides) {
-  Identity otherProtocol = Copy();
+TEST_F(Online, TheHostTurnsAwayOnlyTheHelloThatDoesNotFitAndWaitsForTheInvited) {
+  Identity otherProtocol = Invited();
   otherProtocol.protocolVersion = kProtocolVersion + 1;
-  Identity otherVersion = Copy();
+  Identity otherVersion = Invited();
   otherVersion.gameVersion = "9.9";
+  Identity wrongCode = Invited();
+  wrongCode.code = "K3F9QY";
   const std::string v = kGameVersion;
   const std::string p = std::to_string(kProtocolVersion);
   const std::string q = std::to_string(kProtocolVersion + 1);
   struct Case {
     const char* what;
     Identity joiner;
-    std::string hostLine;
     std::string joinLine;
   };
   const Case cases[] = {
-      {"protocol", otherProtocol, "the other copy speaks protocol " + q + ", this one " + p,
-       "the other copy speaks protocol " + p + ", this one " + q},
-      {"game version", otherVersion, "the other copy is version 9.9, this one " + v,
-       "the other copy is version " + v + ", this one 9.9"},
-      {"frame interval", Copy(50, 15),
-       "the other copy plays at 50 ms a frame to 15 points, this one at 33 ms a frame to 15 "
-       "points",
+      {"protocol", otherProtocol, "the other copy speaks protocol " + p + ", this one " + q},
+      {"game version", otherVersion, "the other copy is version " + v + ", this one 9.9"},
+      {"frame interval", Invited(50, 15),
        "the other copy plays at 33 ms a frame to 15 points, this one at 50 ms a frame to 15 "
        "points"},
-      {"points to win", Copy(33, 5),
-       "the other copy plays at 33 ms a frame to 5 points, this one at 33 ms a frame to 15 points",
+      {"points to win", Invited(33, 5),
        "the other copy plays at 33 ms a frame to 15 points, this one at 33 ms a frame to 5 "
        "points"},
+      {"wrong code", wrongCode, "the host did not take the code K3F9QY"},
+      {"no code", Copy(), "the host wants its invite code (--code)"},
   };
+  OpenHost(Host());
+  std::string error;
+  uint32_t refused = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host_.reset();
-    join_.reset();
-    Open(Copy(), c.joiner);
-    Poll(2);
-    EXPECT_EQ(host_->GetEndReason(), EndReason::Refused);
-    EXPECT_EQ(host_->EndLine(), c.hostLine);
-    EXPECT_EQ(join_->GetEndReason(), EndReason::RefusedByPeer);
-    EXPECT_EQ(join_->EndLine(), c.joinLine);
+    Session stranger(Role::Join, network_.Open(0, &error), host_->LocalAddress(), c.joiner,
+                     network_.Now());
+    network_.Advance(1);
+    host_->Poll(network_.Now());
+    network_.Advance(1);
+    stranger.Poll(network_.Now());
+    EXPECT_EQ(stranger.GetEndReason(), EndReason::RefusedByPeer);
+    EXPECT_EQ(stranger.EndLine(), c.joinLine);
+    EXPECT_EQ(host_->State(), SessionState::Waiting);
     EXPECT_FALSE(host_->HasPeer());
+    EXPECT_EQ(host_->Counts().refused, ++refused);
   }
+  // The invited player still takes the seat.
+  join_ = std::make_unique<Session>(Role::Join, network_.Open(0, &error), host_->LocalAddress(),
+                                    Invited(), network_.Now());
+  joinGame_ = std::make_unique<ScriptedCopy>(join_.get(), kJoinScript);
+  PlayUntilConfirmed(100);
+  ExpectAgreement(100);
 }
 
-TEST_F(Online, LostRefusalsAreSaidAgainToTheNextHello) {
-  // Every copy of the first refusal is lost; the joiner's next hello still hears why.
-  network_.SetRule([](const Datagram& d, uint64_t index) {
+TEST_F(Online, ALostRefusalIsSaidAgainToTheNextHello) {
+  network_.SetRule([dropped = false](const Datagram& d, uint64_t) mutable {
     const bool refusal = d.bytes[2] == static_cast<uint8_t>(PacketKind::Refuse);
-    return FakeNetwork::Fate{refusal && index <= 3 ? 0 : 1, 0};
+    const bool drop = refusal && !dropped;
+    dropped = dropped || drop;
+    return FakeNetwork::Fate{drop ? 0 : 1, 0};
   });
-  Open(Copy(), Copy(50, 15));
+  Open(Host(), Invited(50, 15));
   Poll(Session::kHelloEveryMs - 1);
   EXPECT_EQ(join_->State(), SessionState::Joining);
   Poll(2);
@@ -190,15 +222,15 @@ TEST_F(Online, AJoinerNobodyAnswersGivesUpAfterFiveSeconds) {
   Session join(Role::Join, network_.Open(0, &error), Address{kLoopback, 7000}, Copy(),
                network_.Now());
   const uint32_t start = network_.Now();
-  for (uint32_t t = 1; t < Session::kSilenceMs; ++t) {
+  for (uint32_t t = 1; t < Session::kNoAnswerMs; ++t) {
     network_.Advance(1);
     join.Poll(network_.Now());
   }
   EXPECT_EQ(join.State(), SessionState::Joining);
-  EXPECT_GE(network_.Sent(), Session::kSilenceMs / Session::kHelloEveryMs);  // it kept knocking
+  EXPECT_GE(network_.Sent(), Session::kNoAnswerMs / Session::kHelloEveryMs);  // it kept knocking
   network_.Advance(1);
   join.Poll(network_.Now());
-  EXPECT_EQ(network_.Now() - start, Session::kSilenceMs);
+  EXPECT_EQ(network_.Now() - start, Session::kNoAnswerMs);
   EXPECT_EQ(join.GetEndReason(), EndReason::NoAnswer);
   EXPECT_EQ(join.EndLine(), "no answer from 127.0.0.1:7000 in 5 s");
 }
@@ -262,14 +294,41 @@ TEST_F(Online, ThousandTicksOverALossyLinkAgreeOnEveryConfirmedInput) {
   EXPECT_LT(host_->RoundTripMs(), 100u);
 }
 
-TEST_F(Online, TheHostKnowsItRunsAheadByTheJoinersOneWayDelay) {
-  // The host starts at its welcome, the joiner 100 ms later when it arrives: three ticks.
+TEST_F(Online, TheRoundTripLeavesOutTheTimeAPacketWaitedUnread) {
+  // 30 ms each way; every 600 ms the host's game is held up for 200 ms, as by the slow frames
+  // after a point, and reads what came meanwhile only then.
+  network_.SetConditions(platform::net::LinkConditions{30, 0, 0, 0, 1});
+  Open();
+  uint32_t most[2] = {0, 0};
+  for (uint32_t ms = 0; ms < 6000; ++ms) {
+    network_.Advance(1);
+    if (ms % 600 >= 200) {
+      hostGame_->Frame(network_.Now());
+    }
+    joinGame_->Frame(network_.Now());
+    if (ms >= 1000) {
+      most[0] = std::max(most[0], host_->RoundTripMs());
+      most[1] = std::max(most[1], join_->RoundTripMs());
+    }
+  }
+  EXPECT_GE(host_->RoundTripMs(), 58u);
+  EXPECT_LE(most[0], 64u);
+  EXPECT_GE(join_->RoundTripMs(), 58u);
+  EXPECT_LE(most[1], 64u);
+}
+
+TEST_F(Online, EachCopyLearnsTheOthersLeadFromItsPackets) {
+  // The host starts at its welcome, the joiner 100 ms later when it arrives: the host predicts
+  // for that start and the delay, the joiner for the delay alone (these copies never hold).
   network_.SetConditions(platform::net::LinkConditions{100, 0, 0, 0, 1});
   Open();
   Play(2000);
   EXPECT_EQ(host_->RoundTripMs(), 200u);
-  EXPECT_EQ(host_->TicksAhead(), 3);
-  EXPECT_EQ(join_->TicksAhead(), -3);
+  EXPECT_EQ(host_->Lead(), 6);
+  EXPECT_EQ(join_->Lead(), 0);
+  // As their newest packets said, 100 ms ago.
+  EXPECT_EQ(host_->PeerLead(), 0);
+  EXPECT_NEAR(join_->PeerLead(), host_->Lead(), 1);
 }
 
 TEST_F(Online, PredictionsProvedWrongAskForARollbackFromTheFirst) {
@@ -330,6 +389,7 @@ TEST_F(Online, StrangersAndForgedPacketsAreDroppedAndCounted) {
   auto inputs = [&](uint32_t first, int32_t count, uint8_t word) {
     Packet p;
     p.kind = PacketKind::Inputs;
+    p.token = kToken;
     p.inputs.first = first;
     p.inputs.count = count;
     p.inputs.words.fill(word);
@@ -350,6 +410,11 @@ TEST_F(Online, StrangersAndForgedPacketsAreDroppedAndCounted) {
   welcome.handshake.pointsToWin = 15;
   Packet quit;
   quit.kind = PacketKind::Quit;
+  quit.token = kToken;
+  Packet tokenless = inputs(have, 4, 9);
+  tokenless.token = 0;
+  Packet otherQuit = quit;
+  otherQuit.token = kToken + 1;
 
   struct Case {
     const char* what;
@@ -367,6 +432,8 @@ TEST_F(Online, StrangersAndForgedPacketsAreDroppedAndCounted) {
       {"a hash of a tick not yet run", peer, Bytes(beyondHash), &SessionCounts::outOfWindow},
       {"a welcome to the host", peer, Bytes(welcome), &SessionCounts::outOfWindow},
       {"inputs against confirmed ones", peer, Bytes(conflict), &SessionCounts::conflicting},
+      {"inputs without the token", peer, Bytes(tokenless), &SessionCounts::wrongToken},
+      {"a quit with another token", peer, Bytes(otherQuit), &SessionCounts::wrongToken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,7 +449,7 @@ TEST_F(Online, StrangersAndForgedPacketsAreDroppedAndCounted) {
   ExpectAgreement(100);
 }
 
-TEST_F(Online, FiveSecondsOfSilenceEndTheGame) {
+TEST_F(Online, TwentySecondsOfSilenceEndTheGame) {
   Open();
   uint32_t lastHeard = 0;
   uint32_t accepted = 0;
@@ -397,11 +464,150 @@ TEST_F(Online, FiveSecondsOfSilenceEndTheGame) {
     if (network_.Now() < 300) {
       joinGame_->Frame(network_.Now());
     }
+    if (network_.Now() - lastHeard == Session::kSilenceMs - 2500) {
+      EXPECT_EQ(host_->SecondsLeft(network_.Now()), 3u);
+    }
   }
   EXPECT_GT(host_->LocalTicks(), 0u);
   EXPECT_EQ(network_.Now() - lastHeard, Session::kSilenceMs);
   EXPECT_EQ(host_->GetEndReason(), EndReason::Silence);
-  EXPECT_EQ(host_->EndLine(), "nothing from the other player for 5 s");
+  EXPECT_EQ(host_->EndLine(), "nothing from the other player for 20 s");
+}
+
+TEST_F(Online, PlayGoesOnAfterAnInterruptionShorterThanTheLimit) {
+  network_.SetConditions(platform::net::LinkConditions{20, 5, 0, 0, 3});
+  Open();
+  PlayUntilConfirmed(100);
+  const uint32_t cutAt = network_.Now();
+  const uint32_t outage = Session::kSilenceMs - 5000;
+  network_.SetRule([&](const Datagram&, uint64_t) {
+    return FakeNetwork::Fate{network_.Now() - cutAt < outage ? 0 : 1, 0};
+  });
+  Play(outage);
+  EXPECT_EQ(host_->State(), SessionState::Playing);
+  EXPECT_LT(host_->ConfirmedTicks(), 100u + Session::kRollbackLimit);
+  PlayUntilConfirmed(300);
+  ExpectAgreement(300);
+}
+
+TEST_F(Online, AcknowledgementsOnlyGoForwardAndPacketsNeverStartBelowOne) {
+  // Every packet is watched: none starts below an acknowledgement its sender had received
+  // before it went out. Some are held back, so older acknowledgements arrive after newer ones.
+  const Address* hostAddress = nullptr;
+  uint32_t hostHeard = 0;  // the host's PeerHasTicks when each of its packets left
+  uint32_t lowest = UINT32_MAX;
+  network_.SetRule([&](const Datagram& d, uint64_t index) {
+    Packet packet;
+    if (hostAddress != nullptr && d.from == *hostAddress && IsInputs(d) &&
+        ParsePacket(d.bytes.data(), d.bytes.size(), &packet) == ParseResult::Ok) {
+      lowest = std::min(lowest, packet.inputs.first + 1000 - host_->PeerHasTicks());
+      hostHeard = host_->PeerHasTicks();
+    }
+    return FakeNetwork::Fate{1, index % 3 == 0 ? 90u : 10u};
+  });
+  Open();
+  const Address host = host_->LocalAddress();
+  hostAddress = &host;
+  uint32_t most = 0;
+  for (uint32_t ms = 0; ms < 3000; ++ms) {
+    Play(1);
+    ASSERT_GE(host_->PeerHasTicks(), most) << "at " << ms << " ms";
+    most = host_->PeerHasTicks();
+  }
+  EXPECT_GT(hostHeard, 50u);
+  EXPECT_GE(lowest, 1000u);
+  EXPECT_EQ(host_->Counts().outOfWindow, 0u);
+
+  // A stale packet, its ack older than the newest, is taken for its words but moves nothing
+  // back.
+  Packet stale;
+  stale.kind = PacketKind::Inputs;
+  stale.token = kToken;
+  stale.inputs.ack = most / 2;
+  stale.inputs.first = host_->RemoteTicks();
+  const std::vector<uint8_t> bytes = Bytes(stale);
+  network_.Inject(join_->LocalAddress(), host, bytes.data(), bytes.size());
+  host_->Poll(network_.Now());
+  EXPECT_EQ(host_->PeerHasTicks(), most);
+}
+
+TEST_F(Online, WordsOlderThanTheStaleLimitAreRefused) {
+  Open();
+  Poll(2);
+  const uint32_t ticks = Session::kStaleTicks + 40;
+  for (uint32_t t = 0; t < ticks; ++t) {
+    host_->LocalInput(t, 0, network_.Now());
+    join_->LocalInput(t, 0, network_.Now());
+    Poll(1);
+    if (t % kHashInterval == 0) {
+      host_->ReportHash(t, 7);
+      join_->ReportHash(t, 7);
+    }
+  }
+  ASSERT_EQ(host_->RemoteTicks(), ticks);
+  struct Case {
+    uint32_t back;
+    bool accepted;
+  };
+  for (const Case c : {Case{Session::kStaleTicks, true}, Case{Session::kStaleTicks + 1, false}}) {
+    SCOPED_TRACE(c.back);
+    Packet old;
+    old.kind = PacketKind::Inputs;
+    old.token = kToken;
+    old.inputs.ack = host_->LocalTicks();
+    old.inputs.first = ticks - c.back;
+    old.inputs.count = 1;
+    const SessionCounts before = host_->Counts();
+    const std::vector<uint8_t> bytes = Bytes(old);
+    network_.Inject(join_->LocalAddress(), host_->LocalAddress(), bytes.data(), bytes.size());
+    host_->Poll(network_.Now());
+    EXPECT_EQ(host_->Counts().accepted, before.accepted + (c.accepted ? 1 : 0));
+    EXPECT_EQ(host_->Counts().outOfWindow, before.outOfWindow + (c.accepted ? 0 : 1));
+  }
+}
+
+TEST_F(Online, WordsBeyondTheRollbackWindowAreDroppedAndCounted) {
+  // A joiner that claims ticks far ahead of the host's: the host keeps no more than the ticks
+  // its rollback can use, however many packets come.
+  Open();
+  Poll(2);
+  const uint32_t local = host_->LocalTicks();
+  for (uint32_t first = 0; first < 1000 * kMaxInputsPerPacket;
+       first += static_cast<uint32_t>(kMaxInputsPerPacket)) {
+    Packet lie;
+    lie.kind = PacketKind::Inputs;
+    lie.token = kToken;
+    lie.inputs.first = std::min(first, host_->RemoteTicks());
+    lie.inputs.count = kMaxInputsPerPacket;
+    const std::vector<uint8_t> bytes = Bytes(lie);
+    network_.Inject(join_->LocalAddress(), host_->LocalAddress(), bytes.data(), bytes.size());
+    host_->Poll(network_.Now());
+  }
+  EXPECT_EQ(host_->RemoteTicks(), local + Session::kRollbackLimit);
+  EXPECT_EQ(host_->Counts().beyondWindow, 1000u);
+  EXPECT_EQ(host_->State(), SessionState::Playing);
+}
+
+TEST_F(Online, StateChecksThatStopComingEndTheGameWithALine) {
+  for (const bool stripped : {false, true}) {
+    SCOPED_TRACE(stripped ? "the joiner's hashes stripped" : "all hashes");
+    host_.reset();
+    join_.reset();
+    Open();
+    if (stripped) {
+      joinGame_->StopHashes();
+    }
+    PlayUntilConfirmed(Session::kHashDeadlineTicks + kHashInterval);
+    if (!stripped) {
+      EXPECT_EQ(host_->State(), SessionState::Playing);
+      continue;
+    }
+    Play(200);
+    EXPECT_EQ(host_->GetEndReason(), EndReason::Unchecked);
+    EXPECT_EQ(host_->EndLine(), "no state check came from the other player after tick 0");
+    EXPECT_EQ(join_->GetEndReason(), EndReason::Unchecked);
+    EXPECT_EQ(join_->EndLine(), "the other player had no state check from this one after tick 0");
+  }
 }
 
 TEST_F(Online, DifferentHashesEndBothGamesAtThatTick) {

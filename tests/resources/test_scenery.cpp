@@ -54,7 +54,8 @@ const Cut kCuts[] = {
     {121, "intro", 0, 0, 88, 110, false},         {122, "GO!", 0, 0, 96, 24, false},
     {124, "Ready?", 0, 0, 80, 24, false},         {125, "single player", 0, 0, 120, 20, false},
     {125, "two players", 0, 20, 120, 20, false},  {126, "credits", 0, 0, 360, 20, false},
-    {131, "Game Set!", 0, 0, 96, 24, false},
+    {131, "Game Set!", 0, 0, 96, 24, false},      {1113, "English burst", 0, 0, 160, 160, false},
+    {1125, "1 Player", 0, 0, 120, 20, false},     {1125, "2 Players", 0, 20, 120, 20, false},
 };
 
 int CountVisible(const IndexedImage& image, int x, int y, int w, int h) {
@@ -75,7 +76,8 @@ TEST_F(Scenery, SizesAndPaletteHalves) {
   const Want wants[] = {{106, 432, 112, true}, {113, 160, 160, false}, {115, 200, 32, false},
                         {119, 276, 79, false}, {121, 88, 110, true},   {122, 96, 24, false},
                         {123, 320, 32, false}, {124, 80, 24, false},   {125, 120, 56, false},
-                        {126, 360, 20, false}, {131, 96, 24, false}};
+                        {126, 360, 20, false}, {131, 96, 24, false},   {1113, 160, 160, false},
+                        {1125, 120, 56, false}};
   ASSERT_EQ(pictures_.size(), std::size(wants));
   for (const Want& want : wants) {
     SCOPED_TRACE(want.id);
@@ -220,6 +222,38 @@ TEST_F(Scenery, CommittedFilesAreWhatTheGeneratorMakes) {
     ASSERT_NE(at, std::string::npos);
     const char after = manifest[at + line.size()];
     EXPECT_TRUE(after == ' ' || after == '\n');
+  }
+}
+
+// The English pictures are the Chinese ones with other words: outside the words' place every
+// pixel is the same, inside it they differ.
+TEST_F(Scenery, EnglishPicturesDifferFromTheChineseOnlyInTheirWords) {
+  struct Words {
+    int id;
+    const char* what;
+    int x, y, w, h;  // where the words go
+  };
+  const Words words[] = {
+      {125, "mode names", 18, 0, 100, 40},
+      {113, "versus", 28, 28, 104, 104},
+  };
+  for (const Words& place : words) {
+    SCOPED_TRACE(place.what);
+    const IndexedImage& chinese = Image(place.id);
+    const IndexedImage& english = Image(scenery::kEnglishPictures + place.id);
+    ASSERT_EQ(english.Width(), chinese.Width());
+    ASSERT_EQ(english.Height(), chinese.Height());
+    int outside = 0, inside = 0;
+    for (int y = 0; y < chinese.Height(); ++y) {
+      for (int x = 0; x < chinese.Width(); ++x) {
+        const bool in =
+            x >= place.x && y >= place.y && x < place.x + place.w && y < place.y + place.h;
+        const bool differs = english.At(x, y) != chinese.At(x, y);
+        (in ? inside : outside) += differs ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 50);
   }
 }
 

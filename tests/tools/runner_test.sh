@@ -5,7 +5,7 @@
 # trace.
 #   runner_test.sh CASE RUNNER WORKDIR
 # CASE is determinism, computer-press, press-only, script-errors, menu-commands, replay, online,
-# golden, or update (rewrites the golden traces in tests/golden from this build; review the diff).
+# link-NAME (one simulated link, see below), golden, or update (rewrites the golden traces in tests/golden from this build; review the diff).
 set -euo pipefail
 case_name=$1
 runner=$2
@@ -154,11 +154,12 @@ replay)
   done
   ;;
 
-online)
+online | link-*)
   # Two runners on 127.0.0.1 play one game from start-up, each with its own side's script:
   # the joiner moves the title's cursor to two players, the host confirms, and both play.
   # Over every link both print the same confirmed lines, pictures included, and they are the
-  # lines of one machine running both scripts merged.
+  # lines of one machine running both scripts merged. Each link-* case is one simulated link
+  # (its conditions on both copies' sends); online runs three short ones and the refusals.
   printf '1 L P\n3 L P\n8 L P\n30-70 L LEFT\n75 L P\n80-120 L RIGHT+UP\n130 L P\n' \
     >"$work/host.txt"
   printf '150-190 L LEFT\n200 L UP+P\n210-260 L RIGHT\n270 L P\n' >>"$work/host.txt"
@@ -169,43 +170,124 @@ online)
   cat "$work/host.txt" "$work/join.txt" >"$work/both.txt"
   "$runner" --from-start --script "$work/both.txt" "${trace_args[@]}" >"$work/one.txt"
   [ "$(awk '$2 >= 0' "$work/one.txt" | wc -l)" -gt 200 ] || fail "no match in the merged run"
-  "$runner" --from-start --script "$work/host.txt" "${trace_args[@]}" >"$work/host_only.txt"
-  cmp -s "$work/one.txt" "$work/host_only.txt" && fail "the joiner's script changes nothing"
 
-  # One pair in the background: the host on a free port, named on its standard error.
+  # The host's port and code, once its standard error ($1) names them.
+  host_named() {
+    local named=''
+    for _ in $(seq 200); do
+      # The line may be half written yet: only a whole one names both.
+      named=$(sed -n 's/.*waiting on port \([0-9]\{1,5\}\), code \([A-Z0-9]\{6\}\)$/\1 \2/p' "$1")
+      if [ -n "$named" ]; then
+        read -r port code <<<"$named"
+        return 0
+      fi
+      sleep 0.05
+    done
+    return 1
+  }
+  # Processor time (user and system, in clock ticks) process $1 has used so far.
+  cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+  # One pair in the background: the host on a free port, named on its standard error. With
+  # PV_CPU_WINDOW="FROM TO" (seconds after the host's start), each copy's processor use in
+  # that stretch is written to $dir/cpu as "host join" in hundredths of a core.
   play_pair() {
     local name=$1
     shift
-    local dir=$work/$name port=
+    local dir=$work/$name port='' code=''
     mkdir -p "$dir"
-    "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "$@" \
+    local host_record=() join_record=()
+    if [ -n "${PV_RECORD:-}" ]; then
+      host_record=(--record "$dir/host.pvr") join_record=(--record "$dir/join.pvr")
+    fi
+    # Emptied here, not by the background copy's redirection: a run before left its port there.
+    : >"$dir/host.err"
+    "$runner" --host 0 --script "$work/host.txt" "${trace_args[@]}" "${host_record[@]}" "$@" \
       >"$dir/host.txt" 2>"$dir/host.err" &
-    local host_pid=$!
-    for _ in $(seq 100); do
-      port=$(sed -n 's/.*waiting on port \([0-9]*\)$/\1/p' "$dir/host.err")
-      [ -n "$port" ] && break
-      sleep 0.05
-    done
+    local host_pid=$! join_pid=
     local join_status=0 host_status=0
-    if [ -n "$port" ]; then
-      "$runner" --join "127.0.0.1:$port" --script "$work/join.txt" "${trace_args[@]}" "$@" \
-        >"$dir/join.txt" 2>"$dir/join.err" || join_status=$?
+    if host_named "$dir/host.err"; then
+      "$runner" --join "127.0.0.1:$port" --code "$code" --script "$work/join.txt" \
+        "${trace_args[@]}" "${join_record[@]}" "$@" >"$dir/join.txt" 2>"$dir/join.err" &
+      join_pid=$!
+      if [ -n "${PV_CPU_WINDOW:-}" ]; then
+        read -r from to <<<"$PV_CPU_WINDOW"
+        sleep "$from"
+        local h0 j0 h1 j1
+        h0=$(cpu_ticks "$host_pid") j0=$(cpu_ticks "$join_pid")
+        sleep "$((to - from))"
+        h1=$(cpu_ticks "$host_pid") j1=$(cpu_ticks "$join_pid")
+        echo "$(((h1 - h0) / (to - from))) $(((j1 - j0) / (to - from)))" >"$dir/cpu"
+      fi
+      wait "$join_pid" || join_status=$?
     else
       join_status=9
     fi
+    # A host whose joiner failed to start would wait for ever.
+    [ "$join_status" = 0 ] || kill "$host_pid" 2>/dev/null || true
     wait "$host_pid" || host_status=$?
     echo "$host_status $join_status" >"$dir/status"
   }
+  check_pair() {
+    local name=$1 dir=$work/$1
+    [ "$(cat "$dir/status")" = "0 0" ] ||
+      fail "$name: exit $(cat "$dir/status"): $(cat "$dir/host.err" "$dir/join.err" 2>/dev/null)"
+    cmp "$dir/host.txt" "$dir/join.txt" || fail "$name: the two copies printed other lines"
+    cmp "$work/one.txt" "$dir/host.txt" || fail "$name: online is not the one-machine game"
+    echo "$name: host: $(tail -n 2 "$dir/host.err" | tr "\n" " ")"
+    echo "$name: joiner: $(tail -n 2 "$dir/join.err" | tr "\n" " ")"
+  }
+
+  if [ "$case_name" != online ]; then
+    case $case_name in
+    link-0)
+      # Both copies record the match too.
+      link=()
+      export PV_RECORD=1
+      ;;
+    link-30) link=(--net-delay 30) ;;
+    link-80) link=(--net-delay 80 --net-jitter 20) ;;
+    link-150) link=(--net-delay 150 --net-jitter 40 --net-loss 5) ;;
+    link-250) link=(--net-delay 250) ;;
+    link-reorder) link=(--net-delay 40 --net-jitter 40 --net-loss 10) ;;
+    link-outage-3s) link=(--net-delay 30 --net-outage 6000:3000) ;;
+    link-outage-15s) link=(--net-delay 30 --net-outage 6000:15000) ;;
+    link-narrow)
+      # 24 kbit/s, and 6 s in which neither hears the other: both wait, resting.
+      link=(--net-rate 24000 --net-delay 30 --net-outage 6000:6000)
+      export PV_CPU_WINDOW="7 11"
+      ;;
+    *) fail "unknown link $case_name" ;;
+    esac
+    play_pair "$case_name" "${link[@]}"
+    check_pair "$case_name"
+    if [ -n "${PV_RECORD:-}" ]; then
+      # Each recording is an ordinary replay of the confirmed ticks: the same file on both
+      # sides, played offline to the one machine's lines.
+      dir=$work/$case_name
+      cmp "$dir/host.pvr" "$dir/join.pvr" || fail "the two copies recorded other replays"
+      "$runner" --replay "$dir/host.pvr" --title-fields --hash >"$dir/replayed.txt"
+      cmp "$work/one.txt" "$dir/replayed.txt" || fail "the online recording replays otherwise"
+    fi
+    if [ "$case_name" = link-narrow ]; then
+      read -r host_cpu join_cpu <"$work/$case_name/cpu"
+      echo "waiting over 24 kbit/s: host ${host_cpu} %, joiner ${join_cpu} % of a core"
+      if [ "$host_cpu" -ge 5 ] || [ "$join_cpu" -ge 5 ]; then
+        fail "waiting copies used ${host_cpu} % and ${join_cpu} % of a core"
+      fi
+    fi
+    echo "ok: $case_name"
+    exit 0
+  fi
+
+  "$runner" --from-start --script "$work/host.txt" "${trace_args[@]}" >"$work/host_only.txt"
+  cmp -s "$work/one.txt" "$work/host_only.txt" && fail "the joiner's script changes nothing"
   play_pair plain &
   play_pair delayed --net-delay 60 --net-jitter 20 &
   play_pair lossy --net-loss 10 &
   wait
   for name in plain delayed lossy; do
-    dir=$work/$name
-    [ "$(cat "$dir/status")" = "0 0" ] ||
-      fail "$name: exit $(cat "$dir/status"): $(cat "$dir/host.err" "$dir/join.err" 2>/dev/null)"
-    cmp "$dir/host.txt" "$dir/join.txt" || fail "$name: the two copies printed other lines"
-    cmp "$work/one.txt" "$dir/host.txt" || fail "$name: online is not the one-machine game"
+    check_pair "$name"
   done
   # Over the delayed link the copies had to go back and put predictions right.
   grep -q 'rollbacks [1-9]' "$work/delayed/host.err" ||
@@ -213,27 +295,36 @@ online)
   grep -q 'rollbacks [1-9]' "$work/delayed/join.err" ||
     fail "no rollback over the delayed link: $(cat "$work/delayed/join.err")"
 
-  # Other settings are refused at the handshake: both end at once with the reason, no line.
+  # A joiner with other settings and one with the wrong code are turned away with the reason
+  # and print no line; the host goes on waiting and plays the invited joiner that comes next.
+  : >"$work/refused_host.err"
   "$runner" --host 0 --frames 50 >"$work/refused_host.txt" 2>"$work/refused_host.err" &
   host_pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting on port \([0-9]*\)$/\1/p' "$work/refused_host.err")
-    [ -n "$port" ] && break
-    sleep 0.05
+  host_named "$work/refused_host.err" || fail "the host named no port"
+  wrong=AAAAAA
+  [ "$code" != "$wrong" ] || wrong=BBBBBB
+  for knock in "points:--code $code --points-to-win 5" "code:--code $wrong"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$runner" --join "127.0.0.1:$port" --frames 50 ${knock#*:} >"$work/refused.txt" \
+      2>"$work/refused.err" || status=$?
+    [ "$status" = 1 ] || fail "a joiner's ${knock%%:*} refused: exit $status"
+    grep -q "${knock%%:*}" "$work/refused.err" || fail "the refusal: $(cat "$work/refused.err")"
+    [ ! -s "$work/refused.txt" ] || fail "a refused joiner printed lines"
   done
-  [ -n "$port" ] || fail "the host named no port"
+  kill -0 "$host_pid" 2>/dev/null || fail "a refused joiner ended the host"
   status=0
-  "$runner" --join "127.0.0.1:$port" --frames 50 --points-to-win 5 >"$work/refused.txt" \
-    2>"$work/refused.err" || status=$?
+  "$runner" --join "127.0.0.1:$port" --code "${code,,}" --frames 50 >"$work/invited.txt" \
+    2>"$work/invited.err" || status=$?
+  [ "$status" = 0 ] || kill "$host_pid" 2>/dev/null || true
   host_status=0
   wait "$host_pid" || host_status=$?
-  [ "$status $host_status" = "1 1" ] || fail "other points to win: exit $status and $host_status"
-  grep -q "points" "$work/refused.err" || fail "the joiner's refusal: $(cat "$work/refused.err")"
-  [ ! -s "$work/refused.txt" ] && [ ! -s "$work/refused_host.txt" ] ||
-    fail "a refused game printed lines"
+  [ "$status $host_status" = "0 0" ] || fail "the invited joiner: exit $status and $host_status"
+  cmp "$work/invited.txt" "$work/refused_host.txt" || fail "the invited game differs"
   for bad in "--host --join 127.0.0.1 --frames 5" "--net-loss 10 --frames 5" \
-    "--host 70000 --frames 5" "--join 127.0.0.1" "--host --left human --frames 5"; do
+    "--host 70000 --frames 5" "--join 127.0.0.1" "--host --left human --frames 5" \
+    "--host --code K3F9QX --frames 5" "--join 127.0.0.1 --code K3F9 --frames 5" \
+    "--host --net-rate 10 --frames 5" "--host --net-outage 5 --frames 5"; do
     status=0
     # shellcheck disable=SC2086
     "$runner" $bad >/dev/null 2>&1 || status=$?

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "net/Invite.h"
+
 namespace tools::runner {
 namespace {
 
@@ -48,7 +50,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
                             arg == "--points-to-win" || arg == "--script" || arg == "--png" ||
                             arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
                             arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
-                            arg == "--net-loss";
+                            arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" ||
+                            arg == "--code" || arg == "--lang";
     // --host takes a port when one follows.
     if (arg == "--host" && !hasValue && i + 1 < argc && IsNumber(argv[i + 1])) {
       value = argv[++i];
@@ -84,6 +87,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       o.pointsGiven = true;
     } else if (arg == "--script") {
       o.scriptPath = value;
+    } else if (arg == "--lang") {
+      if (value != "zh" && value != "en") {
+        *error = bad + " (zh or en)";
+        return false;
+      }
+      o.english = value == "en";
     } else if (arg == "--replay") {
       o.replayPath = value;
     } else if (arg == "--record") {
@@ -113,6 +122,27 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.joinAddress = value;
+    } else if (arg == "--code") {
+      o.code = pv::net::NormalInviteCode(std::string(value));
+      if (o.code.empty()) {
+        *error = bad + " (the host's six letters and digits)";
+        return false;
+      }
+    } else if (arg == "--net-rate") {
+      if (!ParseCount(value, &o.netRate) || o.netRate < 1000) {
+        *error = bad + " (bits a second, 1000 or more)";
+        return false;
+      }
+      o.netGiven = true;
+    } else if (arg == "--net-outage") {
+      const size_t colon = value.find(':');
+      if (colon == std::string_view::npos ||
+          !ParseCount(value.substr(0, colon), &o.netOutageFromMs) ||
+          !ParseCount(value.substr(colon + 1), &o.netOutageForMs) || o.netOutageForMs > 600000) {
+        *error = bad + " (FROM:FOR, both in ms)";
+        return false;
+      }
+      o.netGiven = true;
     } else if (arg == "--net-delay" || arg == "--net-jitter" || arg == "--net-loss") {
       int32_t* field = arg == "--net-delay"    ? &o.netDelayMs
                        : arg == "--net-jitter" ? &o.netJitterMs
@@ -147,15 +177,19 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     return false;
   }
   if (o.netGiven && !o.Online()) {
-    *error = "--net-delay, --net-jitter and --net-loss need --host or --join";
+    *error =
+        "--net-delay, --net-jitter, --net-loss, --net-rate and --net-outage need --host or --join";
+    return false;
+  }
+  if (!o.code.empty() && o.joinAddress.empty()) {
+    *error = "--code needs --join";
     return false;
   }
   if (o.Online()) {
-    if (!o.replayPath.empty() || !o.recordPath.empty() || o.sidesGiven || o.singleMatch ||
-        o.frames < 0) {
+    if (!o.replayPath.empty() || o.sidesGiven || o.singleMatch || o.frames < 0) {
       *error =
           "online, the runner plays from start-up for --frames N confirmed ticks: not with "
-          "--replay, --record, --left, --right or --single-match";
+          "--replay, --left, --right or --single-match";
       return false;
     }
     o.fromStart = true;
@@ -215,6 +249,7 @@ Options:
                       runs and decides which match starts; frame k is the k-th tick after
                       start-up (not with --left or --right)
   --title-fields      append the title's fields to every line (below)
+  --lang zh|en        the title's pictures with words in Chinese (the default) or English
   --replay FILE       play the replay FILE (as puffin-volley --record writes it) from
                       start-up: its input, its menu commands and its start-up points and
                       speed; the run ends after its last tick (or at --frames); a refused
@@ -224,9 +259,10 @@ Options:
                       not kept, as the menu would not run it)
   --host [PORT]       play online: wait for one opponent on UDP PORT (default 7345; 0
                       picks a free one) and play the left side; the port is named on
-                      standard error ("waiting on port N") once it is open
+                      standard error ("waiting on port N, code XXXXXX") once it is open
   --join HOST[:PORT]  play online: knock at the host (default port 7345) and play the right
                       side
+  --code CODE         with --join: the code the host named
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu
                       commands are not run, as the window greys them), --frames N counts
@@ -234,10 +270,17 @@ Options:
                       of its tick are confirmed, so two copies print the same lines, which a
                       one-machine --from-start run of both scripts merged prints too.
                       --points-to-win must be the same on both copies. At the end one
-                      line on standard error counts the rollbacks and waits.
+                      line on standard error counts the rollbacks and waits, and one the
+                      rollbacks of each depth. --record writes the N confirmed ticks as
+                      a replay.
   --net-delay MS      online: delay each datagram this copy sends by MS (default 0)
   --net-jitter MS     online: and by up to MS more or less, so some overtake others
   --net-loss PERCENT  online: lose this share of the datagrams this copy sends
+  --net-rate BITS     online: send through a link of BITS a second (UDP and IP headers
+                      counted; what would queue for more than 500 ms is lost)
+  --net-outage FROM:FOR
+                      online: lose everything this copy sends from FROM ms after its start
+                      for FOR ms
   --help              print this
 
 The game's controller is set up as the program sets it up, and the match is started before
@@ -249,7 +292,7 @@ waits after a point.
 
 Online, the network, its delays and the ticks' pace (one every 40 ms) run on the real clock;
 the game's own waits after a point take no real time (they move the virtual clock only).
-A copy whose opponent is silent for 5 real seconds, refuses it or leaves ends the run with
+A copy whose opponent is silent for 20 real seconds, refuses it or leaves ends the run with
 that line on standard error and exit status 1, unless its N lines were already printed.
 
 Output, one line per frame, the values after the frame, separated by single spaces:

@@ -22,6 +22,7 @@ struct RunnerOptions {
   FrameList pngFrames;
   bool fromStart = false;
   bool titleFields = false;
+  bool english = false;    // --lang en: the title's pictures with words in English
   std::string replayPath;  // --replay: play this replay from start-up
   std::string recordPath;  // --record: write the run, from start-up, as a replay
   // Online: --host waits on hostPort (0 picks a free one) and plays the left side, --join
@@ -29,10 +30,15 @@ struct RunnerOptions {
   bool host = false;
   uint16_t hostPort = 7345;
   std::string joinAddress;
-  // A simulated link laid over the real socket: what this copy sends is delayed and lost.
+  std::string code;  // --code: the host's invite code, which --join gives
+  // A simulated link laid over the real socket: what this copy sends is delayed, lost, sent
+  // through a narrow pipe (bits a second) and cut for a while (from, for: ms of the run).
   int32_t netDelayMs = 0;
   int32_t netJitterMs = 0;
   int32_t netLossPercent = 0;
+  int32_t netRate = 0;
+  int32_t netOutageFromMs = 0;
+  int32_t netOutageForMs = 0;
   bool netGiven = false;
   bool help = false;
 

@@ -28,6 +28,7 @@
 #include "headless/RunnerOptions.h"
 #include "headless/TraceLine.h"
 #include "input/InputDevice.h"
+#include "net/Invite.h"
 #include "net/Session.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/net/link.h"
@@ -304,6 +305,7 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
 int RunGame(const RunnerOptions& options, const InputScript& script, const pv::Replay* replay) {
   RunnerStart run(options);
   pv::GameController controller;
+  controller.SetEnglishPictures(options.english);
   if (const int failed = run.Start({&controller}); failed != 0) {
     return failed;
   }
@@ -388,6 +390,7 @@ class RealClock {
 // This copy's socket on the system's UDP, under the simulated link when one was asked for, and
 // the session on it: the host waits on its port, the joiner knocks.
 std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, const RealClock& clock,
+                                              const platform::net::SimulatedLinkSocket** line,
                                               std::string* error) {
   platform::net::Network& network = platform::net::CurrentNetwork();
   platform::net::Address hostAddress;
@@ -405,15 +408,43 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
     link.delayMs = static_cast<uint32_t>(options.netDelayMs);
     link.jitterMs = static_cast<uint32_t>(options.netJitterMs);
     link.lossPercent = options.netLossPercent;
+    link.rateBitsPerSecond = static_cast<uint32_t>(options.netRate);
+    link.outageFromMs = static_cast<uint32_t>(options.netOutageFromMs);
+    link.outageForMs = static_cast<uint32_t>(options.netOutageForMs);
     link.seed = options.host ? 1 : 2;  // the two directions lose different datagrams
-    socket = std::make_unique<platform::net::SimulatedLinkSocket>(std::move(socket), link,
-                                                                  [&clock] { return clock.Now(); });
+    auto simulated = std::make_unique<platform::net::SimulatedLinkSocket>(
+        std::move(socket), link, [&clock] { return clock.Now(); });
+    *line = simulated.get();
+    socket = std::move(simulated);
   }
   pv::net::Identity self;
   self.settings = pv::net::Settings{kFrameIntervalMs, options.pointsToWin};
+  self.code = options.host ? pv::net::MakeInviteCode() : options.code;
+  self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
       options.host ? pv::net::Role::Host : pv::net::Role::Join, std::move(socket), hostAddress,
       self, clock.Now());
+}
+
+// " 1:4 2:10 3:1, median 2": how many rollbacks went back so many ticks.
+std::string DepthText(const pv::OnlineGame& online) {
+  const auto& depths = online.RollbackDepths();
+  std::string text;
+  uint32_t total = 0;
+  for (size_t n = 0; n < depths.size(); ++n) {
+    if (depths[n] > 0) {
+      text += " " + std::to_string(n) + ":" + std::to_string(depths[n]);
+      total += depths[n];
+    }
+  }
+  uint32_t seen = 0;
+  for (size_t n = 0; n < depths.size() && total > 0; ++n) {
+    seen += depths[n];
+    if (2 * seen >= total) {
+      return text + ", median " + std::to_string(n);
+    }
+  }
+  return " none";
 }
 
 // The game from start-up against another copy over the system's UDP, through the online game
@@ -431,13 +462,14 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   }
   const RealClock clock;
   std::string error;
-  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &error);
+  const platform::net::SimulatedLinkSocket* line = nullptr;
+  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &error);
   if (!session) {
     return Fail(1, error);
   }
   if (options.host) {
-    std::fprintf(stderr, "%s: waiting on port %u\n", kName,
-                 static_cast<unsigned>(session->LocalAddress().port));
+    std::fprintf(stderr, "%s: waiting on port %u, code %s\n", kName,
+                 static_cast<unsigned>(session->LocalAddress().port), session->Code().c_str());
     std::fflush(stderr);
   }
   pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
@@ -449,12 +481,21 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   });
   const pv::net::Session& link = online.GetSession();
   const uint32_t frames = static_cast<uint32_t>(options.frames);
+  std::unique_ptr<pv::ReplayRecorder> recorder;
+  if (!options.recordPath.empty()) {
+    recorder = std::make_unique<pv::ReplayRecorder>(kFrameIntervalMs, options.pointsToWin);
+  }
   uint32_t written = 0;
   bool wasInMatch = controller.State() == pv::ControllerState::InMatch;
   std::string writeError;
   online.WatchConfirmed([&](uint32_t ticks, const pv::GameSnapshot* saved) {
     if (ticks > frames || !writeError.empty()) {
       return;
+    }
+    if (recorder != nullptr) {
+      uint32_t words[2];
+      link.ConfirmedInputsAt(ticks - 1, words);
+      recorder->RecordTick(words[0], words[1]);
     }
     const pv::GameController* state = &controller;
     const uint32_t random = pv::RandomState();
@@ -484,10 +525,19 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     // (or has gone after writing them).
     if (written == frames && (link.PeerHasTicks() >= frames || online.Ended())) {
       online.Quit();
-      std::fprintf(stderr, "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u\n", kName,
-                   static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
-                   static_cast<unsigned>(online.DeepestRollback()),
-                   static_cast<unsigned>(online.WaitingFrames()));
+      // The simulated link still holds what was sent last, the notice among it: it goes out
+      // when it is due, as the socket is used.
+      const uint32_t quitAt = clock.Now();
+      while (line != nullptr && line->Line().InFlight() > 0 && clock.Now() - quitAt < 2000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        online.Frame(clock.Now(), 0);
+      }
+      std::fprintf(
+          stderr, "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u, holds %u\n", kName,
+          static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
+          static_cast<unsigned>(online.DeepestRollback()),
+          static_cast<unsigned>(online.WaitingFrames()), static_cast<unsigned>(online.Holds()));
+      std::fprintf(stderr, "%s: rollback depths%s\n", kName, DepthText(online).c_str());
       break;
     }
     if (online.Ended()) {
@@ -499,6 +549,9 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     if (wait > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+  }
+  if (recorder != nullptr && !recorder->Finish(options.recordPath, &error)) {
+    return Fail(1, error);
   }
   if (std::fflush(stdout) != 0) {
     return Fail(1, "cannot write the trace");

@@ -33,6 +33,10 @@ constexpr double kPi = 3.14159265358979323846;
 const char32_t kModeOne[] = U"单人游戏";
 const char32_t kModeTwo[] = U"双人游戏";
 const char32_t kVersus[] = U"对";
+// The same pictures for the English game (--lang en).
+const char32_t kModeOneEnglish[] = U"1 Player";
+const char32_t kModeTwoEnglish[] = U"2 Players";
+const char32_t kVersusEnglish[] = U"VS";
 const char32_t kTitle[] = U"Puffin Volley";
 const char32_t kCaption[] = U"Beach Volleyball";
 const char32_t kCredits[] = U"Puffin Volley  (C) 2026  The Puffin Volley Team";
@@ -76,7 +80,7 @@ IndexedImage Banner(const tools::Unifont& font, const std::u32string& text, int 
 }
 
 // 113: a red burst with the word for versus on it.
-IndexedImage Burst(const tools::Unifont& font) {
+IndexedImage Burst(const tools::Unifont& font, const std::u32string& versus) {
   IndexedImage image(160, 160, 0);
   std::vector<double> xs, ys;
   const int points = 14;
@@ -122,7 +126,7 @@ IndexedImage Burst(const tools::Unifont& font) {
     }
   }
   const TextStyle big{5, 5, true, 1, 4};
-  PasteCentred(image, BigText(font, kVersus, big, Sunny(), 2, 3, kBlack, Lo(ramp::kRed, 3)), 0, -1);
+  PasteCentred(image, BigText(font, versus, big, Sunny(), 2, 3, kBlack, Lo(ramp::kRed, 3)), 0, -1);
   return image;
 }
 
@@ -240,10 +244,11 @@ IndexedImage MenuItem(const tools::Unifont& font, const std::u32string& text,
 }
 
 // 125: the two mode names, and below them small pieces that are kept but not drawn.
-IndexedImage ModeMenu(const tools::Unifont& font) {
+IndexedImage ModeMenu(const tools::Unifont& font, const std::u32string& one,
+                      const std::u32string& two) {
   IndexedImage image(120, 56, 0);
-  image.Paste(MenuItem(font, kModeOne, Coral()), 0, 0, 0);
-  image.Paste(MenuItem(font, kModeTwo, Sea()), 0, 20, 0);
+  image.Paste(MenuItem(font, one, Coral()), 0, 0, 0);
+  image.Paste(MenuItem(font, two, Sea()), 0, 20, 0);
   // Spare pieces: a cursor ball and an arrow.
   Mask ball(120, 56);
   FillEllipse(ball, 8, 48, 6, 6);
@@ -360,7 +365,8 @@ IndexedImage Intro() {
 std::u32string TextCharacters() {
   std::u32string all;
   for (const char32_t* text :
-       {kModeOne, kModeTwo, kVersus, kTitle, kCaption, kCredits, U"0123456789GO!Ready?Game Set!"}) {
+       {kModeOne, kModeTwo, kVersus, kModeOneEnglish, kModeTwoEnglish, kVersusEnglish, kTitle,
+        kCaption, kCredits, U"0123456789GO!Ready?Game Set!"}) {
     all += text;
   }
   return all;
@@ -379,16 +385,20 @@ bool MakeScenery(const tools::Unifont& font, std::vector<Picture>* pictures) {
   }
   std::vector<Picture> out;
   out.push_back({pv::IDB_COURT, MakeCourtPieces(), {}});
-  out.push_back({pv::IDB_TITLE_BURST, Burst(font), {}});
+  out.push_back({pv::IDB_TITLE_BURST, Burst(font, kVersus), {}});
   out.push_back({pv::IDB_TITLE_CAPTION, Caption(font), {}});
   out.push_back({pv::IDB_TITLE_LOGO, Logo(font), {}});
   out.push_back({pv::IDB_INTRO, Intro(), {}});
   out.push_back({pv::IDB_GO, Banner(font, U"GO!", 96, 24, 2, Sunny()), {}});
   out.push_back({pv::IDB_DIGITS, Digits(font), {}});
   out.push_back({pv::IDB_READY, Banner(font, U"Ready?", 80, 24, 1, Snow()), {}});
-  out.push_back({pv::IDB_TITLE_MENU, ModeMenu(font), {}});
+  out.push_back({pv::IDB_TITLE_MENU, ModeMenu(font, kModeOne, kModeTwo), {}});
   out.push_back({pv::IDB_CREDITS, Credits(font), {}});
   out.push_back({pv::IDB_GAME_SET, Banner(font, U"Game Set!", 96, 24, 1, Coral()), {}});
+  // The English game's pictures with words. The credits line is in English already and serves
+  // both.
+  out.push_back({pv::IDB_TITLE_BURST_ENGLISH, Burst(font, kVersusEnglish), {}});
+  out.push_back({pv::IDB_TITLE_MENU_ENGLISH, ModeMenu(font, kModeOneEnglish, kModeTwoEnglish), {}});
   *pictures = std::move(out);
   return true;
 }

@@ -10,6 +10,9 @@
 
 namespace scenery {
 
+// The English pictures take the Chinese ones' numbers plus this, as the menu and dialog do.
+inline constexpr int kEnglishPictures = 1000;
+
 struct Picture {
   int id = 0;  // the bitmap resource number; the file is bitmap/<id>.bmp
   tools::IndexedImage image;

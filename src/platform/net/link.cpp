@@ -15,6 +15,24 @@ bool Before(uint32_t a, uint32_t b) {
 void DelayLine::SetConditions(const LinkConditions& conditions) {
   conditions_ = conditions;
   state_ = conditions.seed == 0 ? 1 : conditions.seed;
+  busyUntil_ = 0;
+}
+
+bool DelayLine::Queue(size_t size, uint32_t now, uint32_t* waitMs) {
+  *waitMs = 0;
+  if (conditions_.rateBitsPerSecond == 0) {
+    return true;
+  }
+  const uint32_t start = busyUntil_ == 0 || Before(busyUntil_, now) ? now : busyUntil_;
+  if (start - now > kMostQueuedMs) {
+    return false;
+  }
+  const uint64_t bits = uint64_t{size + kDatagramHeaderBytes} * 8;
+  const uint64_t sendMs =
+      (bits * 1000 + conditions_.rateBitsPerSecond - 1) / conditions_.rateBitsPerSecond;
+  busyUntil_ = start + static_cast<uint32_t>(sendMs);
+  *waitMs = busyUntil_ - now;
+  return true;
 }
 
 uint32_t DelayLine::Draw(uint32_t below) {
@@ -37,7 +55,15 @@ uint32_t DelayLine::DrawDelay() {
 
 void DelayLine::Send(const Address& from, const Address& to, const uint8_t* data, size_t size,
                      uint32_t now) {
-  if (conditions_.lossPercent > 0 && static_cast<int32_t>(Draw(100)) < conditions_.lossPercent) {
+  const bool cut = conditions_.outageForMs > 0 && !Before(now, conditions_.outageFromMs) &&
+                   now - conditions_.outageFromMs < conditions_.outageForMs;
+  if (cut ||
+      (conditions_.lossPercent > 0 && static_cast<int32_t>(Draw(100)) < conditions_.lossPercent)) {
+    ++lost_;
+    return;
+  }
+  uint32_t queued = 0;
+  if (!Queue(size, now, &queued)) {
     ++lost_;
     return;
   }
@@ -48,7 +74,7 @@ void DelayLine::Send(const Address& from, const Address& to, const uint8_t* data
     ++duplicated_;
   }
   for (int32_t i = 0; i < copies; ++i) {
-    Put(from, to, data, size, now, DrawDelay());
+    Put(from, to, data, size, now, queued + DrawDelay());
   }
 }
 

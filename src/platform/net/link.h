@@ -18,7 +18,17 @@ struct LinkConditions {
   int32_t lossPercent = 0;
   int32_t duplicatePercent = 0;  // of the datagrams not lost, how many arrive twice
   uint64_t seed = 1;
+  // A link this many bits a second wide (0: as wide as need be): each datagram, its UDP and IP
+  // headers counted, waits for the ones before it to go out; what would wait longer than
+  // kMostQueuedMs is lost, as a router's full queue loses it.
+  uint32_t rateBitsPerSecond = 0;
+  // Everything sent from outageFromMs on the clock for outageForMs is lost.
+  uint32_t outageFromMs = 0;
+  uint32_t outageForMs = 0;
 };
+
+inline constexpr uint32_t kMostQueuedMs = 500;
+inline constexpr size_t kDatagramHeaderBytes = 28;
 
 struct Datagram {
   Address from;
@@ -51,8 +61,11 @@ class DelayLine {
 
  private:
   uint32_t Draw(uint32_t below);
+  // False when the datagram is lost in the queue; else how long it waits to go out.
+  bool Queue(size_t size, uint32_t now, uint32_t* waitMs);
 
   LinkConditions conditions_;
+  uint32_t busyUntil_ = 0;  // when the link has sent what is queued
   uint64_t state_ = 1;
   std::vector<Datagram> flight_;
   uint64_t nextOrder_ = 0;

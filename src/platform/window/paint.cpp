@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/window/stretch.h"
+#include "platform/window/text.h"
 #include "platform/window/window_system.h"
 
 namespace platform {
@@ -55,7 +58,69 @@ int WindowStretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHei
   return srcHeight;
 }
 
+constexpr uint32_t kVeilText = 0x00FFFFFF;
+constexpr uint32_t kVeilShadow = 0x00000000;
+constexpr uint32_t kNoInk = 0xFF000000;  // no colour a glyph draws in
+
+// The words centred on the picture at its own resolution, twice the glyphs' size where they
+// fit (the court is 432 x 304), with a shadow to stand out on the sand and the sky alike.
+void DrawVeilWords(std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                   const std::string& words) {
+  const int32_t textWidth = TextWidth(words);
+  const int32_t scale = textWidth * 2 + 2 <= width && kGlyphHeight * 2 + 2 <= height ? 2 : 1;
+  if (textWidth <= 0 || textWidth * scale + scale > width ||
+      kGlyphHeight * scale + scale > height) {
+    return;  // a picture too small for them keeps only the dimming
+  }
+  std::vector<uint32_t> ink(static_cast<size_t>(textWidth) * kGlyphHeight, kNoInk);
+  const pv::RgbImage inkImage{ink.data(), textWidth, kGlyphHeight, textWidth};
+  DrawText(inkImage, 0, 0, words, kVeilText, {0, 0, textWidth, kGlyphHeight});
+  const int32_t left = (width - textWidth * scale) / 2;
+  const int32_t top = (height - kGlyphHeight * scale) / 2;
+  for (const int32_t shadow : {scale, 0}) {
+    for (int32_t y = 0; y < kGlyphHeight * scale; ++y) {
+      for (int32_t x = 0; x < textWidth * scale; ++x) {
+        const uint32_t dot = ink[static_cast<size_t>(y / scale) * textWidth + x / scale];
+        if (dot != kNoInk) {
+          const size_t at = static_cast<size_t>(top + y + shadow) * width + left + x + shadow;
+          pixels[at] = shadow != 0 ? kVeilShadow : dot;
+        }
+      }
+    }
+  }
+}
+
+// The picture as the veil shows it: every colour at half its brightness, the words on top.
+void MakeVeil(HWND window) {
+  if (window->veilMadeFor == window->layerVersion && !window->veilPixels.empty()) {
+    return;
+  }
+  window->veilPixels.resize(window->clientPixels.size());
+  for (size_t i = 0; i < window->clientPixels.size(); ++i) {
+    window->veilPixels[i] = (window->clientPixels[i] >> 1) & 0x007F7F7F;
+  }
+  DrawVeilWords(window->veilPixels, window->layerWidth, window->layerHeight, window->veilText);
+  window->veilMadeFor = window->layerVersion;
+  ++window->veilVersion;
+}
+
 }  // namespace
+
+BOOL SetWindowVeil(HWND window, const char* words) {
+  if (!IsLiveWindow(window)) {
+    return FALSE;
+  }
+  const std::string text = words != nullptr ? words : "";
+  if (text != window->veilText) {
+    window->veilText = text;
+    window->veilMadeFor = 0;
+    if (text.empty()) {
+      std::vector<uint32_t>().swap(window->veilPixels);
+    }
+    PresentWindow(window);
+  }
+  return TRUE;
+}
 
 HDC GetDC(HWND window) {
   if (!IsLiveWindow(window)) {
@@ -129,13 +194,18 @@ void PresentWindow(HWND window) {
   if (window->layerWidth > 0 && window->layerHeight > 0) {
     PixelLayer client;
     client.pixels = window->clientPixels.data();
+    client.version = window->layerVersion;
+    if (!window->veilText.empty()) {
+      MakeVeil(window);
+      client.pixels = window->veilPixels.data();
+      client.version = window->veilVersion;
+    }
     client.width = client.stride = window->layerWidth;
     client.height = window->layerHeight;
     client.dstX = window->layerTarget.x;
     client.dstY = window->layerTarget.y + bar;
     client.dstWidth = window->layerTarget.width;
     client.dstHeight = window->layerTarget.height;
-    client.version = window->layerVersion;
     layers.push_back(client);
   }
   if (MenuBarShown(window)) {

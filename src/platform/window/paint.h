@@ -42,4 +42,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 HDC CreateImageDC(const pv::RgbImage& image);
 BOOL DeleteDC(HDC dc);
 
+// Our own: dims the picture the window presents and draws the UTF-8 `words` large over its
+// middle, until called with null or "". Only what is presented changes: the pictures stretched
+// in stay as they are. FALSE for a window that does not exist.
+BOOL SetWindowVeil(HWND window, const char* words);
+
 }  // namespace platform

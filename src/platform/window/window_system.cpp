@@ -114,6 +114,15 @@ void ActivateWindow(HWND window, bool tellBackend) {
   if (previous == nullptr || window == nullptr) {
     ClearKeyState();
   }
+  // The program as a whole gained or lost the keyboard: every top-level window hears of it,
+  // before the window that lost the focus does.
+  if ((previous == nullptr) != (window == nullptr)) {
+    for (HWND w : LiveWindows()) {
+      if (!w->isControl && IsLiveWindow(w)) {
+        SendMessageA(w, WM_ACTIVATEAPP, window != nullptr ? TRUE : FALSE, 0);
+      }
+    }
+  }
   if (IsLiveWindow(previous)) {
     SendMessageA(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous->minimized ? 1 : 0),
                  reinterpret_cast<LPARAM>(window));

@@ -111,6 +111,12 @@ struct platform::HWND__ {
   int32_t layerHeight = 0;
   pv::Rect layerTarget;  // client coordinates
   uint64_t layerVersion = 0;
+  // The veil over the presented picture (SetWindowVeil): its words, and the dimmed picture
+  // with them, made again whenever a new picture comes in.
+  std::string veilText;
+  std::vector<uint32_t> veilPixels;
+  uint64_t veilMadeFor = 0;  // the layerVersion veilPixels show; 0: none made
+  uint64_t veilVersion = 0;
   std::vector<uint32_t> barPixels;
   uint64_t barVersion = 0;
   bool barDirty = true;

@@ -368,6 +368,66 @@ TEST_F(WindowTest, CapturedImageShowsMenuBarAndScaledPicture) {
   EXPECT_EQ(desk_->Window(native)->presentCount, 2);
 }
 
+TEST_F(WindowTest, VeilDimsThePresentedPictureAndDrawsItsWordsUntilLifted) {
+  HWND window = MakeWindow(true);
+  ShowWindow(window, SW_SHOW);
+  // A court-sized picture: red above, light blue below.
+  BITMAPINFO info;
+  info.bmiHeader.biWidth = 432;
+  info.bmiHeader.biHeight = 304;
+  info.bmiColors[1] = {0, 0, 255, 0};
+  info.bmiColors[2] = {255, 200, 100, 0};
+  std::vector<uint8_t> bits(432 * 304, 2);  // bottom-up
+  std::fill(bits.begin() + 432 * 152, bits.end(), 1);
+  auto stretch = [&] {
+    HDC dc = GetDC(window);
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 432, 304, 0, 0, 432, 304, bits.data(), &info, DIB_RGB_COLORS,
+                            SRCCOPY),
+              304);
+    ReleaseDC(window, dc);
+  };
+  stretch();
+  const NativeWindowId native = window->native;
+  const std::vector<uint32_t> clear = desk_->Window(native)->image;
+
+  ASSERT_TRUE(SetWindowVeil(window, "PAUSED"));
+  EXPECT_EQ(desk_->PixelAt(native, 0, 20), 0x7F0000u) << "presented at once, at half brightness";
+  EXPECT_EQ(desk_->PixelAt(native, 431, 323), 0x32647Fu);
+  EXPECT_EQ(desk_->PixelAt(native, 431, 0), kFaceColour) << "the menu bar is not veiled";
+  int words = 0, shadow = 0;
+  for (int y = 20; y < 324; ++y) {
+    for (int x = 0; x < 432; ++x) {
+      const uint32_t p = desk_->PixelAt(native, x, y);
+      words += p == 0xFFFFFFu ? 1 : 0;
+      shadow += p == 0u ? 1 : 0;
+      if (p == 0xFFFFFFu) {
+        EXPECT_TRUE(x > 150 && x < 282 && y > 140 && y < 204) << x << "," << y << " off centre";
+      }
+    }
+  }
+  EXPECT_GT(words, 200) << "six letters twice the glyphs' size";
+  EXPECT_GT(shadow, 100);
+  EXPECT_EQ(window->clientPixels[0], 0xFF0000u) << "the picture stretched in stays as it was";
+
+  // A new picture while veiled is veiled too; a veil with the same words changes nothing.
+  info.bmiColors[1] = {0, 255, 0, 0};  // green
+  stretch();
+  EXPECT_EQ(desk_->PixelAt(native, 0, 20), 0x007F00u);
+  const int presents = desk_->Window(native)->presentCount;
+  ASSERT_TRUE(SetWindowVeil(window, "PAUSED"));
+  EXPECT_EQ(desk_->Window(native)->presentCount, presents);
+
+  ASSERT_TRUE(SetWindowVeil(window, nullptr));
+  EXPECT_EQ(desk_->PixelAt(native, 0, 20), 0x00FF00u);
+  info.bmiColors[1] = {0, 0, 255, 0};
+  stretch();
+  EXPECT_EQ(desk_->Window(native)->image, clear) << "lifted: the picture exactly as before";
+
+  EXPECT_FALSE(SetWindowVeil(nullptr, "PAUSED"));
+  DestroyWindow(window);
+  EXPECT_FALSE(SetWindowVeil(window, "PAUSED"));
+}
+
 TEST_F(WindowTest, DamagedMenuResourceGivesNoMenu) {
   static const unsigned char kBroken[] = "POPUP \"&Game\"\n  ITEM x \"oops\"\n";
   static const unsigned char kIcon[] = {40, 0};

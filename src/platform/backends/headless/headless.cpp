@@ -359,7 +359,7 @@ void HeadlessBackend::ConnectJoystick(int32_t id, int32_t buttonCount, int32_t a
   joystick.connected = true;
   joystick.buttonCount = buttonCount;
   joystick.axisCount = axisCount;
-  joystick.name = "Headless joystick " + std::to_string(id + 1);
+  std::snprintf(joystick.name, sizeof joystick.name, "Headless joystick %d", id + 1);
 }
 
 void HeadlessBackend::DisconnectJoystick(int32_t id) {

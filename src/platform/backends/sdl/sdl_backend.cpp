@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/backends/sdl/sdl_keys.h"
@@ -188,11 +189,8 @@ SdlBackend::~SdlBackend() {
       cursor = nullptr;
     }
   }
-  for (_SDL_Joystick*& joystick : joysticks_) {
-    if (joystick != nullptr) {
-      SDL_JoystickClose(joystick);
-      joystick = nullptr;
-    }
+  for (PadSlot& pad : pads_) {
+    pad.Close();
   }
   SDL_Quit();
   GiveBackHangUp();
@@ -645,27 +643,27 @@ void SdlBackend::Sleep(uint32_t ms) {
 
 void SdlBackend::OpenJoysticks() {
   // Joystick events would make SDL's event wait poll every millisecond; the game asks for
-  // positions instead, so they are read here on demand.
+  // positions instead, so they are read here on demand, and a pad plugged in is found here.
   SDL_JoystickEventState(SDL_IGNORE);
-  for (int32_t slot = 0; slot < 2; ++slot) {
-    if (joysticks_[slot] != nullptr && !SDL_JoystickGetAttached(joysticks_[slot])) {
-      SDL_JoystickClose(joysticks_[slot]);
-      joysticks_[slot] = nullptr;
+  SDL_GameControllerEventState(SDL_IGNORE);
+  for (PadSlot& pad : pads_) {
+    if (pad.IsOpen() && !pad.Attached()) {
+      pad.Close();  // pulled out: its slot is free for the next pad
     }
   }
   const int count = SDL_NumJoysticks();
   for (int device = 0; device < count; ++device) {
     const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
     bool taken = false;
-    for (_SDL_Joystick* open : joysticks_) {
-      taken = taken || (open != nullptr && SDL_JoystickInstanceID(open) == instance);
+    for (const PadSlot& pad : pads_) {
+      taken = taken || (pad.IsOpen() && pad.InstanceId() == instance);
     }
     if (taken) {
       continue;
     }
-    for (_SDL_Joystick*& slot : joysticks_) {
-      if (slot == nullptr) {
-        slot = SDL_JoystickOpen(device);
+    for (PadSlot& pad : pads_) {
+      if (!pad.IsOpen()) {
+        pad.Open(device);
         break;
       }
     }
@@ -679,35 +677,25 @@ bool SdlBackend::GetJoystick(int32_t id, JoystickState* state) {
   }
   if (!joysticksStarted_) {
     joysticksStarted_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    // The game-controller layer reads SDL's own mappings and SDL_GAMECONTROLLERCONFIG; the
+    // player's file adds to them.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
       return false;
     }
-  }
-  if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) {
-    return false;
-  }
-  SDL_JoystickUpdate();
-  OpenJoysticks();
-  _SDL_Joystick* joystick = joysticks_[id];
-  if (joystick == nullptr) {
-    return false;
-  }
-  state->connected = true;
-  state->axisCount = SDL_JoystickNumAxes(joystick);
-  state->buttonCount = SDL_JoystickNumButtons(joystick);
-  if (state->axisCount > 0) {
-    state->x = static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 0) + 32768);
-  }
-  if (state->axisCount > 1) {
-    state->y = static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 1) + 32768);
-  }
-  for (int32_t b = 0; b < std::min(state->buttonCount, 32); ++b) {
-    if (SDL_JoystickGetButton(joystick, b) != 0) {
-      state->buttons |= 1u << b;
+    std::string error;
+    if (!LoadPadMappings(PadMappingsPath(), &error)) {
+      std::fprintf(stderr, "puffin-volley: %s; its pad mappings are not used\n", error.c_str());
     }
   }
-  const char* name = SDL_JoystickName(joystick);
-  state->name = name != nullptr ? name : "";
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+    return false;
+  }
+  SDL_GameControllerUpdate();
+  OpenJoysticks();
+  if (!pads_[id].IsOpen()) {
+    return false;
+  }
+  pads_[id].Read(state);
   return true;
 }
 

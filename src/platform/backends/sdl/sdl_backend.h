@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backends/sdl/sdl_pads.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
-struct _SDL_Joystick;
 union SDL_Event;
 
 namespace platform {
@@ -110,7 +110,7 @@ class SdlBackend : public Backend {
   int32_t currentCursor_ = -1;
 
   bool joysticksStarted_ = false;
-  _SDL_Joystick* joysticks_[2] = {};
+  PadSlot pads_[2];
 
   bool audioStarted_ = false;
   uint32_t audioDevice_ = 0;

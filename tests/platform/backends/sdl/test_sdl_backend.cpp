@@ -26,13 +26,15 @@ class SdlBackendTest : public ::testing::Test {
   std::unique_ptr<platform::Backend> backend_;
 };
 
+// A joystick SDL has no mapping for: its raw axes and buttons, as the driver numbers them.
 TEST_F(SdlBackendTest, JoysticksReportFullRangeAxesAndButtonBitsWhileAttached) {
   platform::JoystickState state;
   if (backend_->GetJoystick(0, &state)) {
     GTEST_SKIP() << "a real joystick is connected: " << state.name;
   }
-  const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
-  const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+  const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 4, 0);
+  const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 4, 0);
+  ASSERT_EQ(SDL_IsGameController(first), SDL_FALSE);
   ASSERT_GE(first, 0) << SDL_GetError();
   ASSERT_GE(second, 0) << SDL_GetError();
   SDL_Joystick* stick = SDL_JoystickOpen(first);
@@ -66,7 +68,14 @@ TEST_F(SdlBackendTest, JoysticksReportFullRangeAxesAndButtonBitsWhileAttached) {
   SDL_JoystickDetachVirtual(first);
   EXPECT_FALSE(backend_->GetJoystick(0, &state));
   EXPECT_TRUE(backend_->GetJoystick(1, &other));
+  // Plugged in while the game runs: the first free slot takes it.
+  const int third = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 4, 0);
+  ASSERT_GE(third, 0) << SDL_GetError();
+  EXPECT_TRUE(backend_->GetJoystick(0, &state));
+  EXPECT_TRUE(backend_->GetJoystick(1, &other));
+  SDL_JoystickDetachVirtual(third);
   SDL_JoystickDetachVirtual(0);  // the second one, now the only device
+  EXPECT_FALSE(backend_->GetJoystick(0, &state));
   EXPECT_FALSE(backend_->GetJoystick(1, &other));
   EXPECT_FALSE(backend_->GetJoystick(2, &other));
   EXPECT_FALSE(backend_->GetJoystick(-1, &other));
