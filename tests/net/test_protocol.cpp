@@ -2,6 +2,7 @@
 // one both copies rely on, and anything else is malformed or oversized.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST(Packets, AnythingElseIsMalformed) {
       {"a code in small letters", Hello("K3F9QX"), set(17, 'k')},
       {"a code with a sign", Hello("K3F9QX"), set(20, '-')},
       {"a welcome's token 0", Welcome(kToken),
-       [](auto* b) { b->resize(b->size() - 8, 0), b->resize(b->size() + 8, 0); }},
+       [](auto* b) { std::fill(b->end() - 8, b->end(), uint8_t{0}); }},
       {"a welcome's token cut short", Welcome(kToken), [](auto* b) { b->pop_back(); }},
       {"a refusal with a code", Handshake(PacketKind::Refuse, RefuseReason::Code),
        [](auto* b) {
