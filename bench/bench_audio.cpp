@@ -7,7 +7,9 @@
 //
 // BM_PlayToFirstSample: the real SDL output. Plays an effect at a random moment and times, with
 // the steady clock, how long until the callback that carries its first sample starts; the
-// device then needs one more period to reach that block. Needs a display and an audio driver:
+// device then needs one more period to reach that block. BM_PlayToFirstSampleAfterRest: the same,
+// each play after the output has rested for lack of sound and the device was closed. Needs a
+// display and an audio driver:
 //   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null xvfb-run -a build/release/bench/bench_audio
 #include <benchmark/benchmark.h>
 
@@ -91,23 +93,27 @@ BENCHMARK(BM_MixTenEffectsOtherRate)->Unit(benchmark::kMicrosecond);
 struct Probe {
   std::atomic<bool> armed{false};
   std::atomic<int64_t> heardAt{0};  // steady-clock nanoseconds
-  static void Render(void* user, float* out, int32_t frames) {
+  // Listening is no sound of its own: the output may rest under the probe.
+  static bool Render(void* user, float* out, int32_t frames) {
     auto* self = static_cast<Probe*>(user);
     if (!self->armed.load()) {
-      return;
+      return false;
     }
     const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int32_t i = 0; i < frames * 2; ++i) {
       if (out[i] != 0.0f) {
         self->heardAt.store(now);
         self->armed.store(false);
-        return;
+        return false;
       }
     }
+    return false;
   }
 };
 
-void BM_PlayToFirstSample(benchmark::State& state) {
+// Between two plays the effect is stopped and the bench waits a random 2 to 12 ms, or, with
+// `afterRest`, long enough for the output to rest first (its pause is then part of the wait).
+void PlayToFirstSample(benchmark::State& state, bool afterRest) {
   std::string error;
   std::unique_ptr<platform::Backend> sdl = platform::CreateSdlBackend(&error);
   if (!sdl) {
@@ -131,7 +137,20 @@ void BM_PlayToFirstSample(benchmark::State& state) {
   std::vector<double> waits;
   for (auto _ : state) {
     effect->Stop();
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 10000));
+    const int64_t waitUs = 2000 + random() % 10000;
+    if (afterRest) {
+      // The effect itself must end first: a stopped buffer is silent at once.
+      std::this_thread::sleep_for(std::chrono::milliseconds(platform::kRestAfterMs + 40));
+      if (!platform::AudioOutputResting()) {
+        state.SkipWithError("the output did not rest");
+        break;
+      }
+      // The game's event loop would now close the resting device; the play opens it again.
+      platform::BackendEvent event;
+      while (platform::CurrentBackend().PollEvent(&event)) {
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
     probe.armed.store(true);
     const auto playedAt = std::chrono::steady_clock::now();
     effect->Play(0);
@@ -166,7 +185,17 @@ void BM_PlayToFirstSample(benchmark::State& state) {
   device.reset();
   platform::InstallBackend(nullptr);
 }
+void BM_PlayToFirstSample(benchmark::State& state) {
+  PlayToFirstSample(state, false);
+}
+void BM_PlayToFirstSampleAfterRest(benchmark::State& state) {
+  PlayToFirstSample(state, true);
+}
 BENCHMARK(BM_PlayToFirstSample)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayToFirstSampleAfterRest)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -67,8 +67,8 @@ void Run(benchmark::State& state, bool effects, bool tune) {
   const double ratio = spent.count() / (static_cast<double>(state.iterations()) * ms / 1000.0);
   state.counters["time_per_period"] = ratio;
   if (tune) {
-    const char* const font = platform::FindSoundFont();
-    state.SetLabel(font != nullptr ? font : "");
+    const char* const font = platform::SoundFontFile();
+    state.SetLabel(font != nullptr ? font : "our own soundfont");
   }
   player.reset();
   sounds.clear();

@@ -72,7 +72,7 @@ kill "${pids[0]}"
 wait "${pids[0]}" 2>/dev/null
 
 echo "online over 127.0.0.1 (host, then joiner):"
-"$game" --host "$port" >/dev/null 2>"$work/host.err" &
+"$game" --host "$port" --no-router >/dev/null 2>"$work/host.err" &
 pids=($!)
 # The joiner gives the invite code the host's caption shows.
 code=

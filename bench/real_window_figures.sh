@@ -8,16 +8,22 @@
 #     software renderer handing a finished picture to the X server), taken by a kernel uprobe;
 #   - peak resident memory (VmHWM) at the end of that run;
 #   - start to first presented frame: the game's exec to its first XShmPutImage.
+# The floor, a bare SDL2 program presenting 432 x 304 at 25 frames a second (bench/floor.cpp),
+# is measured in the same run the same way (processor use, peak memory, first frame), and the
+# summary at the end gives each figure's median with its ratio to the floor's.
 # Sound goes through SDL's dummy driver, which calls the game's audio callback at a device's
 # pace and throws the samples away, so the figures hold all of the synthesis and the mixing.
 # Needs root (the uprobe), perf, Xvfb, xdotool, ImageMagick and python3; takes about 12 minutes
 # with RUNS=3 and should run on an otherwise quiet machine.
 #
-#   bench/real_window_figures.sh PUFFIN_VOLLEY [RUNS]
+#   bench/real_window_figures.sh PUFFIN_VOLLEY [RUNS [FLOOR]]
+# FLOOR defaults to bench/pv_floor of the build folder the program was built in.
 set -u
 
 game=$(realpath "$1")
 runs=${2:-3}
+floor=$(realpath "${3:-$(dirname "$game")/../../bench/pv_floor}")
+[ -x "$floor" ] || { echo "no floor program at $floor"; exit 1; }
 work=$(mktemp -d)
 lib=/usr/lib/x86_64-linux-gnu/libXext.so.6
 probe=probe_libXext:XShmPutImage
@@ -114,6 +120,15 @@ for tid in sorted(b, key=int):
 print(f'  {total:.2f} % of one core over {t1 - t0:.1f} s')
 EOF
 }
+# As cpu_share, keeping the total in $work/fig.LABEL and each thread's in $work/fig.LABEL.THREAD.
+keep_share() {  # pid, seconds, label
+  cpu_share "$1" "$2" | tee "$work/share.txt"
+  awk '/% of one core/ { print $1 }' "$work/share.txt" >>"$work/fig.$3"
+  awk -v base="$work/fig.$3" '!/of one core/ { print $2 >> (base "." $1) }' "$work/share.txt"
+}
+keep_memory() {  # pid, label: VmHWM in MB
+  awk '/VmHWM/ { print $2 / 1024 }' "/proc/$1/status" >>"$work/fig.$2"
+}
 
 # Intervals between the uprobe's hits in a perf data file, in ms, one a line.
 intervals() {
@@ -131,9 +146,20 @@ demonstration() {  # client width, height
   sleep 16  # the intro and the title's wait
   wait_match 10 || exit 1
   sleep 2
-  cpu_share "$pid" 30
+  keep_share "$pid" 30 "demo-$1x$2"
   stop_game
 }
+
+for i in $(seq "$runs"); do
+  echo "floor, 432 x 304 at 25 frames a second, run $i:"
+  "$floor" >/dev/null 2>&1 &
+  pid=$!
+  sleep 4
+  keep_share "$pid" 30 floor
+  keep_memory "$pid" floor-memory
+  echo "  peak resident memory: $(tail -n1 "$work/fig.floor-memory") MB"
+  stop_game
+done
 
 for i in $(seq "$runs"); do
   echo "demonstration with music, 432 x 304, run $i:"
@@ -164,8 +190,9 @@ for i in $(seq "$runs"); do
   xdotool key Escape
   sleep 2
   echo "  paused, the tune playing:"
-  cpu_share "$pid" 30
-  echo "  peak resident memory: $(awk '/VmHWM/ { print $2, $3 }' "/proc/$pid/status")"
+  keep_share "$pid" 30 paused-match
+  keep_memory "$pid" match-memory
+  echo "  peak resident memory: $(tail -n1 "$work/fig.match-memory") MB"
   stop_game
 done
 
@@ -179,17 +206,54 @@ for i in $(seq "$runs"); do
   sleep 1
   xdotool key Escape
   sleep 2
-  cpu_share "$pid" 30
+  keep_share "$pid" 30 paused-title
   stop_game
 done
 
-echo "start to first presented frame, $((runs * 5)) runs after one not counted:"
-for i in $(seq 0 $((runs * 5))); do
+first_frame() {  # program, its process name: ms from its exec to its first XShmPutImage
   perf record -q -a -k CLOCK_MONOTONIC -e sched:sched_process_exec -e "$probe" -o "$work/start.data" \
-    -- timeout -s TERM 1.5 "$game" >/dev/null 2>&1
-  first=$(perf script -i "$work/start.data" -F comm,pid,time,event 2>/dev/null |
-    awk '$1 == "puffin-volley" && /sched_process_exec/ && !e { e = $3 + 0; p = $2 }
+    -- timeout -s TERM 1.5 "$1" >/dev/null 2>&1
+  perf script -i "$work/start.data" -F comm,pid,time,event 2>/dev/null |
+    awk -v comm="$2" '$1 == comm && /sched_process_exec/ && !e { e = $3 + 0; p = $2 }
          $2 == p && /XShmPutImage/ && e && !f { f = $3 + 0 }
-         END { if (f) printf "%.1f\n", (f - e) * 1000 }')
-  [ "$i" -gt 0 ] && [ -n "$first" ] && echo "$first"
-done | summary "ms"
+         END { if (f) printf "%.1f\n", (f - e) * 1000 }'
+}
+echo "start to first presented frame, game and floor in turn, $((runs * 5)) runs each after one not counted"
+for i in $(seq 0 $((runs * 5))); do
+  g=$(first_frame "$game" puffin-volley)
+  f=$(first_frame "$floor" pv_floor)
+  if [ "$i" -gt 0 ]; then
+    [ -n "$g" ] && echo "$g" >>"$work/fig.first-frame"
+    [ -n "$f" ] && echo "$f" >>"$work/fig.floor-first-frame"
+  fi
+done
+summary "game, ms" <"$work/fig.first-frame"
+summary "floor, ms" <"$work/fig.floor-first-frame"
+
+median() {
+  sort -n "$1" | awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'
+}
+echo
+echo "summary (medians of the runs; ratios to the floor's figure of the same run):"
+floor_cpu=$(median "$work/fig.floor")
+floor_mem=$(median "$work/fig.floor-memory")
+floor_start=$(median "$work/fig.floor-first-frame")
+printf "  %-44s %8.2f %%\n" "floor: processor, presenting" "$floor_cpu"
+printf "  %-44s %8.2f MB\n" "floor: peak resident memory" "$floor_mem"
+printf "  %-44s %8.2f ms\n" "floor: start to first frame" "$floor_start"
+line() {  # label, file, the floor's figure, unit
+  [ -s "$2" ] || return 0
+  awk -v l="$1" -v v="$(median "$2")" -v f="$3" -v u="$4" \
+    'BEGIN { printf "  %-44s %8.2f %-3s %6.2f x the floor\n", l, v, u, v / f }'
+}
+line "demonstration with music, 432 x 304" "$work/fig.demo-432x304" "$floor_cpu" "%"
+line "demonstration with music, 1280 x 800" "$work/fig.demo-1280x800" "$floor_cpu" "%"
+line "paused in a match, the tune playing" "$work/fig.paused-match" "$floor_cpu" "%"
+line "paused on the title, nothing sounding" "$work/fig.paused-title" "$floor_cpu" "%"
+line "peak resident memory in a match" "$work/fig.match-memory" "$floor_mem" "MB"
+line "start to first frame" "$work/fig.first-frame" "$floor_start" "ms"
+for f in "$work"/fig.demo-432x304.* "$work"/fig.paused-*.*; do
+  [ -e "$f" ] || continue
+  name=${f#"$work"/fig.}
+  printf "  %-44s %8.2f %%\n" "  ${name%%.*}: thread ${name#*.}" "$(median "$f")"
+done

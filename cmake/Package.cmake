@@ -1,8 +1,8 @@
 # The Debian package: `cmake --build --preset release --target package` makes
 # build/release/puffin-volley_<version>_<architecture>.deb from the install rules, under /usr.
 # dpkg-shlibdeps (Debian's dpkg-dev) finds the run-time libraries the program links, SDL2 and
-# FluidSynth among them; a General MIDI soundfont is named by hand, since the tune loads one by
-# its path rather than linking it.
+# FluidSynth among them. The tune's soundfont is the game's own, built into the program, so the
+# package needs no soundfont package.
 set(PV_PACKAGE_MAINTAINER "Puffin Volley developers <developers@puffinvolley.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
@@ -31,8 +31,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PV_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The game looks for an .sf2 file; sf2-soundfont-gm is what every such Debian package provides.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm | sf2-soundfont-gm")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -3,10 +3,14 @@
 # building and running every test ("test"). Uses apt-get as root, or through sudo.
 set -euo pipefail
 
-play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont)
-test_packages=("${play_packages[@]}" clang-14 libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev unifont xvfb xauth xdotool openbox x11-utils imagemagick dpkg-dev
-  lintian appstream desktop-file-utils man-db emscripten chromium nodejs)
+play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libxxhash-dev
+  libminiupnpc-dev libnatpmp-dev)
+# The soundfont our own is cut from, and another a player may pick, for the generator and tests.
+test_packages=("${play_packages[@]}" musescore-general-soundfont-small timgm6mb-soundfont clang-14
+  libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev libpng-dev unifont
+  xvfb xauth xdotool openbox x11-utils imagemagick dpkg-dev lintian appstream desktop-file-utils
+  man-db emscripten chromium nodejs iproute2 nftables iptables miniupnpd-nftables
+  libnetfilter-queue-dev)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 cmake --build "$build" --target make_palette pv_make_glyphs make_sprites make_scenery make_sounds \
-  make_tune contact_sheet make_icons puffin-volley-headless
+  make_tune make_soundfont contact_sheet make_icons puffin-volley-headless
 tools="$build/tools"
 "$tools/make_palette/make_palette" resources/bitmap/133.bmp
 "$tools/make_glyphs/pv_make_glyphs" resources
@@ -14,6 +14,8 @@ tools="$build/tools"
 "$tools/make_scenery/make_scenery" resources/bitmap
 "$tools/make_sounds/make_sounds" resources/sound
 "$tools/make_tune/make_tune" tools/make_tune/bgm.score resources/music/bgm.mids
+"$tools/make_soundfont/make_soundfont" /usr/share/sounds/sf3/MuseScore_General_Lite.sf3 \
+  resources/music/bgm.mids resources/music/tune.sf3
 "$tools/contact_sheet/contact_sheet" resources docs/contact-sheet.png
 "$tools/make_icons/make_icons" desktop/icons
 # Pictures of the game itself, as the headless runner plays it: the court at a serve and a rally

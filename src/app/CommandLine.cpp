@@ -79,6 +79,10 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       options->version = true;
     } else if (arg == "--fullscreen") {
       options->fullscreen = true;
+    } else if (arg == "--join" && (i + 1 == argc || std::strncmp(argv[i + 1], "--", 2) == 0)) {
+      options->joinLan = true;
+    } else if (arg == "--no-router") {
+      options->askRouter = false;
     } else if (arg == "--no-settings") {
       options->noSettings = true;
     } else if (arg == "--host" || arg.rfind("--host=", 0) == 0) {
@@ -88,6 +92,7 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     } else if (TakeValue(argc, argv, &i, "--record", &options->record, &missing) ||
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
+               TakeValue(argc, argv, &i, "--soundfont", &options->soundFont, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
                TakeValue(argc, argv, &i, "--join", &options->join, &missing) ||
                TakeValue(argc, argv, &i, "--code", &options->code, &missing)) {
@@ -111,8 +116,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     *error = "--record and --replay cannot be used together";
     return false;
   }
-  const bool online = options->host || !options->join.empty();
-  if (options->host && !options->join.empty()) {
+  const bool online = options->host || !options->join.empty() || options->joinLan;
+  if (options->host && (!options->join.empty() || options->joinLan)) {
     *error = "--host and --join cannot be used together";
     return false;
   }
@@ -124,7 +129,7 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
   }
   if (!options->code.empty()) {
     const std::string code = net::NormalInviteCode(options->code);
-    if (options->join.empty()) {
+    if (options->join.empty() && !options->joinLan) {
       *error = "--code needs --join";
       return false;
     }
@@ -155,11 +160,20 @@ const char* UsageText() {
          "  --lang zh|en    the language of the menu and the key help (default: the\n"
          "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --soundfont FILE\n"
+         "                  play the tune with the instruments of another SF2 or SF3\n"
+         "                  soundfont instead of the game's own\n"
          "  --no-settings   neither read nor write the settings file\n"
          "                  ($XDG_CONFIG_HOME/puffin-volley/settings.ini)\n"
          "  --host [PORT]   play online: wait for one opponent on UDP port PORT (default\n"
-         "                  7345) and play the left side\n"
+         "                  7345) and play the left side; the home router is asked to\n"
+         "                  forward the port\n"
+         "  --no-router     with --host: leave the router alone (forwarded by hand)\n"
          "  --join HOST[:PORT]\n"
+         "                  play online against the host at HOST (a name, an IPv4 address,\n"
+         "                  or an IPv6 one: [2001:db8::1]:7345), on the right side\n"
+         "  --join          without an address: join the game hosted on the local network\n"
+         "                  (when there are several, they are listed)\n"
          "                  play online against the host at HOST, on the right side\n"
          "  --code CODE     with --join: the code the host's window shows\n"
          "  --help          print this\n"

@@ -19,6 +19,7 @@ struct ProgramOptions {
   std::string language = "zh";  // --lang zh|en
   bool languageGiven = false;   // --lang was on the command line
   std::string keys;             // --keys FILE: the players' own keys
+  std::string soundFont;        // --soundfont FILE: the tune's instruments from another font
   // The files of `keys` and `replay`, read once by ReadOptionFiles before anything opens.
   std::optional<KeyAssignment> ownKeys;
   std::optional<Replay> replayData;
@@ -28,6 +29,10 @@ struct ProgramOptions {
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
   std::string code;  // --code CODE: the host's invite code, in capitals, for --join
+  // --join without an address: look for a game hosted on the local network.
+  bool joinLan = false;
+  // --no-router: the host leaves the home router alone (the port is forwarded by hand).
+  bool askRouter = true;
   // The settings file, read by PrepareSettings unless --no-settings; empty: none is read or
   // written. `settings` is what it held, and what the game writes back as the player changes
   // it; `settingsWritable` is false when something that must not be replaced stands there.

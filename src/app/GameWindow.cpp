@@ -36,6 +36,7 @@ GameWindow::~GameWindow() {
     online_->Quit();
     online_.reset();
   }
+  portMapping_.reset();
   // The controller's tune and effects go before the device they play on. Each member is
   // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
   controller_.reset();
@@ -248,6 +249,10 @@ bool GameWindow::OpenOnline() {
     startExitCode_ = 2;
     return false;
   }
+  if (options_.host && options_.askRouter) {
+    portMapping_ = std::make_unique<net::PortMapping>(
+        platform::net::CurrentNetwork(), session->LocalAddress().port, session->Code());
+  }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
   // A recording keeps the ticks both copies agree on, in order: an ordinary replay.
@@ -270,11 +275,24 @@ bool GameWindow::OnlineIdle() {
   if (ticked) {
     inputs_ = online_->Inputs();
     ++ticksRun_;
+    StartSynthesizer();
   }
-  if (online_->Status() != onlineStatus_) {
+  if (portMapping_ != nullptr && online_->Ended()) {
+    portMapping_.reset();  // the router forwards the port no longer than the game needs it
+  }
+  if (OnlineCaption() != onlineStatus_) {
     UpdateCaption();
   }
   return ticked;
+}
+
+// The synthesizer and its soundfont load once the first picture is up: nothing plays the tune
+// before a match, so the first frame need not share the processor with them.
+void GameWindow::StartSynthesizer() {
+  if (!synthStarted_) {
+    synthStarted_ = true;
+    platform::PreloadMidiSynth();
+  }
 }
 
 void GameWindow::DrawNow(bool tick) {
@@ -547,6 +565,7 @@ bool GameWindow::OnIdle() {
   Draw(dc);
   drawingTick_ = false;
   ReleaseDrawContext(dc);
+  StartSynthesizer();
   if (playback_ != nullptr) {
     RunReplayCommands();
   }
@@ -579,6 +598,14 @@ void GameWindow::SetPause(bool paused) {
                           paused ? platform::MF_CHECKED : platform::MF_UNCHECKED);
 }
 
+// While the host waits, what its router said: the address to pass on, or what to open.
+std::string GameWindow::OnlineCaption() const {
+  if (portMapping_ == nullptr || online_->GetSession().State() != net::SessionState::Waiting) {
+    return online_->Status();
+  }
+  return online_->Status() + "; " + portMapping_->Line();
+}
+
 void GameWindow::UpdateCaption() {
   std::string caption = kGameTitle;
   if (replayEnded_) {
@@ -587,7 +614,7 @@ void GameWindow::UpdateCaption() {
     caption += kReplaySuffix + playback_->SpeedLabel();
   }
   if (online_ != nullptr) {
-    onlineStatus_ = online_->Status();
+    onlineStatus_ = OnlineCaption();
     caption += onlineStatus_;
   }
   if (paused_) {

@@ -19,6 +19,7 @@
 #include "core/Rect.h"
 #include "game/GameController.h"
 #include "input/InputDevice.h"
+#include "net/PortMapping.h"
 #include "replay/ReplayRecorder.h"
 #include "ui/FrameWindow.h"
 
@@ -102,6 +103,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   const ReplayPlayback* Playback() const { return playback_.get(); }
   // The online game, or null when the game is played on this machine alone.
   const OnlineGame* Online() const { return online_.get(); }
+  const net::PortMapping* Mapping() const { return portMapping_.get(); }
   const GameController& Controller() const { return *controller_; }
   const KeysDialog& KeysWindow() const { return *keysDialog_; }
   const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
@@ -127,9 +129,11 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   bool InLocalMatch() const;
   bool OpenOnline();
   bool OnlineIdle();
+  void StartSynthesizer();
   // Draws at once: a tick's own picture, or the picture as it stands.
   void DrawNow(bool tick);
   void UpdateCaption();
+  std::string OnlineCaption() const;
   // --lang en: the menu bar and the key help from their English resources.
   bool IsEnglish() const { return options_.language == "en"; }
 
@@ -137,7 +141,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::unique_ptr<ReplayPlayback> playback_;
   std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<OnlineGame> online_;
-  std::string onlineStatus_;  // the online game's status the caption shows
+  std::unique_ptr<net::PortMapping> portMapping_;  // the host's request to its router
+  std::string onlineStatus_;                       // the online game's status the caption shows
   std::unique_ptr<SoundDevice> soundDevice_;
   std::unique_ptr<GameController> controller_;
   std::unique_ptr<KeyHelpDialog> keyHelp_;
@@ -150,6 +155,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   uint32_t ticksRun_ = 0;
   bool paused_ = false;
   bool replayEnded_ = false;
+  bool synthStarted_ = false;
   // True while the frame tick draws its own picture; any other Draw is a repaint.
   bool drawingTick_ = false;
   uint32_t checkedSpeed_ = 0;

@@ -5,15 +5,18 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/GameWindow.h"
 #include "app/MessageLoop.h"
 #include "app/ReplayPlayback.h"
 #include "core/FileIo.h"
 #include "input/KeyFile.h"
+#include "net/Discovery.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/resources/resources.h"
+#include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi.h"
 #include "replay/Replay.h"
 
@@ -45,6 +48,10 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
     }
     options->replayData = std::move(replay);
   }
+  if (!options->soundFont.empty() && !platform::IsSoundFontFile(options->soundFont.c_str())) {
+    *error = options->soundFont + " is no soundfont the synthesizer can read";
+    return false;
+  }
   if (!options->keys.empty() && !options->ownKeys.has_value()) {
     KeyAssignment keys = DefaultKeyAssignment();
     if (!ReadKeyFile(options->keys, &keys, error)) {
@@ -62,6 +69,39 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
   }
   return true;
 }
+
+namespace {
+
+// --join without an address: the one game waiting on the local network, or why not.
+bool FindGameToJoin(ProgramOptions* options) {
+  std::vector<net::FoundGame> games;
+  std::string error;
+  if (!net::FindLanGames(platform::net::CurrentNetwork(), options->hostPort, &games, &error)) {
+    std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
+    return false;
+  }
+  if (games.size() == 1) {
+    options->join = platform::net::FormatAddress(games.front().address);
+    return true;
+  }
+  if (games.empty()) {
+    std::fprintf(stderr,
+                 "puffin-volley: no game is waiting on the local network (UDP port %u); give "
+                 "the host's address: --join HOST\n",
+                 static_cast<unsigned>(options->hostPort));
+    return false;
+  }
+  std::fprintf(stderr,
+               "puffin-volley: %zu games wait on the local network; join one with --join "
+               "ADDRESS:\n",
+               games.size());
+  for (const net::FoundGame& game : games) {
+    std::fprintf(stderr, "  %s\n", net::DescribeGame(game).c_str());
+  }
+  return false;
+}
+
+}  // namespace
 
 void PrepareSettings(ProgramOptions* options, std::string* line) {
   line->clear();
@@ -95,6 +135,9 @@ int RunProgram(const ProgramOptions& options) {
     std::fprintf(stderr, "puffin-volley: %s\n", fileError.c_str());
     return 2;
   }
+  if (prepared.joinLan && !FindGameToJoin(&prepared)) {
+    return 2;
+  }
   int result = 0;
   std::unique_ptr<ReplayPlayback> playback;
   if (prepared.replayData.has_value()) {
@@ -107,8 +150,8 @@ int RunProgram(const ProgramOptions& options) {
   platform::SetDisplayLostHandler(&SaveOnDisplayLost);
   SetProgramInstance(platform::GetModuleHandleA(nullptr));
   SetIdleTarget(nullptr);
-  // The soundfont loads while the window opens, so the tune need not wait for it.
-  platform::PreloadMidiSynth();
+  // The soundfont itself loads once the first picture is up (GameWindow).
+  platform::SetSoundFontFile(prepared.soundFont.empty() ? nullptr : prepared.soundFont.c_str());
   {
     GameWindow window(prepared, std::move(playback));
     running = &window;

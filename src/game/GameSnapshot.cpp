@@ -4,6 +4,15 @@
 #include <cstddef>
 #include <type_traits>
 
+// The state lives on the stack, which needs its layout.
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+#if defined(__x86_64__)
+// The library picks the widest vector unit of the processor it runs on (AVX2 where there is
+// one), twice as fast as the SSE2 a plain call keeps to.
+#include <xxh_x86dispatch.h>
+#endif
+
 namespace pv {
 namespace {
 
@@ -17,12 +26,18 @@ static_assert(std::has_unique_object_representations_v<Match::SavedState>);
 static_assert(std::has_unique_object_representations_v<PaletteRange>);
 static_assert(std::has_unique_object_representations_v<platform::RGBQUAD>);
 
-class Fnv1a {
+// XXH3 (64 bits) over the parts in turn: the online check hashes a state every few ticks, and
+// a byte-at-a-time hash cost a hundred copies of the same bytes.
+class StateHasher {
  public:
+  StateHasher() {
+    XXH3_INITSTATE(&state_);
+    XXH3_64bits_reset(&state_);
+  }
+
   void Add(const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-      hash_ = (hash_ ^ bytes[i]) * kPrime;
+    if (size > 0) {
+      XXH3_64bits_update(&state_, data, size);
     }
   }
   template <typename T>
@@ -35,25 +50,23 @@ class Fnv1a {
     AddPart(surface.workingColours);
     Add(surface.pixels.data(), surface.pixels.size());
   }
-  uint64_t Value() const { return hash_; }
+  uint64_t Value() const { return XXH3_64bits_digest(&state_); }
 
  private:
-  static constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
-  static constexpr uint64_t kPrime = 1099511628211ull;
-  uint64_t hash_ = kOffsetBasis;
+  XXH3_state_t state_;  // on the stack: hashing allocates nothing
 };
 
 }  // namespace
 
 uint64_t GameSnapshot::Hash() const {
-  Fnv1a fnv;
-  fnv.AddPart(controller);
-  fnv.AddPart(title);
-  fnv.AddPart(match);
-  fnv.AddSurface(front);
-  fnv.AddSurface(background);
-  fnv.AddPart(randomState);
-  return fnv.Value();
+  StateHasher hasher;
+  hasher.AddPart(controller);
+  hasher.AddPart(title);
+  hasher.AddPart(match);
+  hasher.AddSurface(front);
+  hasher.AddSurface(background);
+  hasher.AddPart(randomState);
+  return hasher.Value();
 }
 
 }  // namespace pv

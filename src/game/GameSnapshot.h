@@ -24,7 +24,7 @@ struct GameSnapshot {
   // already holds the same one skips copying it, in both directions.
   uint64_t backgroundGeneration = 0;
 
-  // FNV-1a (64 bits) of every field above, in the order they are listed, each as the bytes
+  // XXH3 (64 bits) of every field above, in the order they are listed, each as the bytes
   // the game holds; the same on every machine the game runs on, which all store integers
   // least significant byte first. Two copies of the game in the same tick agree on it exactly
   // when their states agree.

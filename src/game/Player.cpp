@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 
 #include "core/CourtConstants.h"
 #include "core/Random.h"
 #include "game/ComputerPlayer.h"
+#include "platform/resources/resources.h"
 #include "resources/ResourceIds.h"
 
 namespace pv {
@@ -44,11 +46,45 @@ bool RunsAndJumps(PlayerState state) {
          state == PlayerState::PowerHit;
 }
 
+// The bytes the sheet is read from: they name the sheet for the sharing below, so a resource
+// table swapped by a test is read anew.
+const void* SheetBytes() {
+  using namespace platform;
+  HRSRC found =
+      FindResourceA(nullptr, MAKEINTRESOURCEA(static_cast<uintptr_t>(IDB_PUFFIN_SHEET)), RT_BITMAP);
+  return found != nullptr ? LockResource(platform::LoadResource(nullptr, found)) : nullptr;
+}
+
+// Both puffins draw from the same sheet: it is read once and shared while either lives. The
+// pictures never change once read, so sharing them changes nothing the puffins draw.
+std::shared_ptr<const Bitmap> SharedSheet() {
+  static std::mutex mutex;
+  static std::weak_ptr<const Bitmap> shared;
+  static const void* sharedFrom = nullptr;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const void* const bytes = SheetBytes();
+  if (bytes == nullptr) {
+    return nullptr;
+  }
+  if (std::shared_ptr<const Bitmap> sheet = shared.lock();
+      sheet != nullptr && bytes == sharedFrom) {
+    return sheet;
+  }
+  // Every frame is cut at a fixed place, so a smaller sheet would be read past its end.
+  auto sheet = std::make_shared<Bitmap>();
+  if (sheet->LoadResourceAtLeast(IDB_PUFFIN_SHEET, Player::kSheetWidth, Player::kSheetHeight) ==
+      0) {
+    return nullptr;
+  }
+  shared = sheet;
+  sharedFrom = bytes;
+  return sheet;
+}
+
 }  // namespace
 
 Player::Player()
-    : sheet_(std::make_unique<Bitmap>()),
-      jumpSound_(std::make_unique<WaveSound>()),
+    : jumpSound_(std::make_unique<WaveSound>()),
       spikeSound_(std::make_unique<WaveSound>()),
       winnerSound_(std::make_unique<WaveSound>()) {}
 
@@ -59,7 +95,8 @@ int32_t Player::Init(Surface* front, Surface* background, int32_t side) {
     return 0;
   }
   dirty_.Bind(front, background);
-  if (sheet_->LoadResourceAtLeast(IDB_PUFFIN_SHEET, kSheetWidth, kSheetHeight) == 0) {
+  sheet_ = SharedSheet();
+  if (sheet_ == nullptr) {
     return 0;
   }
   for (int32_t row = 0; row < kRows; ++row) {

@@ -122,7 +122,7 @@ class Player {
   void Animate();
   void AnimateEndPose();
 
-  std::unique_ptr<Bitmap> sheet_;
+  std::shared_ptr<const Bitmap> sheet_;  // one sheet for both puffins
   std::array<std::array<SpriteFrame, kColumns>, kRows> frames_;
   std::unique_ptr<WaveSound> jumpSound_;
   std::unique_ptr<WaveSound> spikeSound_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/Discovery.h"
 #include "net/Invite.h"
 
 namespace pv::net {
@@ -129,6 +130,10 @@ void Session::Poll(uint32_t now) {
 void Session::Handle(const Address& from, const uint8_t* bytes, size_t size, uint32_t now) {
   if (hasPeer_ && !(from == peer_)) {
     ++counts_.foreign;
+    return;
+  }
+  // Someone on the local network looking for a game to join.
+  if (state_ == SessionState::Waiting && AnswerProbe(*socket_, from, bytes, size, self_)) {
     return;
   }
   Packet packet;

@@ -198,6 +198,10 @@ class Backend {
   virtual bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                          AudioFormat* got) = 0;
   virtual void CloseAudio() = 0;
+  // A paused output stops calling the callback until it is resumed, and resumes at once. The
+  // mixer pauses it from inside the callback when nothing has sounded for a while; a play
+  // resumes it from the game's thread. A backend that cannot pause keeps calling.
+  virtual void PauseAudio(bool /*paused*/) {}
 
   // Records, for a backend that keeps them. The sound device tells of every effect it starts.
   virtual void EffectStarted(const EffectStart&) {}

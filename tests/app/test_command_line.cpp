@@ -30,13 +30,14 @@ TEST(CommandLine, NoOptionsIsTheDefaultGame) {
 TEST(CommandLine, ValuesComeSeparateOrAfterAnEqualsSign) {
   pv::ProgramOptions options;
   std::string error;
-  ASSERT_TRUE(Parse(
-      {"--record", "a.pvr", "--keys=k.txt", "--lang", "en", "--fullscreen", "--help", "--version"},
-      &options, &error))
+  ASSERT_TRUE(Parse({"--record", "a.pvr", "--keys=k.txt", "--lang", "en", "--fullscreen", "--help",
+                     "--version", "--soundfont", "my.sf2"},
+                    &options, &error))
       << error;
   EXPECT_EQ(options.record, "a.pvr");
   EXPECT_EQ(options.keys, "k.txt");
   EXPECT_EQ(options.language, "en");
+  EXPECT_EQ(options.soundFont, "my.sf2");
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
@@ -50,6 +51,8 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     const char* join;
     bool fullscreen;
     const char* code = "";
+    bool askRouter = true;
+    bool joinLan = false;
   };
   const Case cases[] = {
       {{"--host"}, true, 7345, "", false},
@@ -66,6 +69,11 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
        false,
        "K3F9QX"},
       {{"--host", "--record", "a.pvr"}, true, 7345, "", false},
+      {{"--host", "--no-router"}, true, 7345, "", false, "", false},
+      {{"--join", "[2001:db8::1]:7400"}, false, 7345, "[2001:db8::1]:7400", false},
+      {{"--join", "2001:db8::1"}, false, 7345, "2001:db8::1", false},
+      {{"--join"}, false, 7345, "", false, "", true, true},
+      {{"--join", "--code", "k3f9qx"}, false, 7345, "", false, "K3F9QX", true, true},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -75,6 +83,8 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
     EXPECT_EQ(options.hostPort, c.port);
     EXPECT_EQ(options.join, c.join);
     EXPECT_EQ(options.fullscreen, c.fullscreen);
+    EXPECT_EQ(options.askRouter, c.askRouter);
+    EXPECT_EQ(options.joinLan, c.joinLan);
     EXPECT_EQ(options.code, c.code);
   }
 }
@@ -94,8 +104,11 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"game.pvr"}, "unknown option game.pvr"},
       {{"--host", "0"}, "--host takes a port from 1 to 65535, not 0"},
       {{"--host=65536"}, "--host takes a port from 1 to 65535, not 65536"},
-      {{"--join"}, "option --join needs a value"},
+      {{"--join="}, "option --join needs a value"},
+      {{"--host", "--join"}, "--host and --join cannot be used together"},
+      {{"--soundfont"}, "option --soundfont needs a value"},
       {{"--join", "example.org:port"}, "bad port \"port\" (1 to 65535)"},
+      {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
       {{"--replay", "a.pvr", "--join", "a"}, "an online game cannot be replayed (--replay)"},
       {{"--host", "--code", "K3F9QX"}, "--code needs --join"},

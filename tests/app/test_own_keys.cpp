@@ -310,4 +310,22 @@ TEST_F(OwnKeysTest, ABadFileStopsTheStartWithOneLineAndNoWindow) {
   }
 }
 
+// The same for a soundfont the synthesizer could not read: the player learns it at once rather
+// than hearing a game without its tune.
+TEST_F(OwnKeysTest, ASoundFontTheSynthesizerCannotReadStopsTheStart) {
+  const std::string notAFont = KeyFile("left.jump = W\n");
+  const std::string missing = (dir_ / "missing.sf2").string();
+  for (const std::string& path : {notAFont, missing}) {
+    SCOPED_TRACE(path);
+    pv::ProgramOptions options;
+    options.soundFont = path;
+    testing::internal::CaptureStderr();
+    const int result = pv::RunProgram(options);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "puffin-volley: " + path + " is no soundfont the synthesizer can read\n");
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(desk_->Windows().empty());
+  }
+}
+
 }  // namespace

@@ -439,6 +439,64 @@ TEST_F(ProgramTest, ADemonstrationStartsWhenNobodyChoosesAndEndsAtAPress) {
   ASSERT_TRUE(desk_->ScriptDone());
 }
 
+// The router's answer comes from another thread while the host waits; the caption then says
+// what to pass on, and the mapping goes with the game.
+TEST_F(ProgramTest, AWaitingHostSaysWhatItsRouterForwardsAndTakesItBackAtTheEnd) {
+  net::RouterMapping answer;
+  answer.forwarded = true;
+  answer.external = net::Address{0xC6336407u, 7345};  // 198.51.100.7
+  desk_->FakeNet().SetRouter(answer);
+  std::string caption;
+  std::string code;
+  desk_->Script({
+      {500,
+       [&] {
+         for (int32_t i = 0;
+              i < 2000 && Game().Mapping()->GetState() == pv::net::PortMapping::State::Asking;
+              ++i) {
+           usleep(1000);
+         }
+       }},
+      {600,
+       [&] {
+         caption = Caption();
+         code = Game().Online()->GetSession().Code();
+         EXPECT_TRUE(desk_->FakeNet().RouterForwards());
+         ChooseExit();
+       }},
+  });
+  EXPECT_EQ(pv::RunProgram(Options({"--host"})), 0);
+  ASSERT_EQ(code.size(), 6u);
+  const std::string waiting = " - online, waiting for an opponent on port 7345, code " + code +
+                              "; tell the other player: 198.51.100.7:7345 code " + code;
+  EXPECT_TRUE(caption.ends_with(waiting)) << caption;
+  EXPECT_FALSE(desk_->FakeNet().RouterForwards());
+}
+
+// Finding the router can take seconds: meanwhile the window goes on (its clock moves only
+// while the loop runs) and says what it is doing.
+TEST_F(ProgramTest, AHostWaitingForItsRouterStaysResponsive) {
+  desk_->FakeNet().HoldRouter(true);
+  std::string caption;
+  std::string code;
+  size_t presents = 0;
+  desk_->Script({
+      {1500,
+       [&] {
+         caption = Caption();
+         code = Game().Online()->GetSession().Code();
+         presents = desk_->presents.size();
+         desk_->FakeNet().HoldRouter(false);
+         ChooseExit();
+       }},
+  });
+  EXPECT_EQ(pv::RunProgram(Options({"--host"})), 0);
+  EXPECT_TRUE(caption.ends_with(" - online, waiting for an opponent on port 7345, code " + code +
+                                "; asking the router to forward port 7345"))
+      << caption;
+  EXPECT_GT(presents, 0u);
+}
+
 TEST_F(ProgramTest, AMissingPictureEndsStartUpWithOneLineAndNoWindow) {
   std::vector<EmbeddedResource> table;
   for (const EmbeddedResource& resource : EmbeddedResources()) {

@@ -32,7 +32,7 @@ platform::HWND AnyWindow() {
 struct TuneSource {
   const std::vector<float>* samples = nullptr;
   size_t at = 0;  // in frames
-  static void Render(void* user, float* out, int32_t frames) {
+  static bool Render(void* user, float* out, int32_t frames) {
     auto* self = static_cast<TuneSource*>(user);
     const size_t end = std::min(self->samples->size() / 2, self->at + static_cast<size_t>(frames));
     for (size_t f = self->at; f < end; ++f) {
@@ -40,6 +40,7 @@ struct TuneSource {
       out[2 * (f - self->at) + 1] += (*self->samples)[2 * f + 1];
     }
     self->at += static_cast<size_t>(frames);
+    return self->at < self->samples->size() / 2;
   }
 };
 
@@ -114,15 +115,12 @@ std::vector<float> PullUntilQuiet(platform::headless::HeadlessBackend& backend,
 TEST(EffectsOverTheTune, NoEffectAnywhereOverTheTuneReachesFullScale) {
   const char* const fonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
                                "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
-  std::vector<const char*> installed;
+  std::vector<const char*> installed = {nullptr};  // our own first
   for (const char* font : fonts) {
     struct stat st;
     if (stat(font, &st) == 0) {
       installed.push_back(font);
     }
-  }
-  if (installed.empty()) {
-    GTEST_SKIP() << "no General MIDI soundfont installed";
   }
   const platform::HRSRC found = platform::FindResourceA(nullptr, "BGM", "MIDS");
   ASSERT_NE(found, nullptr);
@@ -159,7 +157,7 @@ TEST(EffectsOverTheTune, NoEffectAnywhereOverTheTuneReachesFullScale) {
   }
 
   for (const char* font : installed) {
-    SCOPED_TRACE(font);
+    SCOPED_TRACE(font != nullptr ? font : "our own soundfont");
     std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(font, rate);
     ASSERT_NE(sink, nullptr);
     // One pass, and the start of the next one for the effects started near its end.

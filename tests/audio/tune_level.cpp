@@ -31,7 +31,19 @@ TEST(TuneLevel, SitsUnderTheEffectsWithEitherSoundFont) {
   tools::DecodedTune tune;
   ASSERT_TRUE(tools::DecodeMids({bytes, bytes + platform::SizeofResource(nullptr, found)}, &tune));
 
-  // The set-up's soundfont and the larger one many systems have.
+  // Our own, the one every player hears unless they pick another.
+  {
+    SCOPED_TRACE("our own soundfont");
+    std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(nullptr, kRate);
+    ASSERT_NE(sink, nullptr);
+    const tools::TuneLevels levels =
+        tools::MeasureLevels(tools::RenderTune(tune, *sink, kRate, 1, kRate));
+    EXPECT_GE(levels.loudness, -24.0);
+    EXPECT_LE(levels.loudness, -22.0);
+    EXPECT_LT(levels.peak, -3.0);
+  }
+
+  // Two a player may pick: a small one and the larger one many systems have.
   const char* const fonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
                                "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
   int heard = 0;
@@ -61,7 +73,7 @@ TEST(TuneLevel, SitsUnderTheEffectsWithEitherSoundFont) {
     ++heard;
   }
   if (heard == 0) {
-    GTEST_SKIP() << "no General MIDI soundfont installed";
+    GTEST_SKIP() << "no other General MIDI soundfont installed";
   }
 }
 

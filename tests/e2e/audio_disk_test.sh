@@ -19,6 +19,8 @@ run() {  # mode, seconds, minimum heard share
 run music 4 0.9
 run effects 3 0.9
 run both 3 0.9
+# Silence rests the output: no callbacks, and the next effect is heard (its latency printed).
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/rest.raw" SDL_VIDEODRIVER=dummy "$check" rest
 if run none 2 0.1; then
   echo "a run that played nothing was heard" >&2
   exit 1

@@ -89,7 +89,7 @@ host_waiting() {
   code=$(xdotool getwindowname "$host_wid" | sed -n 's/.*, code \([A-Z0-9]\{6\}\)$/\1/p')
 }
 
-start_copy host --host "$port"
+start_copy host --host "$port" --no-router  # the test stays on this machine
 host_pid=$!
 host_waiting
 xdotool windowmove --sync "$host_wid" 0 0
@@ -172,7 +172,7 @@ host_pid=
 
 # ---- The joiner's display goes away (its own server, killed): it tells the host before it
 # ends, says so in one line and ends with 1; the host hears that the other player left.
-start_copy host --host "$port"
+start_copy host --host "$port" --no-router
 host_pid=$!
 host_waiting
 host_display=$DISPLAY

@@ -2,7 +2,7 @@
 # The Debian package as the README builds it: `cmake --build BUILD --target package`, then
 # unpacked with dpkg-deb -x into a scratch folder. It holds exactly the game in /usr/games, its
 # desktop entry, icons, AppStream metainfo, manual page, copyright and changelog; its control
-# fields name the run-time libraries and a soundfont; the manual lists every option of --help;
+# fields name the run-time libraries and no soundfont; the manual lists every option of --help;
 # every version in it is the project's. Leaves WORK/puffin-volley.deb and WORK/root for the
 # lintian and real-window tests.
 #   package_test.sh <cmake> <build dir> <work dir> <version>
@@ -63,10 +63,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
 depends=$(field Depends)
 echo "Depends: $depends"
-for need in 'libsdl2-2\.0-0( |,|$)' 'libfluidsynth[0-9]+( |,|$)' \
-  '(^|, )timgm6mb-soundfont \| fluid-soundfont-gm \| sf2-soundfont-gm(,|$)'; do
+for need in 'libsdl2-2\.0-0( |,|$)' 'libfluidsynth[0-9]+( |,|$)'; do
   grep -qE "$need" <<<"$depends" || fail "Depends lacks /$need/"
 done
+# The tune's soundfont is built in.
+! grep -qE 'soundfont' <<<"$depends" || fail "Depends names a soundfont package: $depends"
 
 # ---- The desktop entry and the metainfo, by their own validators when installed.
 metainfo="$root/usr/share/metainfo/org.puffinvolley.PuffinVolley.metainfo.xml"

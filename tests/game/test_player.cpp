@@ -137,6 +137,24 @@ TEST_F(PlayerTest, InitCutsTheSheetAndRefusesASmallOrMissingOne) {
   platform::SetResourceTableForTesting({});
 }
 
+// The two puffins draw from one sheet, read once; a puffin made after both are gone reads it
+// again.
+TEST_F(PlayerTest, BothPuffinsShareOneSheet) {
+  const Bitmap* first = nullptr;
+  {
+    Player left;
+    Player right;
+    ASSERT_EQ(left.Init(&front_, &background_, 0), 1);
+    ASSERT_EQ(right.Init(&front_, &background_, 1), 1);
+    first = left.Frame(PlayerState::Normal, 0)->GetBitmap();
+    EXPECT_EQ(right.Frame(PlayerState::Normal, 0)->GetBitmap(), first);
+    EXPECT_EQ(right.Frame(PlayerState::Lose, 4)->GetBitmap(), first);
+  }
+  Player later;
+  ASSERT_EQ(later.Init(&front_, &background_, 0), 1);
+  EXPECT_NE(later.Frame(PlayerState::Normal, 0)->GetBitmap(), nullptr);
+}
+
 TEST_F(PlayerTest, ResetStandsThePuffinAndDrawsOneLeeway) {
   auto player = Standing(0, 100);
   player->PlaceForTest(150, 120, -7, PlayerState::PowerHit);

@@ -6,6 +6,12 @@
 //
 //   audio_check <music|effects|both|none> <seconds> [<disk audio file> <min heard share>
 //               [<ms between effects>]]
+//   audio_check rest
+//
+// "rest" plays one effect, lets the output fall silent for a second and a half while the
+// events are read as the game reads them, then plays it again: no callback may come while the
+// output rests, and the second play must be heard (exit code 1 otherwise). It prints how long
+// the play took to reach the mix; bench_audio holds that under its bound.
 //
 // The effects start 150 ms apart unless told otherwise, so several overlap; a second apart,
 // each plays alone, as most do in a match.
@@ -17,6 +23,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/MusicPlayer.h"
@@ -97,10 +106,78 @@ Heard Listen(const char* path, int32_t rate, int32_t channels) {
   return result;
 }
 
+// Counts the output's calls and notes when the first sample after `armed` reaches it; it sounds
+// nothing of its own, so the output may rest under it.
+struct Probe {
+  std::atomic<uint64_t> calls{0};
+  std::atomic<bool> armed{false};
+  std::atomic<int64_t> heardAt{0};
+  static bool Render(void* user, float* out, int32_t frames) {
+    auto* self = static_cast<Probe*>(user);
+    self->calls.fetch_add(1);
+    if (self->armed.load()) {
+      for (int32_t i = 0; i < frames * 2; ++i) {
+        if (out[i] != 0.0f) {
+          self->heardAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+          self->armed.store(false);
+          break;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+void ReadEventsFor(uint32_t ms) {
+  const uint32_t start = platform::timeGetTime();
+  while (platform::timeGetTime() - start < ms) {
+    platform::BackendEvent event;
+    while (platform::CurrentBackend().PollEvent(&event)) {
+    }
+    platform::Sleep(5);
+  }
+}
+
+int CheckRest(pv::WaveSound& effect) {
+  Probe probe;
+  const int32_t id = platform::AddAudioSource(&Probe::Render, &probe);
+  effect.Play(0);
+  ReadEventsFor(1000);  // the effect ends and the output rests
+  const uint64_t before = probe.calls.load();
+  ReadEventsFor(500);
+  const uint64_t whileResting = probe.calls.load() - before;
+  int result = 0;
+  if (whileResting != 0) {
+    std::printf("rest: %llu callbacks while nothing sounded\n",
+                static_cast<unsigned long long>(whileResting));
+    result = 1;
+  }
+  probe.armed.store(true);
+  const auto playedAt = std::chrono::steady_clock::now();
+  effect.Play(0);
+  while (probe.armed.load() &&
+         std::chrono::steady_clock::now() - playedAt < std::chrono::seconds(1)) {
+    std::this_thread::yield();
+  }
+  const double ms =
+      probe.armed.load()
+          ? 1000.0
+          : static_cast<double>(probe.heardAt.load() - playedAt.time_since_epoch().count()) / 1e6;
+  std::printf("rest: %llu callbacks while resting; the next play reached the mix after %.2f ms\n",
+              static_cast<unsigned long long>(whileResting), ms);
+  if (probe.armed.load()) {
+    std::printf("rest: the play after the rest was not heard\n");
+    result = 1;
+  }
+  platform::RemoveAudioSource(id);
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5 && argc != 6) {
+  const bool restCheck = argc == 2 && std::strcmp(argv[1], "rest") == 0;
+  if (!restCheck && argc != 3 && argc != 5 && argc != 6) {
     std::fprintf(
         stderr, "usage: audio_check <music|effects|both|none> <seconds> [<file> <share> [<ms>]]\n");
     return 2;
@@ -108,7 +185,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const bool music = mode == "music" || mode == "both";
   const bool effects = mode == "effects" || mode == "both";
-  const double seconds = std::atof(argv[2]);
+  const double seconds = restCheck ? 0 : std::atof(argv[2]);
   const platform::DWORD effectGap =
       argc == 6 ? static_cast<platform::DWORD>(std::max(1, std::atoi(argv[5]))) : 150;
 
@@ -145,10 +222,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "audio_check: effect %d did not load\n", id);
     }
   }
+  if (restCheck) {
+    const int result = CheckRest(*sounds.back());
+    sounds.clear();
+    device.reset();
+    platform::ReleaseAudioOutput();
+    platform::DestroyWindow(window);
+    platform::InstallBackend(nullptr);
+    return result;
+  }
   auto player = std::make_unique<pv::MusicPlayer>();
   if (music) {
-    const char* const font = platform::FindSoundFont();
-    std::printf("soundfont %s\n", font != nullptr ? font : "(none)");
+    const char* const font = platform::SoundFontFile();
+    std::printf("soundfont %s\n", font != nullptr ? font : "(our own)");
     const bool loaded = player->Load("bgm");
     const bool playing = loaded && player->Play();
     std::printf("tune loaded %d playing %d\n", loaded, playing);

@@ -52,6 +52,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
                             arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
                             arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" ||
                             arg == "--code" || arg == "--lang";
+    // --join alone looks on the local network.
+    if (arg == "--join" && !hasValue &&
+        (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--"))) {
+      o.joinLan = true;
+      continue;
+    }
     // --host takes a port when one follows.
     if (arg == "--host" && !hasValue && i + 1 < argc && IsNumber(argv[i + 1])) {
       value = argv[++i];
@@ -153,6 +159,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.netGiven = true;
+    } else if (arg == "--router") {
+      o.router = true;
     } else if (arg == "--single-match") {
       o.singleMatch = true;
     } else if (arg == "--hash") {
@@ -172,8 +180,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     *options = std::move(o);
     return true;
   }
-  if (o.host && !o.joinAddress.empty()) {
+  if (o.host && (!o.joinAddress.empty() || o.joinLan)) {
     *error = "--host and --join cannot be used together: a copy either waits or knocks";
+    return false;
+  }
+  if (o.router && !o.host) {
+    *error = "--router needs --host: only the host's port is forwarded";
     return false;
   }
   if (o.netGiven && !o.Online()) {
@@ -181,7 +193,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         "--net-delay, --net-jitter, --net-loss, --net-rate and --net-outage need --host or --join";
     return false;
   }
-  if (!o.code.empty() && o.joinAddress.empty()) {
+  if (!o.code.empty() && o.joinAddress.empty() && !o.joinLan) {
     *error = "--code needs --join";
     return false;
   }
@@ -260,8 +272,14 @@ Options:
   --host [PORT]       play online: wait for one opponent on UDP PORT (default 7345; 0
                       picks a free one) and play the left side; the port is named on
                       standard error ("waiting on port N, code XXXXXX") once it is open
-  --join HOST[:PORT]  play online: knock at the host (default port 7345) and play the right
-                      side
+  --router            with --host: ask the home router to forward the port (UPnP IGD, then
+                      NAT-PMP) as the game does, and say on standard error what to tell the
+                      other player, or that the router did not forward it
+  --join HOST[:PORT]  play online: knock at the host (default port 7345; HOST a name, an IPv4
+                      address or an IPv6 one, [2001:db8::1]:7345) and play the right side
+  --join              without an address: the one game waiting on the local network on
+                      port 7345 ("found NAME at ADDRESS" on standard error); when none or
+                      several answer, they are listed and the run fails
   --code CODE         with --join: the code the host named
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu

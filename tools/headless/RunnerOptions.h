@@ -30,6 +30,10 @@ struct RunnerOptions {
   bool host = false;
   uint16_t hostPort = 7345;
   std::string joinAddress;
+  bool joinLan = false;  // --join alone: the game waiting on the local network, on port 7345
+  // --router: the host asks the home router to forward its port, as the game does, and says
+  // what to tell the other player. Off by default, so tests on one machine stay on it.
+  bool router = false;
   std::string code;  // --code: the host's invite code, which --join gives
   // A simulated link laid over the real socket: what this copy sends is delayed, lost, sent
   // through a narrow pipe (bits a second) and cut for a while (from, for: ms of the run).
@@ -42,7 +46,7 @@ struct RunnerOptions {
   bool netGiven = false;
   bool help = false;
 
-  bool Online() const { return host || !joinAddress.empty(); }
+  bool Online() const { return host || !joinAddress.empty() || joinLan; }
 };
 
 // False with `error` saying what is wrong when the arguments (argv[1] on) are not a valid

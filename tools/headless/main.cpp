@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,9 @@
 #include "headless/RunnerOptions.h"
 #include "headless/TraceLine.h"
 #include "input/InputDevice.h"
+#include "net/Discovery.h"
 #include "net/Invite.h"
+#include "net/PortMapping.h"
 #include "net/Session.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/net/link.h"
@@ -387,6 +390,33 @@ class RealClock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// --join without an address: the one game that answers on the local network, on the real
+// clock.
+bool FindLanGame(const RealClock& clock, std::string* address, std::string* error) {
+  pv::net::LanSearch search;
+  std::random_device entropy;
+  if (!search.Start(platform::net::CurrentNetwork(), platform::net::kDefaultPort, entropy(),
+                    clock.Now(), error)) {
+    return false;
+  }
+  while (!search.Done(clock.Now())) {
+    search.Poll(clock.Now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::vector<pv::net::FoundGame>& games = search.Games();
+  if (games.size() != 1) {
+    *error = games.empty() ? "no game is waiting on the local network"
+                           : std::to_string(games.size()) + " games wait on the local network:";
+    for (const pv::net::FoundGame& game : games) {
+      *error += "\n  " + pv::net::DescribeGame(game);
+    }
+    return false;
+  }
+  std::fprintf(stderr, "%s: found %s\n", kName, pv::net::DescribeGame(games.front()).c_str());
+  *address = platform::net::FormatAddress(games.front().address);
+  return true;
+}
+
 // This copy's socket on the system's UDP, under the simulated link when one was asked for, and
 // the session on it: the host waits on its port, the joiner knocks.
 std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, const RealClock& clock,
@@ -394,8 +424,12 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
                                               std::string* error) {
   platform::net::Network& network = platform::net::CurrentNetwork();
   platform::net::Address hostAddress;
+  std::string joinAddress = options.joinAddress;
+  if (options.joinLan && !FindLanGame(clock, &joinAddress, error)) {
+    return nullptr;
+  }
   if (!options.host &&
-      !network.Resolve(options.joinAddress, platform::net::kDefaultPort, &hostAddress, error)) {
+      !network.Resolve(joinAddress, platform::net::kDefaultPort, &hostAddress, error)) {
     return nullptr;
   }
   std::unique_ptr<platform::net::DatagramSocket> socket =
@@ -472,6 +506,13 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
                  static_cast<unsigned>(session->LocalAddress().port), session->Code().c_str());
     std::fflush(stderr);
   }
+  // Asked while the game waits and plays; taken back when the run ends.
+  std::unique_ptr<pv::net::PortMapping> mapping;
+  if (options.router) {
+    mapping = std::make_unique<pv::net::PortMapping>(platform::net::CurrentNetwork(),
+                                                     session->LocalAddress().port, session->Code());
+  }
+  bool toldMapping = false;
   pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
     if (tick) {
       run.screen.Present(controller);
@@ -518,6 +559,12 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     virtualAt = now;
     const int32_t frame = static_cast<int32_t>(online.Ticks()) + 1;
     online.Frame(now, script.Held(frame, online.LocalSide()));
+    if (mapping != nullptr && !toldMapping &&
+        mapping->GetState() != pv::net::PortMapping::State::Asking) {
+      std::fprintf(stderr, "%s: %s\n", kName, mapping->Line().c_str());
+      std::fflush(stderr);
+      toldMapping = true;
+    }
     if (!writeError.empty()) {
       return Fail(1, writeError);
     }

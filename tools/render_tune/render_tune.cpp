@@ -43,15 +43,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int passes = argc > 3 ? std::atoi(argv[3]) : 2;
-  const char* soundfont = argc > 4 ? argv[4] : platform::FindSoundFont();
-  if (soundfont == nullptr) {
-    std::fprintf(stderr, "render_tune: no General MIDI soundfont found\n");
-    return 1;
-  }
+  // Without one, the game's own.
+  const char* soundfont = argc > 4 ? argv[4] : nullptr;
 
   std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(soundfont, kRate);
   if (!sink) {
-    std::fprintf(stderr, "render_tune: cannot load %s\n", soundfont);
+    std::fprintf(stderr, "render_tune: cannot load %s\n",
+                 soundfont != nullptr ? soundfont : "the game's own soundfont");
     return 1;
   }
 
@@ -78,7 +76,7 @@ int main(int argc, char** argv) {
   Put(out, bytes, 4);
   out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
   std::printf("%s: %d passes, %.1f s, soundfont %s, peak %.1f dBFS, loudness %.1f dBFS\n", argv[2],
-              passes, static_cast<double>(samples.size()) / 2.0 / kRate, soundfont, levels.peak,
-              levels.loudness);
+              passes, static_cast<double>(samples.size()) / 2.0 / kRate,
+              soundfont != nullptr ? soundfont : "(our own)", levels.peak, levels.loudness);
   return out ? 0 : 1;
 }

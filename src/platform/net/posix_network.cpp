@@ -1,54 +1,109 @@
 #include "platform/net/posix_network.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "platform/net/router.h"
 
 namespace platform::net {
 namespace {
 
-sockaddr_in ToSockaddr(const Address& address) {
-  sockaddr_in out{};
-  out.sin_family = AF_INET;
-  out.sin_addr.s_addr = htonl(address.ipv4);
-  out.sin_port = htons(address.port);
+// A socket address of either family; `length` says how much of it is used.
+struct SocketAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+  sockaddr* Get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+// For a socket of `family`: an IPv6 socket reaches IPv4 addresses as ::ffff:a.b.c.d.
+SocketAddress ToSockaddr(const Address& address, int family) {
+  SocketAddress out;
+  if (family == AF_INET6) {
+    sockaddr_in6 six{};
+    six.sin6_family = AF_INET6;
+    six.sin6_port = htons(address.port);
+    if (address.v6) {
+      std::memcpy(&six.sin6_addr, address.ipv6.data(), sizeof six.sin6_addr);
+    } else if (address.ipv4 != INADDR_ANY) {
+      six.sin6_addr.s6_addr[10] = 0xFF;
+      six.sin6_addr.s6_addr[11] = 0xFF;
+      const uint32_t ipv4 = htonl(address.ipv4);
+      std::memcpy(&six.sin6_addr.s6_addr[12], &ipv4, sizeof ipv4);
+    }
+    std::memcpy(&out.storage, &six, sizeof six);
+    out.length = sizeof six;
+  } else {
+    sockaddr_in four{};
+    four.sin_family = AF_INET;
+    four.sin_addr.s_addr = htonl(address.ipv4);
+    four.sin_port = htons(address.port);
+    std::memcpy(&out.storage, &four, sizeof four);
+    out.length = sizeof four;
+  }
   return out;
 }
 
-Address FromSockaddr(const sockaddr_in& in) {
-  return Address{ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
+Address FromSockaddr(const SocketAddress& in) {
+  Address out;
+  if (in.storage.ss_family == AF_INET6) {
+    sockaddr_in6 six{};
+    std::memcpy(&six, &in.storage, sizeof six);
+    out.port = ntohs(six.sin6_port);
+    if (IN6_IS_ADDR_V4MAPPED(&six.sin6_addr)) {
+      uint32_t ipv4 = 0;
+      std::memcpy(&ipv4, &six.sin6_addr.s6_addr[12], sizeof ipv4);
+      out.ipv4 = ntohl(ipv4);
+    } else {
+      out.v6 = true;
+      std::memcpy(out.ipv6.data(), &six.sin6_addr, out.ipv6.size());
+    }
+  } else if (in.storage.ss_family == AF_INET) {
+    sockaddr_in four{};
+    std::memcpy(&four, &in.storage, sizeof four);
+    out.ipv4 = ntohl(four.sin_addr.s_addr);
+    out.port = ntohs(four.sin_port);
+  }
+  return out;
 }
 
 class PosixSocket final : public DatagramSocket {
  public:
-  explicit PosixSocket(int fd) : fd_(fd) {}
+  PosixSocket(int fd, int family) : fd_(fd), family_(family) {}
   ~PosixSocket() override { close(fd_); }
   PosixSocket(const PosixSocket&) = delete;
   PosixSocket& operator=(const PosixSocket&) = delete;
 
   bool SendTo(const Address& to, const uint8_t* data, size_t size) override {
-    const sockaddr_in address = ToSockaddr(to);
+    if (to.v6 && family_ != AF_INET6) {
+      return false;  // this machine has no IPv6
+    }
+    const SocketAddress address = ToSockaddr(to, family_);
     ssize_t sent;
     do {
-      sent = sendto(fd_, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address),
-                    sizeof address);
+      sent = sendto(fd_, data, size, MSG_DONTWAIT, address.Get(), address.length);
     } while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(size);
   }
 
   bool ReceiveFrom(Address* from, uint8_t* buffer, size_t capacity, size_t* size) override {
     for (;;) {
-      sockaddr_in address{};
-      socklen_t length = sizeof address;
+      SocketAddress address;
+      address.length = sizeof address.storage;
       // MSG_TRUNC: the true size of a datagram longer than the buffer, so it can be refused
       // as oversized rather than read as a shorter one.
-      const ssize_t got = recvfrom(fd_, buffer, capacity, MSG_DONTWAIT | MSG_TRUNC,
-                                   reinterpret_cast<sockaddr*>(&address), &length);
+      const ssize_t got =
+          recvfrom(fd_, buffer, capacity, MSG_DONTWAIT | MSG_TRUNC, address.Get(), &address.length);
       if (got >= 0) {
         *from = FromSockaddr(address);
         *size = static_cast<size_t>(got);
@@ -66,53 +121,149 @@ class PosixSocket final : public DatagramSocket {
   }
 
   Address LocalAddress() const override {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    SocketAddress address;
+    address.length = sizeof address.storage;
+    if (getsockname(fd_, address.Get(), &address.length) != 0) {
       return Address{};
     }
     return FromSockaddr(address);
   }
 
+  bool EnableBroadcast() {
+    const int on = 1;
+    return family_ == AF_INET && setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+  }
+
  private:
   int fd_;
+  int family_;
 };
+
+// An IPv6 socket that also takes IPv4 (IPV6_V6ONLY off), so one port serves both; -1 where
+// the machine has no IPv6.
+int OpenDualStack() {
+  const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return -1;
+  }
+  const int off = 0;
+  if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 class PosixNetwork final : public Network {
  public:
   std::unique_ptr<DatagramSocket> Open(uint16_t port, std::string* error) override {
+    int family = AF_INET6;
+    int fd = OpenDualStack();
+    if (fd < 0) {
+      family = AF_INET;
+      fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
+    if (fd < 0) {
+      *error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
+      return nullptr;
+    }
+    const SocketAddress address = ToSockaddr(Address{INADDR_ANY, port}, family);
+    if (bind(fd, address.Get(), address.length) != 0) {
+      *error = "cannot use UDP port " + std::to_string(port) + ": " + std::strerror(errno);
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixSocket>(fd, family);
+  }
+
+  std::unique_ptr<DatagramSocket> OpenBroadcast(std::string* error) override {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
       *error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
       return nullptr;
     }
-    const sockaddr_in address = ToSockaddr(Address{INADDR_ANY, port});
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      *error = "cannot use UDP port " + std::to_string(port) + ": " + std::strerror(errno);
-      close(fd);
+    auto socket = std::make_unique<PosixSocket>(fd, AF_INET);
+    const SocketAddress address = ToSockaddr(Address{INADDR_ANY, 0}, AF_INET);
+    if (bind(fd, address.Get(), address.length) != 0 || !socket->EnableBroadcast()) {
+      *error = std::string("cannot broadcast on the local network: ") + std::strerror(errno);
       return nullptr;
     }
-    return std::make_unique<PosixSocket>(fd);
+    return socket;
   }
 
-  bool LookUp(const std::string& host, uint32_t* ipv4, std::string* error) override {
+#ifndef PV_NO_ROUTER  // the browser build has no router to ask
+  RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override {
+    return MapPortOnRouter(port, leaseSeconds);
+  }
+  void UnmapPort(const RouterMapping& mapping) override {
+    UnmapPortOnRouter(mapping);
+  }
+#endif
+
+  std::vector<Address> LocalBroadcasts() override {
+    std::vector<Address> found;
+#ifdef __EMSCRIPTEN__  // a page has no interfaces to list
+    return found;
+#else
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+      return found;
+    }
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+      if (entry->ifa_broadaddr == nullptr || (entry->ifa_flags & IFF_BROADCAST) == 0 ||
+          (entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr == nullptr ||
+          entry->ifa_addr->sa_family != AF_INET) {
+        continue;
+      }
+      SocketAddress broadcast;
+      broadcast.length = sizeof(sockaddr_in);
+      std::memcpy(&broadcast.storage, entry->ifa_broadaddr, sizeof(sockaddr_in));
+      const Address address = FromSockaddr(broadcast);
+      if (std::find(found.begin(), found.end(), address) == found.end()) {
+        found.push_back(address);
+      }
+    }
+    freeifaddrs(list);
+    return found;
+#endif
+  }
+
+  // The first address the resolver offers, in its order of preference; a numeric address
+  // as it is.
+  bool LookUp(const std::string& host, Address* address, std::string* error) override {
+    if (ParseIp(host, address)) {
+      return true;
+    }
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
     const int result = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (result != 0 || found == nullptr) {
-      *error = "cannot find host " + host + ": " +
-               (result != 0 ? gai_strerror(result) : "no IPv4 address");
+      *error =
+          "cannot find host " + host + ": " + (result != 0 ? gai_strerror(result) : "no address");
       return false;
     }
-    *ipv4 = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+    SocketAddress first;
+    first.length =
+        static_cast<socklen_t>(std::min<size_t>(found->ai_addrlen, sizeof first.storage));
+    std::memcpy(&first.storage, found->ai_addr, first.length);
     freeaddrinfo(found);
+    *address = FromSockaddr(first);
+    address->port = 0;
     return true;
   }
 };
 
 }  // namespace
+
+std::string LocalHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) {
+    return "";
+  }
+  return name;
+}
 
 Network& SystemNetwork() {
   static PosixNetwork network;

@@ -1,5 +1,6 @@
 #pragma once
-// The real network: IPv4 UDP through POSIX sockets that never block. Not a backend of its own:
+// The real network: UDP through POSIX sockets that never block, one socket taking both IPv4
+// and IPv6 where the machine has IPv6. Not a backend of its own:
 // both backends can hand it out, since sockets need no window system.
 #include "platform/net/network.h"
 

@@ -32,7 +32,17 @@ struct Output {
   int32_t nextId = 1;
   AudioFormat format;
   std::atomic<int32_t> channels{kWantedChannels};
+  std::atomic<int32_t> rate{kWantedRate};
   Slot slots[kMaxSources];
+
+  // Resting. `wakes` counts the game side's wake calls; the mixer pauses only when none came
+  // since it looked at its sources, and only while it holds `restMutex`, which a waker takes
+  // to resume: so a wake is either seen by the mixer or resumes the paused output. The mixer
+  // only try-locks it, so it never waits for the game.
+  std::atomic<uint32_t> wakes{0};
+  std::mutex restMutex;
+  bool resting = false;      // under restMutex
+  int64_t silentFrames = 0;  // the mixer's own
 };
 
 Output& TheOutput() {
@@ -42,6 +52,19 @@ Output& TheOutput() {
 
 thread_local bool tMixing = false;
 
+// The mixer's side of resting: pauses unless a wake came since `wakesSeen`.
+void Rest(Output& output, uint32_t wakesSeen) {
+  std::unique_lock<std::mutex> lock(output.restMutex, std::try_to_lock);
+  if (!lock.owns_lock() || output.resting || output.wakes.load() != wakesSeen) {
+    return;
+  }
+  output.resting = true;
+  output.silentFrames = 0;
+  if (HasBackend()) {
+    CurrentBackend().PauseAudio(true);
+  }
+}
+
 void Mix(void* user, float* out, int32_t frames) {
   Output& output = *static_cast<Output*>(user);
   if (frames <= 0) {
@@ -49,17 +72,24 @@ void Mix(void* user, float* out, int32_t frames) {
   }
   const int32_t samples = frames * output.channels.load(std::memory_order_relaxed);
   std::fill(out, out + samples, 0.0f);
+  const uint32_t wakes = output.wakes.load();
+  bool sounding = false;
   tMixing = true;
   for (Slot& slot : output.slots) {
     slot.busy.store(true);
     if (slot.id.load() != 0) {
       const AudioRender render = slot.render.load(std::memory_order_relaxed);
       void* const renderUser = slot.user.load(std::memory_order_relaxed);
-      render(renderUser, out, frames);
+      sounding = render(renderUser, out, frames) || sounding;
     }
     slot.busy.store(false, std::memory_order_release);
   }
   tMixing = false;
+  output.silentFrames = sounding ? 0 : output.silentFrames + frames;
+  if (output.silentFrames >=
+      int64_t{output.rate.load(std::memory_order_relaxed)} * kRestAfterMs / 1000) {
+    Rest(output, wakes);
+  }
   // Ten effects at full level can add up past full scale; clip rather than wrap in the device.
   for (int32_t i = 0; i < samples; ++i) {
     out[i] = std::clamp(out[i] * kMixGain, -1.0f, 1.0f);
@@ -90,6 +120,10 @@ bool AcquireAudioOutput(AudioFormat* got) {
       return false;
     }
     output.format = opened;
+    output.rate.store(opened.rate);
+    output.silentFrames = 0;
+    const std::lock_guard<std::mutex> rest(output.restMutex);
+    output.resting = false;
   }
   ++output.users;
   if (got != nullptr) {
@@ -126,6 +160,7 @@ int32_t AddAudioSource(AudioRender render, void* user) {
     slot.render.store(render, std::memory_order_relaxed);
     slot.user.store(user, std::memory_order_relaxed);
     slot.id.store(id);
+    WakeAudioOutput();
     return id;
   }
   return 0;
@@ -152,6 +187,24 @@ void RemoveAudioSource(int32_t id) {
     slot.user.store(nullptr, std::memory_order_relaxed);
     return;
   }
+}
+
+void WakeAudioOutput() {
+  Output& output = TheOutput();
+  output.wakes.fetch_add(1);
+  const std::lock_guard<std::mutex> lock(output.restMutex);
+  if (output.resting) {
+    output.resting = false;
+    if (HasBackend()) {
+      CurrentBackend().PauseAudio(false);
+    }
+  }
+}
+
+bool AudioOutputResting() {
+  Output& output = TheOutput();
+  const std::lock_guard<std::mutex> lock(output.restMutex);
+  return output.resting;
 }
 
 }  // namespace platform

@@ -15,8 +15,9 @@ namespace platform {
 inline constexpr float kMixGain = 0.6f;
 
 // Adds `frames` frames of interleaved float samples (format->channels wide) into `out`; never
-// blocks, never allocates.
-using AudioRender = void (*)(void* user, float* out, int32_t frames);
+// blocks, never allocates. Returns whether the source is still sounding, or may sound without
+// being woken (a tune playing on, a tail dying away); false lets the output rest.
+using AudioRender = bool (*)(void* user, float* out, int32_t frames);
 
 // Opens the output when it is not open yet; `got` receives the format really used. Every
 // successful call is paired with one ReleaseAudioOutput.
@@ -28,5 +29,13 @@ void ReleaseAudioOutput();
 // failure, otherwise an id.
 int32_t AddAudioSource(AudioRender render, void* user);
 void RemoveAudioSource(int32_t id);
+
+// Once no source has sounded for kRestAfterMs, the output pauses and costs nothing; anything
+// about to sound calls WakeAudioOutput first (an effect's play, a tune's buffer or restart),
+// and the output's next period carries it, as if it had never rested.
+inline constexpr int32_t kRestAfterMs = 250;
+void WakeAudioOutput();
+// Whether the output is resting now (for tests).
+bool AudioOutputResting();
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -55,6 +56,21 @@ bool IsAcceptedPcm(const WAVEFORMATEX& f) {
 }
 
 class Device;
+
+// A buffer's samples in the output's format and rate, with the bytes and format they were made
+// from. Buffers of one device that hold the same bytes in the same format share one: the two
+// puffins' jumps are one sound, converted and kept once.
+struct ConvertedSamples {
+  WAVEFORMATEX format{};
+  std::vector<uint8_t> raw;
+  std::vector<float> samples;
+};
+
+bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
+  return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels &&
+         a.nSamplesPerSec == b.nSamplesPerSec && a.wBitsPerSample == b.wBitsPerSample &&
+         a.nBlockAlign == b.nBlockAlign;
+}
 
 // The output stands for the primary buffer: it is always playing and takes no samples.
 class PrimaryBuffer final : public IDirectSoundBuffer {
@@ -127,7 +143,28 @@ class Device final : public IDirectSound {
   void Reattach(int slot, SecondaryBuffer* buffer) { slots_[slot].store(buffer); }
   void FreeSlot(int slot) { used_[slot] = false; }
 
-  static void Render(void* user, float* out, int32_t frames);
+  // Converted samples another buffer of this device made from the same bytes, if one still
+  // holds them; Remember offers new ones to the next buffer.
+  std::shared_ptr<const ConvertedSamples> FindConverted(const WAVEFORMATEX& format,
+                                                        const std::vector<uint8_t>& raw) {
+    const std::lock_guard<std::mutex> lock(convertedMutex_);
+    for (const std::weak_ptr<const ConvertedSamples>& known : converted_) {
+      std::shared_ptr<const ConvertedSamples> held = known.lock();
+      if (held != nullptr && SameFormat(held->format, format) && held->raw == raw) {
+        return held;
+      }
+    }
+    return nullptr;
+  }
+  void Remember(const std::shared_ptr<const ConvertedSamples>& converted) {
+    const std::lock_guard<std::mutex> lock(convertedMutex_);
+    std::erase_if(converted_, [](const std::weak_ptr<const ConvertedSamples>& known) {
+      return known.expired();
+    });
+    converted_.push_back(converted);
+  }
+
+  static bool Render(void* user, float* out, int32_t frames);
 
  private:
   ~Device() override = default;
@@ -141,6 +178,8 @@ class Device final : public IDirectSound {
   // Odd while the audio thread is inside Render, so Detach can wait for one pass to end.
   std::atomic<uint64_t> mixPass_{0};
   std::atomic<uint64_t> mixedFrames_{0};
+  std::mutex convertedMutex_;  // the game side only
+  std::vector<std::weak_ptr<const ConvertedSamples>> converted_;
 };
 
 class SecondaryBuffer final : public IDirectSoundBuffer {
@@ -286,6 +325,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
       shared_.playing = true;
       shared_.looping = looping;
     }
+    WakeAudioOutput();
     EffectStart start;
     start.data = raw_.data();
     start.bytes = static_cast<uint32_t>(raw_.size());
@@ -360,7 +400,8 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   HRESULT Restore() override { return DS_OK; }
 
   // The audio thread: pick up the latest commands, add this buffer's samples, report back.
-  void MixInto(float* out, int32_t frames, int32_t channels) {
+  // Returns whether the buffer is still playing.
+  bool MixInto(float* out, int32_t frames, int32_t channels) {
     if (mutex_.try_lock()) {
       if (shared_.cmdSeq != appliedCmd_) {
         appliedCmd_ = shared_.cmdSeq;
@@ -383,6 +424,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
       shared_.mixFrame = pos_ >> 32;
       mutex_.unlock();
     }
+    return playing_;
   }
 
  private:
@@ -441,24 +483,33 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     step_.store((uint64_t{RateInUse()} << 32) / format_.nSamplesPerSec, std::memory_order_relaxed);
   }
 
-  // Converts the whole buffer to the output's format and rate; the mixer then only adds.
+  // Converts the whole buffer to the output's format and rate, or takes the samples another
+  // buffer made of the same bytes; the mixer then only adds.
   bool Convert() {
     const AudioFormat& out = device_->Format();
-    const uint64_t sourceFrames = raw_.size() / format_.nBlockAlign;
-    std::vector<float> atOwnRate;
-    if (!ConvertSamples(sourceFrames, &atOwnRate)) {
-      return false;
-    }
-    std::vector<float> converted;
-    if (format_.nSamplesPerSec == static_cast<DWORD>(out.rate)) {
-      converted = std::move(atOwnRate);
-    } else {
-      Resample(atOwnRate, sourceFrames, &converted);
+    std::shared_ptr<const ConvertedSamples> converted = device_->FindConverted(format_, raw_);
+    if (converted == nullptr) {
+      auto made = std::make_shared<ConvertedSamples>();
+      made->format = format_;
+      made->raw = raw_;
+      const uint64_t sourceFrames = raw_.size() / format_.nBlockAlign;
+      std::vector<float> atOwnRate;
+      if (!ConvertSamples(sourceFrames, &atOwnRate)) {
+        return false;
+      }
+      if (format_.nSamplesPerSec == static_cast<DWORD>(out.rate)) {
+        made->samples = std::move(atOwnRate);
+      } else {
+        Resample(atOwnRate, sourceFrames, &made->samples);
+      }
+      device_->Remember(made);
+      converted = std::move(made);
     }
     // The mixer may be reading the old samples; swap only while it cannot see this buffer.
     device_->Detach(slot_);
-    samples_ = std::move(converted);
-    frames_ = static_cast<uint64_t>(samples_.size()) / static_cast<uint64_t>(out.channels);
+    converted_ = std::move(converted);
+    frames_ =
+        static_cast<uint64_t>(converted_->samples.size()) / static_cast<uint64_t>(out.channels);
     device_->Reattach(slot_, this);
     return true;
   }
@@ -496,7 +547,7 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     UnpackGains(gains_.load(std::memory_order_relaxed), &left, &right);
     const uint64_t step = step_.load(std::memory_order_relaxed);
     const uint64_t end = frames_ << 32;
-    const float* data = samples_.data();
+    const float* data = converted_ != nullptr ? converted_->samples.data() : nullptr;
     for (int32_t i = 0; i < frames; ++i) {
       if (pos_ >= end) {
         if (looping_ && frames_ != 0) {
@@ -544,7 +595,9 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
   DWORD frequency_ = DSBFREQUENCY_ORIGINAL;
 
   // Read by the mixer; changed only while the buffer is detached.
-  std::vector<float> samples_;  // output format and rate
+  // Never written once made: a Lock and Unlock of this buffer converts into new ones, and a
+  // buffer sharing the old keeps them.
+  std::shared_ptr<const ConvertedSamples> converted_;
   uint64_t frames_ = 0;
 
   std::atomic<uint64_t> gains_{0};
@@ -603,15 +656,16 @@ void Device::Detach(int slot) {
   }
 }
 
-void Device::Render(void* user, float* out, int32_t frames) {
+bool Device::Render(void* user, float* out, int32_t frames) {
   Device& device = *static_cast<Device*>(user);
   device.mixPass_.fetch_add(1);
   const int32_t channels = device.format_.channels;
+  bool sounding = false;
   const float gain = LevelGain(EffectsLevel());
   if (gain == 1.0f) {
     for (std::atomic<SecondaryBuffer*>& slot : device.slots_) {
       if (SecondaryBuffer* buffer = slot.load()) {
-        buffer->MixInto(out, frames, channels);
+        sounding = buffer->MixInto(out, frames, channels) || sounding;
       }
     }
   } else {
@@ -625,7 +679,7 @@ void Device::Render(void* user, float* out, int32_t frames) {
       std::fill(scratch, scratch + n * channels, 0.0f);
       for (std::atomic<SecondaryBuffer*>& slot : device.slots_) {
         if (SecondaryBuffer* buffer = slot.load()) {
-          buffer->MixInto(scratch, n, channels);
+          sounding = buffer->MixInto(scratch, n, channels) || sounding;
         }
       }
       float* const into = out + static_cast<size_t>(done) * static_cast<size_t>(channels);
@@ -637,6 +691,7 @@ void Device::Render(void* user, float* out, int32_t frames) {
   }
   device.mixedFrames_.fetch_add(static_cast<uint64_t>(frames), std::memory_order_relaxed);
   device.mixPass_.fetch_add(1);
+  return sounding;
 }
 
 HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) {

@@ -6,21 +6,30 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
+
+#include "platform/resources/resources.h"
 
 #include "platform/sound/upsampler.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* kSoundFonts[] = {
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/soundfonts/default.sf2",
-};
+// The game's own soundfont, as the resource table holds it, and the name the synthesizer is
+// given for it: no file can have it, as it is no absolute path.
+constexpr const char* kOwnFontType = "SOUNDFONT";
+constexpr const char* kOwnFontName = "TUNE";
+constexpr const char* kOwnFontLoaderName = "<puffin-volley tune>";
+
+std::string& ChosenFile() {
+  static std::string path;
+  return path;
+}
 
 // The synthesizer's gain, by the soundfont file a path leads to. FluidSynth's own (0.2) leaves
 // the tune about 19 dB under the effects, barely heard; these set it about 9 dB under them with
@@ -34,6 +43,8 @@ constexpr SoundFontGain kSoundFontGains[] = {
     {"FluidR3_GM.sf2", 0.46},
 };
 constexpr double kOtherSoundFontGain = 0.46;
+// Our own font plays the tune 1.1 dB under the FluidR3 one; this puts it at the same level.
+constexpr double kOwnSoundFontGain = 0.52;
 
 // The synthesizer renders into these before its frames are added to the output.
 constexpr int32_t kChunkFrames = 512;
@@ -52,7 +63,73 @@ int32_t SynthRateFor(int32_t outputRate) {
 
 void Silent(int, const char*, void*) {}
 
+// The game writes nothing to the terminal; FluidSynth's own warnings included.
+void SilenceFluidSynth() {
+  for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
+    fluid_set_log_function(level, &Silent, nullptr);
+  }
+}
+
+// The synthesizer reads our own soundfont straight from the resource table, through a file
+// interface of its own: no copy on disk, no package to install.
+struct MemoryFile {
+  const uint8_t* bytes = nullptr;
+  fluid_long_long_t size = 0;
+  fluid_long_long_t at = 0;
+};
+
+void* OpenOwnFont(const char* filename) {
+  if (filename == nullptr || std::strcmp(filename, kOwnFontLoaderName) != 0) {
+    return nullptr;  // a real file: the synthesizer's own loader takes it
+  }
+  HRSRC found = FindResourceA(nullptr, kOwnFontName, kOwnFontType);
+  const void* bytes = found != nullptr ? LockResource(LoadResource(nullptr, found)) : nullptr;
+  if (bytes == nullptr) {
+    return nullptr;
+  }
+  auto* file = new (std::nothrow) MemoryFile;
+  if (file != nullptr) {
+    file->bytes = static_cast<const uint8_t*>(bytes);
+    file->size = SizeofResource(nullptr, found);
+  }
+  return file;
+}
+
+int ReadOwnFont(void* buffer, fluid_long_long_t count, void* handle) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (count < 0 || count > file->size - file->at) {
+    return FLUID_FAILED;
+  }
+  std::memcpy(buffer, file->bytes + file->at, static_cast<size_t>(count));
+  file->at += count;
+  return FLUID_OK;
+}
+
+int SeekOwnFont(void* handle, fluid_long_long_t offset, int origin) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  const fluid_long_long_t base = origin == SEEK_SET   ? 0
+                                 : origin == SEEK_CUR ? file->at
+                                                      : file->size;
+  if (offset < -base || offset > file->size - base) {
+    return FLUID_FAILED;
+  }
+  file->at = base + offset;
+  return FLUID_OK;
+}
+
+fluid_long_long_t TellOwnFont(void* handle) {
+  return static_cast<MemoryFile*>(handle)->at;
+}
+
+int CloseOwnFont(void* handle) {
+  delete static_cast<MemoryFile*>(handle);
+  return FLUID_OK;
+}
+
 double GainFor(const char* soundFontPath) {
+  if (soundFontPath == nullptr) {
+    return kOwnSoundFontGain;
+  }
   // default-GM.sf2 is a link to whichever soundfont the system chose.
   char resolved[PATH_MAX];
   const char* path = realpath(soundFontPath, resolved) != nullptr ? resolved : soundFontPath;
@@ -141,6 +218,8 @@ class FluidSink final : public MidiSink, private Upsampler::Source {
     }
   }
 
+  bool Sounding() const override { return fluid_synth_get_active_voice_count(synth_) > 0; }
+
   void SetRate(int32_t rate) override {
     if (rate == rate_) {
       return;
@@ -188,24 +267,23 @@ bool IsGmSystemOn(const uint8_t* bytes, int32_t size) {
          bytes[4] == 0x01 && bytes[5] == 0xF7;
 }
 
-const char* FindSoundFont() {
-  for (const char* path : kSoundFonts) {
-    struct stat st;
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
-      return path;
-    }
-  }
-  return nullptr;
+void SetSoundFontFile(const char* path) {
+  ChosenFile() = path != nullptr ? path : "";
+}
+
+const char* SoundFontFile() {
+  return ChosenFile().empty() ? nullptr : ChosenFile().c_str();
+}
+
+bool IsSoundFontFile(const char* path) {
+  SilenceFluidSynth();
+  struct stat st;
+  return path != nullptr && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+         fluid_is_soundfont(path) != 0;
 }
 
 std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rate) {
-  if (soundFontPath == nullptr) {
-    return nullptr;
-  }
-  // The game writes nothing to the terminal; FluidSynth's own warnings included.
-  for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
-    fluid_set_log_function(level, &Silent, nullptr);
-  }
+  SilenceFluidSynth();
   fluid_settings_t* settings = new_fluid_settings();
   if (settings == nullptr) {
     return nullptr;
@@ -215,8 +293,10 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   fluid_settings_setnum(settings, "synth.gain", GainFor(soundFontPath));
-  // Only the instruments the tune selects are read from the soundfont.
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  // From a whole General MIDI font only the instruments the tune selects are read. Our own
+  // holds nothing else, so it is read whole here on the loader's thread: read on demand, its
+  // compressed samples would be decoded on the audio thread when a match selects them.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", soundFontPath != nullptr ? 1 : 0);
   // The tune rarely needs more than 24 voices; past that, the quietest released tails (drum
   // tails among them) make way first, which keeps the synthesizer's share of a core small.
   fluid_settings_setint(settings, "synth.polyphony", 24);
@@ -226,7 +306,19 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
     delete_fluid_settings(settings);
     return nullptr;
   }
-  if (fluid_synth_sfload(synth, soundFontPath, 1) == FLUID_FAILED) {
+  if (soundFontPath == nullptr) {
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (loader == nullptr) {
+      delete_fluid_synth(synth);
+      delete_fluid_settings(settings);
+      return nullptr;
+    }
+    fluid_sfloader_set_callbacks(loader, &OpenOwnFont, &ReadOwnFont, &SeekOwnFont, &TellOwnFont,
+                                 &CloseOwnFont);
+    fluid_synth_add_sfloader(synth, loader);  // the synthesizer owns it from here
+  }
+  const char* const load = soundFontPath != nullptr ? soundFontPath : kOwnFontLoaderName;
+  if (fluid_synth_sfload(synth, load, 1) == FLUID_FAILED) {
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return nullptr;

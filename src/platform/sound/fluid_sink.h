@@ -11,12 +11,15 @@ namespace platform {
 // The General MIDI "System On" message, addressed to every device.
 bool IsGmSystemOn(const uint8_t* bytes, int32_t size);
 
-// The soundfont the synthesizer loads: the first that exists of the usual General MIDI ones,
-// or nullptr when there is none.
-const char* FindSoundFont();
+// The soundfont the tune plays with: the game's own, embedded (nullptr), unless the player
+// named another file. Set before the first MIDI output opens.
+void SetSoundFontFile(const char* path);
+const char* SoundFontFile();
+// Whether `path` names a soundfont the synthesizer can read (checked before the game starts).
+bool IsSoundFontFile(const char* path);
 
-// A FluidSynth synthesizer at `rate` with the soundfont loaded (samples loaded on demand);
-// nullptr when the soundfont cannot be loaded.
+// A FluidSynth synthesizer at `rate` with the soundfont of `soundFontPath` loaded, or the
+// game's own for nullptr; nullptr when the soundfont cannot be loaded.
 std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rate);
 
 }  // namespace platform

@@ -251,11 +251,16 @@ void RenderNow(Engine& engine, float* out, int32_t frames) {
   }
 }
 
-void Render(void* user, float* out, int32_t frames) {
+// With the engine lock held: whether the stream or the synthesizer will sound on by itself.
+bool Sounding(const Engine& engine) {
+  return (engine.stream && engine.stream->sequencer.Busy()) || engine.sink->Sounding();
+}
+
+bool Render(void* user, float* out, int32_t frames) {
   Engine& engine = *static_cast<Engine*>(user);
   const std::lock_guard<std::mutex> lock(engine.mutex);
   if (engine.sink == nullptr) {
-    return;
+    return false;
   }
   const SoundLevel level = MusicLevel();
   if ((level == SoundLevel::Off) != engine.musicOff) {
@@ -270,7 +275,7 @@ void Render(void* user, float* out, int32_t frames) {
     // Recorded events keep the frames of the output that asked for them.
     if (gain == 1.0f) {
       RenderNow(engine, out, frames);
-      return;
+      return Sounding(engine);
     }
     const int32_t channels = engine.stream ? std::max(1, engine.stream->channels) : 2;
     constexpr int32_t kScratch = 2048;
@@ -286,7 +291,7 @@ void Render(void* user, float* out, int32_t frames) {
       }
       done += n;
     }
-    return;
+    return Sounding(engine);
   }
   while (frames > 0) {
     if (engine.aheadUsed == engine.aheadFrames) {
@@ -304,6 +309,7 @@ void Render(void* user, float* out, int32_t frames) {
     out += static_cast<size_t>(n) * 2;
     frames -= n;
   }
+  return Sounding(engine);
 }
 
 bool ValidHeader(const MIDIHDR* header, UINT headerSize) {
@@ -340,7 +346,7 @@ void PreloadMidiSynth() {
   }
   engine.loadStarted = true;
   engine.loader = std::thread([&engine] {
-    std::unique_ptr<MidiSink> synth = CreateFluidSink(FindSoundFont(), kSynthRate);
+    std::unique_ptr<MidiSink> synth = CreateFluidSink(SoundFontFile(), kSynthRate);
     const std::lock_guard<std::mutex> done(engine.loadMutex);
     engine.synth = std::move(synth);
     engine.loadDone = true;
@@ -453,7 +459,7 @@ MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, UINT headerSize) {
     return MMSYSERR_INVALPARAM;
   }
   Engine& engine = TheEngine();
-  const std::lock_guard<std::mutex> lock(engine.mutex);
+  std::unique_lock<std::mutex> lock(engine.mutex);
   Stream* const found = FindStream(engine, reinterpret_cast<uintptr_t>(stream));
   if (found == nullptr) {
     return MMSYSERR_INVALHANDLE;
@@ -469,6 +475,9 @@ MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, UINT headerSize) {
   }
   header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE | MHDR_ISSTRM;
   found->sequencer.Queue(header);
+  // Outside the engine lock, which the mixer takes while the output holds its own.
+  lock.unlock();
+  WakeAudioOutput();
   return MMSYSERR_NOERROR;
 }
 
@@ -477,12 +486,15 @@ MMRESULT midiStreamRestart(HMIDISTRM stream) {
     return MMSYSERR_ERROR;
   }
   Engine& engine = TheEngine();
-  const std::lock_guard<std::mutex> lock(engine.mutex);
+  std::unique_lock<std::mutex> lock(engine.mutex);
   Stream* const found = FindStream(engine, reinterpret_cast<uintptr_t>(stream));
   if (found == nullptr) {
     return MMSYSERR_INVALHANDLE;
   }
   found->sequencer.Start();
+  // Outside the engine lock, which the mixer takes while the output holds its own.
+  lock.unlock();
+  WakeAudioOutput();
   return MMSYSERR_NOERROR;
 }
 

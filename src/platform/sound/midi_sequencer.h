@@ -41,6 +41,8 @@ class MidiSequencer {
 
   void Start() { running_ = true; }
   bool Running() const { return running_; }
+  // Running with events still to play: the stream will sound without being asked again.
+  bool Busy() const { return running_ && (queue_.count > 0 || ringCount_ > 0 || blocked_); }
   // Ends playing and moves every queued buffer, in order, into `handedBack`; the stream's
   // position goes back to 0, the tempo stays.
   void Stop(MidiHeaderList* handedBack);

@@ -21,6 +21,8 @@ class MidiSink {
   // Whether the output may render this sink ahead of the audio it mixes; a recorder keeps each
   // message on the frame of the period that asked for it.
   virtual bool MayRenderAhead() const { return true; }
+  // Whether a note or its tail still sounds, so the output may not rest yet.
+  virtual bool Sounding() const { return false; }
 };
 
 }  // namespace platform

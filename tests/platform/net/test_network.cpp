@@ -33,10 +33,16 @@ TEST(HostAndPort, SplitsAsTypedAndRefusesWhatIsNone) {
       {"h:7a", false, "", 0, "bad port \"7a\" (1 to 65535)"},
       {":7345", false, "", 0, "no host in \":7345\""},
       {"", false, "", 0, "no host in \"\""},
-      {"::1", false, "", 0,
-       "\"::1\" looks like an IPv6 address; give an IPv4 address or a host name"},
-      {"[::1]:7345", false, "", 0,
-       "\"[::1]:7345\" looks like an IPv6 address; give an IPv4 address or a host name"},
+      {"::1", true, "::1", kDefaultPort, ""},
+      {"2001:db8::1", true, "2001:db8::1", kDefaultPort, ""},
+      {"[2001:db8::1]:7400", true, "2001:db8::1", 7400, ""},
+      {"[::1]", true, "::1", kDefaultPort, ""},
+      {"[::1]:", false, "", 0, "bad port \"\" (1 to 65535)"},
+      {"[::1]:70000", false, "", 0, "bad port \"70000\" (1 to 65535)"},
+      {"[::1]7345", false, "", 0, "bad port \"7345\" (1 to 65535)"},
+      {"[::1", false, "", 0, "no closing ] in \"[::1\""},
+      {"[]:7345", false, "", 0, "no host in \"[]:7345\""},
+      {"[example.org]:7345", false, "", 0, "\"example.org\" in brackets is no IPv6 address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -78,7 +84,7 @@ TEST(SystemNetwork, LoopbackDatagramsBothWaysWithTheirSenderAndTrueSize) {
   ASSERT_TRUE(
       network.Resolve("localhost:" + std::to_string(b->LocalAddress().port), 1, &at, &error))
       << error;
-  EXPECT_EQ(at, (Address{kLoopback, b->LocalAddress().port}));
+  EXPECT_EQ(at.port, b->LocalAddress().port);  // 127.0.0.1 or ::1, as the resolver prefers
 
   Address from;
   std::vector<uint8_t> bytes(16);
@@ -98,6 +104,90 @@ TEST(SystemNetwork, LoopbackDatagramsBothWaysWithTheirSenderAndTrueSize) {
   ASSERT_TRUE(Receive(*a, &from, &bytes, 16, &size));
   EXPECT_EQ(size, 300u);
   EXPECT_EQ(from.port, b->LocalAddress().port);
+}
+
+TEST(HostAndPort, NumericAddressesReadAndWrittenInTheirOwnSpelling) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* written;  // with port 7345
+  };
+  const Case cases[] = {
+      {"198.51.100.7", true, "198.51.100.7:7345"},
+      {"2001:db8::1", true, "[2001:db8::1]:7345"},
+      {"2001:0db8:0000::0001", true, "[2001:db8::1]:7345"},
+      {"::ffff:10.0.0.2", true, "[::ffff:10.0.0.2]:7345"},
+      {"256.1.1.1", false, ""},
+      {"2001:db8::1::2", false, ""},
+      {"example.org", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Address address;
+    address.port = 7345;
+    ASSERT_EQ(ParseIp(c.text, &address), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(FormatAddress(address), c.written);
+    }
+  }
+}
+
+TEST(HostAndPort, OnlyLocalNetworksAddressesAreLocal) {
+  struct Case {
+    const char* ip;
+    bool local;
+  };
+  const Case cases[] = {
+      {"10.1.2.3", true},     {"172.16.0.1", true},       {"172.31.255.255", true},
+      {"172.32.0.1", false},  {"192.168.1.20", true},     {"169.254.9.9", true},
+      {"127.0.0.1", true},    {"198.51.100.7", false},    {"100.64.0.1", false},
+      {"::1", true},          {"fe80::1", true},          {"fd12:3456::1", true},
+      {"2001:db8::1", false}, {"::ffff:10.0.0.2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ip);
+    Address address;
+    ASSERT_TRUE(ParseIp(c.ip, &address));
+    EXPECT_EQ(IsLocalNetworkAddress(address), c.local);
+  }
+}
+
+// The host's one socket hears an IPv4 and an IPv6 sender on the same port, and each answer
+// goes back the way it came.
+TEST(SystemNetwork, OnePortServesIPv4AndIPv6) {
+  Network& network = SystemNetwork();
+  std::string error;
+  auto host = network.Open(0, &error);
+  auto four = network.Open(0, &error);
+  auto six = network.Open(0, &error);
+  ASSERT_NE(host, nullptr) << error;
+  Address v4;
+  Address v6;
+  ASSERT_TRUE(
+      network.Resolve("127.0.0.1:" + std::to_string(host->LocalAddress().port), 1, &v4, &error));
+  ASSERT_TRUE(
+      network.Resolve("[::1]:" + std::to_string(host->LocalAddress().port), 1, &v6, &error));
+  EXPECT_FALSE(v4.v6);
+  EXPECT_TRUE(v6.v6);
+  const uint8_t byte = 4;
+  ASSERT_TRUE(four->SendTo(v4, &byte, 1));
+  if (!six->SendTo(v6, &byte, 1)) {
+    GTEST_SKIP() << "this machine has no IPv6 loopback";
+  }
+  Address from;
+  std::vector<uint8_t> bytes;
+  size_t size = 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Receive(*host, &from, &bytes, 16, &size));
+    if (from.v6) {
+      EXPECT_EQ(FormatAddress(from), "[::1]:" + std::to_string(six->LocalAddress().port));
+    } else {
+      EXPECT_EQ(from, (Address{kLoopback, four->LocalAddress().port}));
+    }
+    ASSERT_TRUE(host->SendTo(from, &byte, 1));
+  }
+  EXPECT_TRUE(Receive(*four, &from, &bytes, 16, &size));
+  EXPECT_TRUE(Receive(*six, &from, &bytes, 16, &size));
 }
 
 TEST(SystemNetwork, APortInUseCannotBeHad) {

@@ -59,13 +59,14 @@ struct ConstantSource {
   float left = 0;
   float right = 0;
   std::atomic<int> calls{0};
-  static void Render(void* user, float* out, int32_t frames) {
+  static bool Render(void* user, float* out, int32_t frames) {
     auto* self = static_cast<ConstantSource*>(user);
     self->calls++;
     for (int32_t i = 0; i < frames; ++i) {
       out[2 * i] += self->left;
       out[2 * i + 1] += self->right;
     }
+    return true;
   }
 };
 
@@ -138,10 +139,11 @@ TEST(AudioOutput, SumsSourcesClipsAndForgetsRemovedOnes) {
 struct SelfRemovingSource {
   int32_t id = 0;
   int calls = 0;
-  static void Render(void* user, float*, int32_t) {
+  static bool Render(void* user, float*, int32_t) {
     auto* self = static_cast<SelfRemovingSource*>(user);
     ++self->calls;
     platform::RemoveAudioSource(self->id);
+    return false;
   }
 };
 
@@ -162,7 +164,7 @@ struct SlowSource {
   std::atomic<bool> entered{false};
   std::atomic<bool> release{false};
   std::atomic<bool> inside{false};
-  static void Render(void* user, float*, int32_t) {
+  static bool Render(void* user, float*, int32_t) {
     auto* self = static_cast<SlowSource*>(user);
     self->inside = true;
     self->entered = true;
@@ -170,6 +172,7 @@ struct SlowSource {
       std::this_thread::yield();
     }
     self->inside = false;
+    return true;
   }
 };
 

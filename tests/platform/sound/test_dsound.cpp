@@ -408,6 +408,70 @@ TEST_F(DirectSoundTest, PlayIsHeardAtTheNextFrameTheOutputMixes) {
   EXPECT_EQ(playedAt, 7u * 48);
 }
 
+// Two buffers of the same sound (the two puffins' jumps) share their converted samples but stay
+// two voices: each plays, pans and stops on its own, and writing new samples into one leaves
+// the other sounding as it did.
+TEST_F(DirectSoundTest, BuffersOfTheSameSoundPlayApartAndAWriteReachesOnlyItsOwn) {
+  LPDIRECTSOUNDBUFFER a = MakeConstant(16384, 4800);
+  LPDIRECTSOUNDBUFFER b = MakeConstant(16384, 4800);
+  ASSERT_EQ(a->SetPan(DSBPAN_LEFT), DS_OK);
+  ASSERT_EQ(b->SetPan(DSBPAN_RIGHT), DS_OK);
+  ASSERT_EQ(a->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  std::vector<float> out = backend_->PullAudio(4);
+  EXPECT_GT(out[0], 0.2f);  // a, on the left
+  EXPECT_GT(out[1], 0.2f);  // b, on the right
+  ASSERT_EQ(a->Stop(), DS_OK);
+  out = backend_->PullAudio(4);
+  EXPECT_LT(out[0], 0.01f);
+  EXPECT_GT(out[1], 0.2f);
+
+  void* p = nullptr;
+  DWORD n = 0;
+  ASSERT_EQ(a->Lock(0, 9600, &p, &n, nullptr, nullptr, 0), DS_OK);
+  std::memset(p, 0, n);
+  ASSERT_EQ(a->Unlock(p, n, nullptr, 0), DS_OK);
+  ASSERT_EQ(a->Play(0, 0, 0), DS_OK);
+  out = backend_->PullAudio(4);
+  EXPECT_LT(out[0], 0.01f) << "a plays its new silence";
+  EXPECT_GT(out[1], 0.2f) << "b still plays the old samples";
+}
+
+// Once nothing has sounded for a while the output pauses and its callback stops; the next play
+// resumes it and is heard from the very next frame mixed, as if it had never rested.
+TEST_F(DirectSoundTest, TheOutputRestsInSilenceAndAPlayIsHeardAtOnce) {
+  LPDIRECTSOUNDBUFFER b = MakeConstant(16384, 480);  // 10 ms
+  backend_->RecordAudio(true);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  backend_->Advance(kRestAfterMs - 20);
+  EXPECT_FALSE(backend_->AudioPaused()) << "rested before the silence was long enough";
+  backend_->Advance(40);
+  ASSERT_TRUE(backend_->AudioPaused());
+  const uint64_t callbacks = backend_->AudioCallbacks();
+  backend_->Advance(2000);
+  EXPECT_EQ(backend_->AudioCallbacks(), callbacks);
+
+  const size_t playedAt = backend_->RecordedAudio().size();
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_FALSE(backend_->AudioPaused());
+  backend_->Advance(5);
+  const std::vector<float>& heard = backend_->RecordedAudio();
+  ASSERT_GT(heard.size(), playedAt);
+  EXPECT_NE(heard[playedAt], 0.0f);
+  EXPECT_GT(backend_->AudioCallbacks(), callbacks);
+}
+
+// A looping effect sounds for ever, so the output never rests under it.
+TEST_F(DirectSoundTest, ALoopingEffectKeepsTheOutputAwake) {
+  LPDIRECTSOUNDBUFFER b = MakeConstant(16384, 480);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  backend_->Advance(3 * kRestAfterMs);
+  EXPECT_FALSE(backend_->AudioPaused());
+  ASSERT_EQ(b->Stop(), DS_OK);
+  backend_->Advance(kRestAfterMs + 20);
+  EXPECT_TRUE(backend_->AudioPaused());
+}
+
 }  // namespace
 
 namespace {

@@ -1,8 +1,14 @@
 // The real synthesizer behind the MIDI output: what its messages do to the sound.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sound/fluid_sink.h"
@@ -10,6 +16,18 @@
 namespace {
 
 constexpr int32_t kRate = 48000;
+
+// A whole General MIDI soundfont, for the instruments our own leaves out (the organ, the flute).
+const char* SystemFont() {
+  for (const char* path :
+       {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
+    struct stat st;
+    if (stat(path, &st) == 0) {
+      return path;
+    }
+  }
+  return nullptr;
+}
 
 double Level(platform::MidiSink& sink, int32_t frames) {
   std::vector<float> out(static_cast<size_t>(frames) * 2, 0.0f);
@@ -23,8 +41,7 @@ double Level(platform::MidiSink& sink, int32_t frames) {
 
 // An organ note holds its level until it is released.
 std::unique_ptr<platform::MidiSink> HoldingANote() {
-  std::unique_ptr<platform::MidiSink> sink =
-      platform::CreateFluidSink(platform::FindSoundFont(), kRate);
+  std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(SystemFont(), kRate);
   if (sink) {
     const uint8_t organ[2] = {0xC0, 19};
     const uint8_t on[3] = {0x90, 60, 127};
@@ -36,7 +53,7 @@ std::unique_ptr<platform::MidiSink> HoldingANote() {
 }
 
 TEST(FluidSink, GmSystemOnSilencesWhatPlaysAndNoteOffReleases) {
-  if (platform::FindSoundFont() == nullptr) {
+  if (SystemFont() == nullptr) {
     GTEST_SKIP() << "no General MIDI soundfont installed";
   }
   struct Case {
@@ -94,7 +111,7 @@ double Pitch(const std::vector<float>& stereo, int32_t rate, double hz) {
 
 TEST(FluidSink, NoteSoundsAtItsPitchWhateverTheOutputRate) {
   // The synthesizer may run below the output's rate; a note must not come out shifted.
-  if (platform::FindSoundFont() == nullptr) {
+  if (SystemFont() == nullptr) {
     GTEST_SKIP() << "no General MIDI soundfont installed";
   }
   struct Case {
@@ -104,8 +121,7 @@ TEST(FluidSink, NoteSoundsAtItsPitchWhateverTheOutputRate) {
                         {48000, 44100}, {44100, 48000}, {48000, 22050}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "made at " << c.madeAt << ", played at " << c.playedAt);
-    std::unique_ptr<platform::MidiSink> sink =
-        platform::CreateFluidSink(platform::FindSoundFont(), c.madeAt);
+    std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(SystemFont(), c.madeAt);
     ASSERT_NE(sink, nullptr);
     sink->SetRate(c.playedAt);
     const uint8_t flute[2] = {0xC0, 73};
@@ -117,6 +133,51 @@ TEST(FluidSink, NoteSoundsAtItsPitchWhateverTheOutputRate) {
     sink->Render(out.data(), c.playedAt / 10, 2);
     EXPECT_NEAR(Pitch(out, c.playedAt, 440), 440, 440 * 0.02);
   }
+}
+
+// Our own soundfont comes from the resource table, with no file on disk: its bass plays a note
+// of the tune at its pitch.
+TEST(FluidSink, OurOwnSoundFontLoadsFromTheProgramItself) {
+  std::unique_ptr<platform::MidiSink> sink = platform::CreateFluidSink(nullptr, kRate);
+  ASSERT_NE(sink, nullptr);
+  const uint8_t bass[2] = {0xC0, 33};
+  const uint8_t a2[3] = {0x90, 45, 100};  // 110 Hz, a note the tune's bass plays
+  sink->ShortMessage(bass, 2);
+  sink->ShortMessage(a2, 3);
+  Level(*sink, kRate / 10);
+  std::vector<float> out(static_cast<size_t>(kRate / 5) * 2, 0.0f);
+  sink->Render(out.data(), kRate / 5, 2);
+  EXPECT_NEAR(Pitch(out, kRate, 110), 110, 110 * 0.03);
+}
+
+TEST(FluidSink, OnlyASoundFontTheSynthesizerReadsIsAccepted) {
+  const std::string dir = testing::TempDir();
+  const std::string text = dir + "not-a-font-" + std::to_string(getpid()) + ".sf2";
+  const std::string cut = dir + "cut-font-" + std::to_string(getpid()) + ".sf2";
+  std::ofstream(text) << "RIFF, but not really\n";
+  std::ofstream(cut) << "RIFF\x10\x00\x00\x00sfbk";  // the header of one and nothing else
+  struct Case {
+    const char* what;
+    std::string path;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a text file", text, false},
+      {"a file that does not exist", dir + "nothing-here.sf2", false},
+      {"a folder", dir, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::IsSoundFontFile(c.path.c_str()), c.accepted);
+  }
+  // A file that only starts like a soundfont is refused when it loads.
+  EXPECT_EQ(platform::CreateFluidSink(cut.c_str(), kRate), nullptr);
+  if (SystemFont() != nullptr) {
+    EXPECT_TRUE(platform::IsSoundFontFile(SystemFont()));
+  }
+  EXPECT_FALSE(platform::IsSoundFontFile(nullptr));
+  std::remove(text.c_str());
+  std::remove(cut.c_str());
 }
 
 }  // namespace

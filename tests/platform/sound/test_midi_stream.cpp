@@ -7,6 +7,7 @@
 
 #include "midi_fixtures.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/sound/audio_output.h"
 #include "platform/sound/midi.h"
 
 namespace {
@@ -144,6 +145,37 @@ TEST_F(MidiStream, PlaysQueuedBuffersInOrderAndReportsEachFromItsOwnThread) {
   EXPECT_EQ(reports_.outFromInside.load(), MMSYSERR_ERROR)
       << "stream calls from inside the notification are refused";
   EXPECT_EQ(a.header.dwFlags & (MHDR_DONE | MHDR_INQUEUE), MHDR_DONE);
+}
+
+// A running stream with events to play keeps the output awake between its notes; once its
+// buffers are done the output rests, and queuing the next one wakes it with its first event on
+// time.
+TEST_F(MidiStream, ThePlayingTuneKeepsTheOutputAwakeAndTheNextBufferWakesIt) {
+  ASSERT_EQ(Open(), MMSYSERR_NOERROR);
+  // Two beats of one note, then two of nothing: a quiet second inside the tune.
+  Buffer a({{0, NoteOn(60)}, {96, NoteOff(60)}, {288, NoteOff(61)}});
+  Queue(&a);
+  ASSERT_EQ(midiStreamRestart(stream_), MMSYSERR_NOERROR);
+  for (int ms = 0; ms < 1500; ms += 10) {
+    backend_->Advance(10);
+    ASSERT_FALSE(backend_->AudioPaused()) << "at " << ms << " ms";
+  }
+  for (int ms = 0; ms < 1000 && !backend_->AudioPaused(); ms += 10) {
+    backend_->Advance(10);
+  }
+  ASSERT_TRUE(backend_->AudioPaused());
+  ASSERT_TRUE(pv::test::WaitFor([&] { return reports_.count == 1; }));
+  backend_->TakeMidiLog();
+
+  Buffer b({{0, NoteOn(64)}, {96, NoteOff(64)}});
+  Queue(&b);
+  EXPECT_FALSE(backend_->AudioPaused());
+  backend_->Advance(10);
+  const std::vector<headless::MidiLogEntry> log = backend_->TakeMidiLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0].bytes, (Bytes{0x90, 64, 100}));
+  midiStreamClose(stream_);  // while `b` still lives
+  stream_ = nullptr;
 }
 
 TEST_F(MidiStream, StopAndResetHandEveryQueuedBufferBackBeforeReturning) {

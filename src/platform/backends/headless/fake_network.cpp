@@ -1,8 +1,7 @@
 #include "platform/backends/headless/fake_network.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -24,11 +23,19 @@ struct FakeNetwork::State {
 
   uint32_t Now() const { return clock ? clock() : ownClock; }
 
-  static bool IsLocal(uint32_t ipv4) { return (ipv4 >> 24) == 127 || ipv4 == 0; }
+  // Loopback, this machine, and the broadcast that reaches every socket of the one machine.
+  static bool IsLocal(const net::Address& to) {
+    static constexpr std::array<uint8_t, 16> kIpv6Loopback = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                              0, 0, 0, 0, 0, 0, 0, 1};
+    if (to.v6) {
+      return to.ipv6 == kIpv6Loopback;
+    }
+    return (to.ipv4 >> 24) == 127 || to.ipv4 == 0 || to.ipv4 == 0xFFFFFFFFu;
+  }
 
   void Deliver(net::Datagram datagram) {
     const auto inbox = inboxes.find(datagram.to.port);
-    if (!IsLocal(datagram.to.ipv4) || inbox == inboxes.end()) {
+    if (!IsLocal(datagram.to) || inbox == inboxes.end()) {
       ++nowhere;
       return;
     }
@@ -180,17 +187,58 @@ std::unique_ptr<net::DatagramSocket> FakeNetwork::Open(uint16_t port, std::strin
   return std::make_unique<FakeSocket>(state_, port);
 }
 
-bool FakeNetwork::LookUp(const std::string& host, uint32_t* ipv4, std::string* error) {
+std::unique_ptr<net::DatagramSocket> FakeNetwork::OpenBroadcast(std::string* error) {
+  return Open(0, error);
+}
+
+void FakeNetwork::SetRouter(const net::RouterMapping& answer) {
+  const std::lock_guard<std::mutex> lock(routerMutex_);
+  hasRouter_ = true;
+  router_ = answer;
+}
+
+void FakeNetwork::HoldRouter(bool held) {
+  {
+    const std::lock_guard<std::mutex> lock(routerMutex_);
+    routerHeld_ = held;
+  }
+  routerReleased_.notify_all();
+}
+
+bool FakeNetwork::RouterForwards() const {
+  const std::lock_guard<std::mutex> lock(routerMutex_);
+  return routerForwards_;
+}
+
+net::RouterMapping FakeNetwork::MapPort(uint16_t port, uint32_t leaseSeconds) {
+  {
+    std::unique_lock<std::mutex> lock(routerMutex_);
+    routerReleased_.wait(lock, [this] { return !routerHeld_; });
+    if (hasRouter_) {
+      routerForwards_ = router_.forwarded;
+      return router_;
+    }
+  }
+  return Network::MapPort(port, leaseSeconds);
+}
+
+void FakeNetwork::UnmapPort(const net::RouterMapping& mapping) {
+  const std::lock_guard<std::mutex> lock(routerMutex_);
+  if (mapping.forwarded) {
+    routerForwards_ = false;
+  }
+}
+
+bool FakeNetwork::LookUp(const std::string& host, net::Address* address, std::string* error) {
   if (host == "localhost") {
-    *ipv4 = net::kLoopback;
+    *address = net::Address{net::kLoopback, 0};
     return true;
   }
-  in_addr address{};
-  if (inet_pton(AF_INET, host.c_str(), &address) != 1) {
+  if (!net::ParseIp(host, address)) {
     *error = "cannot find host " + host;
     return false;
   }
-  *ipv4 = ntohl(address.s_addr);
+  address->port = 0;
   return true;
 }
 

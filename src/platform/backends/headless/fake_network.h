@@ -2,10 +2,12 @@
 // The headless backend's network: sockets in memory on 127.0.0.1, joined by one simulated link
 // whose delays, jitter, losses and duplicates the test sets, or decides datagram by datagram.
 // Time is the clock it is given (the backend's virtual clock), so a run repeats exactly.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/net/link.h"
@@ -46,13 +48,30 @@ class FakeNetwork final : public net::Network {
   size_t InFlight() const;
 
   std::unique_ptr<net::DatagramSocket> Open(uint16_t port, std::string* error) override;
-  // "localhost" and dotted quads; every other name is unknown.
-  bool LookUp(const std::string& host, uint32_t* ipv4, std::string* error) override;
+  // Any free port; what it sends to 255.255.255.255 reaches every socket on that port.
+  std::unique_ptr<net::DatagramSocket> OpenBroadcast(std::string* error) override;
+  // "localhost" and numeric addresses; every other name is unknown.
+  bool LookUp(const std::string& host, net::Address* address, std::string* error) override;
+
+  // The home router: MapPort gives `answer` (by default, that there is none); a router that
+  // forwards keeps the mapping until UnmapPort. Called from the thread that asks the router.
+  void SetRouter(const net::RouterMapping& answer);
+  // While held, MapPort waits, as a router that is slow to answer keeps its asker waiting.
+  void HoldRouter(bool held);
+  bool RouterForwards() const;
+  net::RouterMapping MapPort(uint16_t port, uint32_t leaseSeconds) override;
+  void UnmapPort(const net::RouterMapping& mapping) override;
 
   struct State;
 
  private:
   std::shared_ptr<State> state_;
+  mutable std::mutex routerMutex_;
+  std::condition_variable routerReleased_;
+  bool routerHeld_ = false;
+  bool hasRouter_ = false;
+  net::RouterMapping router_;
+  bool routerForwards_ = false;
 };
 
 }  // namespace platform::headless

@@ -394,7 +394,10 @@ void HeadlessBackend::Render(int32_t frames, bool record, std::vector<float>* in
     const int32_t n = std::min(frames, chunk);
     const size_t samples = static_cast<size_t>(n) * channels;
     std::fill(scratch_.begin(), scratch_.begin() + static_cast<ptrdiff_t>(samples), 0.0f);
-    audioCallback_(audioUser_, scratch_.data(), n);
+    if (!audioPaused_) {
+      audioCallbacks_.fetch_add(1);
+      audioCallback_(audioUser_, scratch_.data(), n);
+    }
     if (record && into != nullptr) {
       into->insert(into->end(), scratch_.begin(),
                    scratch_.begin() + static_cast<ptrdiff_t>(samples));
@@ -484,6 +487,7 @@ bool HeadlessBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callbac
   audioCallback_ = callback;
   audioUser_ = user;
   audioRemainder_ = 0;
+  audioPaused_ = false;
   audioOpen_ = true;
   if (got != nullptr) {
     *got = audioFormat_;

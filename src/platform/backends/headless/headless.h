@@ -121,6 +121,9 @@ class HeadlessBackend : public Backend {
 
   // ---- Audio
   bool AudioIsOpen() const { return audioOpen_; }
+  // Paused by the mixer: the clock runs on and silence is recorded, without a callback.
+  bool AudioPaused() const { return audioPaused_; }
+  uint64_t AudioCallbacks() const { return audioCallbacks_; }
   const AudioFormat& AudioFormatInUse() const { return audioFormat_; }
   // Renders `frames` frames now (in chunks of at most format.frames), without moving the clock.
   std::vector<float> PullAudio(int32_t frames);
@@ -173,6 +176,7 @@ class HeadlessBackend : public Backend {
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override;
   void CloseAudio() override;
+  void PauseAudio(bool paused) override { audioPaused_ = paused; }
   void EffectStarted(const EffectStart& start) override;
   MidiSink* MidiRecorder() override;
   net::Network& Network() override;
@@ -202,6 +206,8 @@ class HeadlessBackend : public Backend {
   JoystickState joysticks_[2];
 
   bool audioOpen_ = false;
+  std::atomic<bool> audioPaused_{false};
+  std::atomic<uint64_t> audioCallbacks_{0};
   AudioFormat audioFormat_;
   AudioCallback audioCallback_ = nullptr;
   void* audioUser_ = nullptr;

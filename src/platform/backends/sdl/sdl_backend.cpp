@@ -617,6 +617,10 @@ bool SdlBackend::Translate(const SDL_Event& in, BackendEvent* out) {
 bool SdlBackend::PollEvent(BackendEvent* event) {
   SDL_Event in;
   while (SDL_PollEvent(&in) != 0) {
+    if (restEvent_ != 0 && in.type == restEvent_) {
+      CloseRestingAudio();
+      continue;
+    }
     if (Translate(in, event)) {
       return true;
     }
@@ -708,8 +712,8 @@ void SdlBackend::AudioTrampoline(void* self, uint8_t* stream, int len) {
 
 bool SdlBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                            AudioFormat* got) {
-  if (audioDevice_ != 0 || callback == nullptr || wanted.channels <= 0 || wanted.rate <= 0 ||
-      wanted.frames <= 0) {
+  if (audioDevice_ != 0 || audioClosedToRest_ || callback == nullptr || wanted.channels <= 0 ||
+      wanted.rate <= 0 || wanted.frames <= 0) {
     return false;
   }
   if (!audioStarted_) {
@@ -718,36 +722,95 @@ bool SdlBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       return false;
     }
+    restEvent_ = SDL_RegisterEvents(1);
+    if (restEvent_ == static_cast<uint32_t>(-1)) {
+      restEvent_ = 0;  // the device then only pauses
+    }
   }
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     return false;
   }
+  audioCallback_ = callback;
+  audioUser_ = user;
+  audioWanted_ = wanted;
+  if (!OpenAudioDevice(&audioGot_)) {
+    return false;
+  }
+  if (got != nullptr) {
+    *got = audioGot_;
+  }
+  SDL_PauseAudioDevice(audioDevice_, 0);
+  return true;
+}
+
+// Opens the device paused, as `audioWanted_` asks.
+bool SdlBackend::OpenAudioDevice(AudioFormat* got) {
   SDL_AudioSpec want{};
-  want.freq = wanted.rate;
+  want.freq = audioWanted_.rate;
   want.format = AUDIO_F32SYS;
-  want.channels = static_cast<uint8_t>(std::min(wanted.channels, 8));
-  want.samples = static_cast<uint16_t>(std::min(wanted.frames, 32768));
+  want.channels = static_cast<uint8_t>(std::min(audioWanted_.channels, 8));
+  want.samples = static_cast<uint16_t>(std::min(audioWanted_.frames, 32768));
   want.callback = &SdlBackend::AudioTrampoline;
   want.userdata = this;
   SDL_AudioSpec have{};
-  audioCallback_ = callback;
-  audioUser_ = user;
   audioChannels_ = want.channels;
   audioDevice_ = SDL_OpenAudioDevice(
       nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (audioDevice_ == 0) {
     return false;
   }
-  if (got != nullptr) {
-    got->rate = have.freq;
-    got->channels = have.channels;
-    got->frames = have.samples;
-  }
-  SDL_PauseAudioDevice(audioDevice_, 0);
+  got->rate = have.freq;
+  got->channels = have.channels;
+  got->frames = have.samples;
   return true;
 }
 
+// On the game's own thread, which is also the one that resumes: the two never race.
+void SdlBackend::CloseRestingAudio() {
+  if (audioRestPending_.exchange(false) && audioDevice_ != 0 &&
+      SDL_GetAudioDeviceStatus(audioDevice_) == SDL_AUDIO_PAUSED) {
+    SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    audioClosedToRest_ = true;
+  }
+}
+
+// Pausing comes from inside the callback (SDL's device lock is one the holder may take again);
+// resuming from the game's thread.
+void SdlBackend::PauseAudio(bool paused) {
+  if (paused) {
+    if (audioDevice_ != 0) {
+      SDL_PauseAudioDevice(audioDevice_, 1);
+    }
+    if (restEvent_ != 0 && !audioRestPending_.exchange(true)) {
+      SDL_Event event{};
+      event.type = restEvent_;
+      SDL_PushEvent(&event);
+    }
+    return;
+  }
+  audioRestPending_ = false;
+  if (audioClosedToRest_) {
+    audioClosedToRest_ = false;
+    AudioFormat again;
+    if (!OpenAudioDevice(&again)) {
+      return;  // the output went away meanwhile: the game plays on without sound
+    }
+    if (again.rate != audioGot_.rate || again.channels != audioGot_.channels) {
+      // The mixer works in the format it was given; another one would play wrongly.
+      SDL_CloseAudioDevice(audioDevice_);
+      audioDevice_ = 0;
+      return;
+    }
+  }
+  if (audioDevice_ != 0) {
+    SDL_PauseAudioDevice(audioDevice_, 0);
+  }
+}
+
 void SdlBackend::CloseAudio() {
+  audioClosedToRest_ = false;
+  audioRestPending_ = false;
   if (audioDevice_ != 0) {
     // Returns once the callback has finished its last call.
     SDL_CloseAudioDevice(audioDevice_);

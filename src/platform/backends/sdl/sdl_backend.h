@@ -1,6 +1,7 @@
 #pragma once
 // The real backend of the window system: native windows, events, presentation, the clock,
 // joysticks and the audio stream on SDL2. The only code of the game that includes SDL.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +67,7 @@ class SdlBackend : public Backend {
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override;
   void CloseAudio() override;
+  void PauseAudio(bool paused) override;
 
   // The renderer the windows present with; empty before the first window.
   const std::string& RendererName() const { return rendererName_; }
@@ -101,6 +103,8 @@ class SdlBackend : public Backend {
   bool Translate(const SDL_Event& in, BackendEvent* out);
   void OpenJoysticks();
   static void AudioTrampoline(void* self, uint8_t* stream, int len);
+  bool OpenAudioDevice(AudioFormat* got);
+  void CloseRestingAudio();
 
   std::map<NativeWindowId, Window> windows_;
   RendererChoice rendererChoice_ = RendererChoice::Undecided;
@@ -114,6 +118,14 @@ class SdlBackend : public Backend {
 
   bool audioStarted_ = false;
   uint32_t audioDevice_ = 0;
+  AudioFormat audioWanted_;
+  AudioFormat audioGot_;
+  // A paused SDL device still wakes every period to play silence; once the mixer has paused
+  // it, the event thread closes it (it cannot close from the audio thread), and a resume opens
+  // it again. The audio thread raises the flag and pushes `restEvent_` to wake the event wait.
+  std::atomic<bool> audioRestPending_{false};
+  bool audioClosedToRest_ = false;
+  uint32_t restEvent_ = 0;
   AudioCallback audioCallback_ = nullptr;
   void* audioUser_ = nullptr;
   int32_t audioChannels_ = 2;

@@ -106,12 +106,12 @@ TEST(FakeNetwork, PortsLikeTheSystemsAndNobodyListeningLosesTheDatagram) {
   EXPECT_EQ(network.Lost(), 2u);
   EXPECT_NE(network.Open(7345, &error), nullptr);  // free again
 
-  uint32_t ipv4 = 0;
-  EXPECT_TRUE(network.LookUp("localhost", &ipv4, &error));
-  EXPECT_EQ(ipv4, kLoopback);
-  EXPECT_TRUE(network.LookUp("192.168.1.20", &ipv4, &error));
-  EXPECT_EQ(ipv4, 0xC0A80114u);
-  EXPECT_FALSE(network.LookUp("puffin.example", &ipv4, &error));
+  Address found;
+  EXPECT_TRUE(network.LookUp("localhost", &found, &error));
+  EXPECT_EQ(found, (Address{kLoopback, 0}));
+  EXPECT_TRUE(network.LookUp("192.168.1.20", &found, &error));
+  EXPECT_EQ(found, (Address{0xC0A80114u, 0}));
+  EXPECT_FALSE(network.LookUp("puffin.example", &found, &error));
   EXPECT_EQ(error, "cannot find host puffin.example");
 }
 
