@@ -29,6 +29,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/sound/audio_output.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ void MixTen(benchmark::State& state, bool otherRate) {
     state.SkipWithError("no sound device");
     return;
   }
-  const int32_t ids[10] = {140, 141, 142, 143, 144, 145, 146, 141, 142, 146};
+  const int32_t ids[10] = {pv::WAVE_WINNER,      pv::WAVE_SPIKE,       pv::WAVE_JUMP,
+                           pv::WAVE_MENU_MOVE,   pv::WAVE_MENU_SELECT, pv::WAVE_BALL_SMASH,
+                           pv::WAVE_BALL_GROUND, pv::WAVE_SPIKE,       pv::WAVE_JUMP,
+                           pv::WAVE_BALL_GROUND};
   std::vector<std::unique_ptr<pv::WaveSound>> effects;
   for (int i = 0; i < 10; ++i) {
     auto effect = std::make_unique<pv::WaveSound>();

@@ -19,6 +19,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ void Run(benchmark::State& state, bool effects, bool tune) {
   }
   std::vector<std::unique_ptr<pv::WaveSound>> sounds;
   if (effects) {
-    const int32_t ids[10] = {140, 141, 142, 143, 144, 145, 146, 141, 142, 146};
+    const int32_t ids[10] = {pv::WAVE_WINNER,      pv::WAVE_SPIKE,       pv::WAVE_JUMP,
+                             pv::WAVE_MENU_MOVE,   pv::WAVE_MENU_SELECT, pv::WAVE_BALL_SMASH,
+                             pv::WAVE_BALL_GROUND, pv::WAVE_SPIKE,       pv::WAVE_JUMP,
+                             pv::WAVE_BALL_GROUND};
     for (int i = 0; i < 10; ++i) {
       auto sound = std::make_unique<pv::WaveSound>();
       if (!sound->LoadFromResourceId(ids[i])) {

@@ -11,6 +11,7 @@
 
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ struct GameWindow {
     wc.lpszClassName = "Main";
     RegisterClassA(&wc);
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    window = CreateWindowExA(0, "Main", "Puffin Volley", WS_OVERLAPPEDWINDOW, 0, 0, kWidth,
-                             kHeight + kMenuBarHeight, nullptr,
-                             LoadMenuA(instance, MAKEINTRESOURCEA(101)), instance, nullptr);
+    window = CreateWindowExA(
+        0, "Main", "Puffin Volley", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight + kMenuBarHeight,
+        nullptr, LoadMenuA(instance, MAKEINTRESOURCEA(pv::IDR_MENU1)), instance, nullptr);
     ShowWindow(window, SW_SHOW);
     info.bmiHeader.biWidth = kWidth;
     info.bmiHeader.biHeight = kHeight;
