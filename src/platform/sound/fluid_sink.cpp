@@ -21,10 +21,8 @@
 namespace platform {
 namespace {
 
-// The game's own soundfont, as the resource table holds it, and the name the synthesizer is
-// given for it: no file can have it, as it is no absolute path.
-constexpr const char* kOwnFontType = "SOUNDFONT";
-constexpr const char* kOwnFontName = "TUNE";
+// The name the synthesizer is given for the game's own soundfont: no file can have it, as it is
+// no absolute path.
 constexpr const char* kOwnFontLoaderName = "<puffin-volley tune>";
 
 // The synthesizer's gain, by the soundfont file a path leads to. FluidSynth's own (0.2) leaves
@@ -78,7 +76,7 @@ void* OpenOwnFont(const char* filename) {
   if (filename == nullptr || std::strcmp(filename, kOwnFontLoaderName) != 0) {
     return nullptr;  // a real file: the synthesizer's own loader takes it
   }
-  HRSRC found = FindResourceA(nullptr, kOwnFontName, kOwnFontType);
+  HRSRC found = FindResourceA(nullptr, kOwnSoundFontName, kOwnSoundFontType);
   const void* bytes = found != nullptr ? LockResource(LoadResource(nullptr, found)) : nullptr;
   if (bytes == nullptr) {
     return nullptr;

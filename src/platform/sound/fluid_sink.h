@@ -12,6 +12,10 @@ namespace platform {
 // The General MIDI "System On" message, addressed to every device.
 bool IsGmSystemOn(const uint8_t* bytes, int32_t size);
 
+// The game's own soundfont in the resource table, which both synthesizers play.
+inline constexpr const char* kOwnSoundFontType = "SOUNDFONT";
+inline constexpr const char* kOwnSoundFontName = "TUNE";
+
 // The soundfont the tune plays with: the game's own, embedded (nullptr), unless the player
 // named another file. Set before the first MIDI output opens.
 void SetSoundFontFile(const char* path);

@@ -75,13 +75,15 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char*, int32_t) {
 // The page's synthesizer plays the game's own soundfont straight from the resource table, as the
 // desktop's does, so the page fetches no second copy of it. Where it starts, 0 when it is missing.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* pv_sound_font_data() {
-  platform::HRSRC found = platform::FindResourceA(nullptr, "TUNE", "SOUNDFONT");
+  platform::HRSRC found =
+      platform::FindResourceA(nullptr, platform::kOwnSoundFontName, platform::kOwnSoundFontType);
   return found == nullptr ? nullptr
                           : static_cast<const uint8_t*>(
                                 platform::LockResource(platform::LoadResource(nullptr, found)));
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pv_sound_font_size() {
-  platform::HRSRC found = platform::FindResourceA(nullptr, "TUNE", "SOUNDFONT");
+  platform::HRSRC found =
+      platform::FindResourceA(nullptr, platform::kOwnSoundFontName, platform::kOwnSoundFontType);
   return found == nullptr ? 0 : platform::SizeofResource(nullptr, found);
 }
