@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/KeyHelpDialog.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "app/resource_ids.h"
 #include "platform/platform.h"
-#include "platform/window/key_names.h"
 
 namespace pv {
 
