@@ -109,7 +109,8 @@ TEST(Upsampler, AClickComesOutAsTheFilterItselfCentredOnItsDelay) {
         ASSERT_NEAR(left, out[static_cast<size_t>(mirror) * 2], 1e-6) << "frame " << n;
       }
     }
-    EXPECT_GT(out[static_cast<size_t>(centre + 0.5) * 2], 0.3f) << "the peak is at the centre";
+    EXPECT_GT(out[static_cast<size_t>(std::lround(centre)) * 2], 0.3f)
+        << "the peak is at the centre";
     EXPECT_NEAR(sum, up, 1e-4) << "each phase passes a held level unchanged";
   }
 }
