@@ -270,29 +270,31 @@ class PosixSocket final : public DatagramSocket {
   }
 
  private:
-  // How long ago the kernel took in the datagram `message` holds, by its stamp; 0 without one.
+  // How long ago the kernel took in the datagram `message` holds, by its stamp (the only
+  // control message asked for); 0 without one.
   static uint32_t WaitedMs(msghdr& message) {
-    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
-         part = CMSG_NXTHDR(&message, part)) {
 #ifdef SO_TIMESTAMPNS
-      if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SO_TIMESTAMPNS &&
-          part->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
-        timespec stamp;
-        std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        const int64_t waitedNs = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000000000 +
-                                 (now.tv_nsec - stamp.tv_nsec);
-        // The stamp is on the wall clock, which may be set back or forward meanwhile: a wait
-        // that cannot be is none.
-        if (waitedNs < 0 || waitedNs > kLongestWaitNs) {
-          return 0;
-        }
-        return static_cast<uint32_t>(waitedNs / 1000000);
-      }
-#endif
+    const cmsghdr* part = CMSG_FIRSTHDR(&message);
+    if (part == nullptr || part->cmsg_level != SOL_SOCKET || part->cmsg_type != SO_TIMESTAMPNS ||
+        part->cmsg_len < CMSG_LEN(sizeof(timespec))) {
+      return 0;
     }
+    timespec stamp;
+    std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t waitedNs = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000000000 +
+                             (now.tv_nsec - stamp.tv_nsec);
+    // The stamp is on the wall clock, which may be set back or forward meanwhile: a wait that
+    // cannot be is none.
+    if (waitedNs < 0 || waitedNs > kLongestWaitNs) {
+      return 0;
+    }
+    return static_cast<uint32_t>(waitedNs / 1000000);
+#else
+    (void)message;
     return 0;
+#endif
   }
 
   static constexpr int64_t kLongestWaitNs = 10'000'000'000;
