@@ -2,10 +2,12 @@
 #include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <langinfo.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +22,19 @@ constexpr uint32_t kGlRenderer = 0x1F01;  // GL_RENDERER
 bool EnvironmentSet(const char* name) {
   const char* value = SDL_getenv(name);
   return value != nullptr && value[0] != '\0';
+}
+
+// Xlib writes a window's UTF-8 name (the one window managers show) only under a character
+// locale that has UTF-8; under the plain C locale a caption with a dash or a Chinese word is
+// never shown. The player's own locale when it has UTF-8, else C.UTF-8; only the character
+// category, so numbers and messages are untouched.
+void UseUtf8Characters() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+    return;
+  }
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+    std::setlocale(LC_CTYPE, "C");
+  }
 }
 
 int RenderDriverIndex(const char* name) {
@@ -141,6 +156,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
     // its library does not complain on X11 and text consoles.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, EnvironmentSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
   }
+  UseUtf8Characters();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error != nullptr) {
       if (EnvironmentSet("SDL_VIDEODRIVER")) {
@@ -172,6 +188,8 @@ SdlBackend::SdlBackend() {
   SDL_StopTextInput();
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
   SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+  const uint32_t wake = SDL_RegisterEvents(1);
+  wakeEvent_ = wake != static_cast<uint32_t>(-1) ? wake : static_cast<uint32_t>(SDL_USEREVENT);
 }
 
 SdlBackend::~SdlBackend() {
@@ -622,6 +640,9 @@ bool SdlBackend::PollEvent(BackendEvent* event) {
       CloseRestingAudio();
       continue;
     }
+    if (in.type == wakeEvent_) {
+      continue;
+    }
     if (Translate(in, event)) {
       return true;
     }
@@ -636,6 +657,12 @@ void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
   }
   // A null event leaves what arrived in the queue for PollEvent.
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX)));
+}
+
+void SdlBackend::WakeWaiter() {
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
 }
 
 uint32_t SdlBackend::Milliseconds() {
