@@ -503,6 +503,18 @@ TEST_F(OnlineGameTest, TheHostTellsOfTheWaitThenThePlay) {
   EXPECT_EQ(join_->Online().Status(), " - online ended: you left the online game");
 }
 
+TEST_F(OnlineGameTest, AHostWithAGlobalIpv6AddressNamesItForTheOtherPlayer) {
+  platform::net::Address six;
+  ASSERT_TRUE(platform::net::ParseIp("2001:db8::5", &six));
+  backend_->FakeNet().SetGlobalIpv6({six});
+  Connect(Nobody, Nobody);
+  EXPECT_EQ(host_->Online().OverIpv6(), "[2001:db8::5]:7345");
+  const std::string& status = host_->Online().Status();
+  EXPECT_EQ(status.substr(status.find(", code ")),
+            ", code " + host_->Online().GetSession().Code() + "; over IPv6: [2001:db8::5]:7345");
+  EXPECT_EQ(join_->Online().OverIpv6(), "") << "only a host is reached";
+}
+
 TEST_F(OnlineGameTest, AnotherVersionOrOtherSettingsAreTurnedAwayBeforeAnyTick) {
   struct Case {
     const char* name;

@@ -394,6 +394,32 @@ class PosixNetwork final : public Network {
 #endif
   }
 
+  std::vector<Address> GlobalIpv6() override {
+    std::vector<Address> found;
+#ifndef __EMSCRIPTEN__  // a page has no interfaces to list
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+      return found;
+    }
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+      if ((entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr == nullptr ||
+          entry->ifa_addr->sa_family != AF_INET6) {
+        continue;
+      }
+      SocketAddress own;
+      own.length = sizeof(sockaddr_in6);
+      std::memcpy(&own.storage, entry->ifa_addr, sizeof(sockaddr_in6));
+      Address address = FromSockaddr(own);
+      address.port = 0;
+      if (IsGlobalIpv6(address) && std::find(found.begin(), found.end(), address) == found.end()) {
+        found.push_back(address);
+      }
+    }
+    freeifaddrs(list);
+#endif
+    return found;
+  }
+
   // The first address the resolver offers, in its order of preference; a numeric address
   // as it is.
   bool LookUp(const std::string& host, Address* address, std::string* error) override {

@@ -193,23 +193,29 @@ TEST(HostAndPort, NumericAddressesReadAndWrittenInTheirOwnSpelling) {
   }
 }
 
-TEST(HostAndPort, OnlyLocalNetworksAddressesAreLocal) {
+TEST(HostAndPort, OnlyLocalNetworksAddressesAreLocalAndOnlyGlobalOnesAreGlobal) {
   struct Case {
     const char* ip;
     bool local;
+    bool globalIpv6;
   };
   const Case cases[] = {
-      {"10.1.2.3", true},     {"172.16.0.1", true},       {"172.31.255.255", true},
-      {"172.32.0.1", false},  {"192.168.1.20", true},     {"169.254.9.9", true},
-      {"127.0.0.1", true},    {"198.51.100.7", false},    {"100.64.0.1", false},
-      {"::1", true},          {"fe80::1", true},          {"fd12:3456::1", true},
-      {"2001:db8::1", false}, {"::ffff:10.0.0.2", false},
+      {"10.1.2.3", true, false},         {"172.16.0.1", true, false},
+      {"172.31.255.255", true, false},   {"172.32.0.1", false, false},
+      {"192.168.1.20", true, false},     {"169.254.9.9", true, false},
+      {"127.0.0.1", true, false},        {"198.51.100.7", false, false},
+      {"100.64.0.1", false, false},      {"::1", true, false},
+      {"fe80::1", true, false},          {"fd12:3456::1", true, false},
+      {"2001:db8::1", false, true},      {"3fff::1", false, true},
+      {"4000::1", false, false},         {"ff02::1", false, false},
+      {"::ffff:10.0.0.2", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ip);
     Address address;
     ASSERT_TRUE(ParseIp(c.ip, &address));
     EXPECT_EQ(IsLocalNetworkAddress(address), c.local);
+    EXPECT_EQ(IsGlobalIpv6(address), c.globalIpv6);
   }
 }
 

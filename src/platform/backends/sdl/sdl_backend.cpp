@@ -2,12 +2,10 @@
 #include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <langinfo.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -22,19 +20,6 @@ constexpr uint32_t kGlRenderer = 0x1F01;  // GL_RENDERER
 bool EnvironmentSet(const char* name) {
   const char* value = SDL_getenv(name);
   return value != nullptr && value[0] != '\0';
-}
-
-// Xlib writes a window's UTF-8 name (the one window managers show) only under a character
-// locale that has UTF-8; under the plain C locale a caption with a dash or a Chinese word is
-// never shown. The player's own locale when it has UTF-8, else C.UTF-8; only the character
-// category, so numbers and messages are untouched.
-void UseUtf8Characters() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-    return;
-  }
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-    std::setlocale(LC_CTYPE, "C");
-  }
 }
 
 int RenderDriverIndex(const char* name) {
@@ -156,7 +141,6 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
     // its library does not complain on X11 and text consoles.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, EnvironmentSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
   }
-  UseUtf8Characters();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error != nullptr) {
       if (EnvironmentSet("SDL_VIDEODRIVER")) {
@@ -355,6 +339,7 @@ void SdlBackend::ShowNativeWindow(NativeWindowId id, NativeShow how) {
 void SdlBackend::SetNativeWindowTitle(NativeWindowId id, const std::string& utf8) {
   if (Window* window = Find(id)) {
     SDL_SetWindowTitle(window->sdl, utf8.c_str());
+    X11SetUtf8Name(window->sdl, utf8);
   }
 }
 
