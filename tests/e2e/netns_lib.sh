@@ -93,8 +93,13 @@ nsx() {
 # kept for the clean-up and in $spawned (the command's own: ip execs it), its standard output
 # in OUT and its errors in ERR.
 netns_spawn() {
-  local out=$1 err=$2 ns=$netns_tag-$3
+  local out=$1 err=$2 ns=$netns_tag-$3 file
   shift 3
+  # What an earlier run left there must not be read as this one's before the spawned process
+  # has opened them (the work folder may outlive a run).
+  for file in "$out" "$err"; do
+    [ -f "$file" ] && rm -f "$file"
+  done
   ip netns exec "$ns" "$@" >"$out" 2>"$err" &
   spawned=$!
   netns_pids+=("$spawned")

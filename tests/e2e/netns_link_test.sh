@@ -72,6 +72,8 @@ make_link() {
 play_link() {  # INDEX NAME: writes NAME-host.txt, NAME-join.txt and NAME.status
   local i=$1 name=$2
   local host_status=0 join_status=0 code
+  # An earlier run's line, with its code, must not be taken for this host's.
+  rm -f "$work/$name-host.err"
   ip netns exec "$netns_tag-h$i" timeout 90 "$runner" --host --script "$work/host.txt" \
     "${trace[@]}" >"$work/$name-host.txt" 2>"$work/$name-host.err" &
   local host=$!
