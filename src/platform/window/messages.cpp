@@ -511,14 +511,24 @@ HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*) {
   return gEvents.back().get();
 }
 
+namespace {
+
+// False for a handle that is no event.
+bool MarkEvent(HANDLE handle, bool set) {
+  const std::lock_guard lock(gEventsMutex);
+  EventObject* event = FindEvent(handle);
+  if (event == nullptr) {
+    return false;
+  }
+  event->set = set;
+  return true;
+}
+
+}  // namespace
+
 BOOL SetEvent(HANDLE handle) {
-  {
-    const std::lock_guard lock(gEventsMutex);
-    EventObject* event = FindEvent(handle);
-    if (event == nullptr) {
-      return FALSE;
-    }
-    event->set = true;
+  if (!MarkEvent(handle, true)) {
+    return FALSE;
   }
   if (HasBackend()) {
     CurrentBackend().WakeWaiter();
@@ -527,13 +537,7 @@ BOOL SetEvent(HANDLE handle) {
 }
 
 BOOL ResetEvent(HANDLE handle) {
-  const std::lock_guard lock(gEventsMutex);
-  EventObject* event = FindEvent(handle);
-  if (event == nullptr) {
-    return FALSE;
-  }
-  event->set = false;
-  return TRUE;
+  return MarkEvent(handle, false) ? TRUE : FALSE;
 }
 
 BOOL CloseHandle(HANDLE handle) {
