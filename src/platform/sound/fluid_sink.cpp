@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +138,25 @@ void DecodeSamplesOnThisThread() {
     setThreads(1);  // for the regions this thread starts
   }
   dlclose(openMp);  // only drops the reference NOLOAD took
+}
+
+// Our own font is read whole at load, its samples decoded into the synthesizer's memory; its
+// bytes in the program's file are not read again, so their pages go back to the system (a
+// hint: a later load reads them from the file again).
+void ReleaseOwnFontPages() {
+  HRSRC found = FindResourceA(nullptr, kOwnSoundFontName, kOwnSoundFontType);
+  const void* bytes = found != nullptr ? LockResource(LoadResource(nullptr, found)) : nullptr;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (bytes == nullptr || page <= 0) {
+    return;
+  }
+  const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes) + mask) & ~mask;
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(bytes) + SizeofResource(nullptr, found)) & ~mask;
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+  }
 }
 
 double GainFor(const char* soundFontPath) {
@@ -321,6 +342,9 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return nullptr;
+  }
+  if (soundFontPath == nullptr) {
+    ReleaseOwnFontPages();
   }
   auto sink = std::make_unique<FluidSink>(settings, synth);
   sink->SetInitialRate(rate, synthRate);
