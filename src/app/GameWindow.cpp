@@ -257,6 +257,7 @@ bool GameWindow::OpenOnline() {
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
+  online_->WakeOnArrival();  // else it looks at the network on a clock
   // A recording keeps the ticks both copies agree on, in order: an ordinary replay.
   if (recorder_ != nullptr) {
     online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
@@ -572,6 +573,10 @@ bool GameWindow::OnIdle() {
     RunReplayCommands();
   }
   return true;
+}
+
+HANDLE GameWindow::IdleWakeEvent() {
+  return online_ != nullptr ? online_->RestUntilArrival() : nullptr;
 }
 
 std::optional<uint32_t> GameWindow::NextIdleDue() {

@@ -76,6 +76,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   // The frame tick: one game step once the frame interval has passed since the last one began.
   bool OnIdle() override;
   std::optional<uint32_t> NextIdleDue() override;
+  HANDLE IdleWakeEvent() override;
 
   void SetPause(bool paused);
   void CheckSpeedItem(uint32_t id);

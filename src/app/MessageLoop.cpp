@@ -10,10 +10,12 @@ namespace {
 Window* gIdleTarget = nullptr;
 IdleSchedule* gIdleSchedule = nullptr;
 
-// Lets the processor rest until a message is waiting or `timeoutMs` has passed.
-void Rest(DWORD timeoutMs) {
-  platform::MsgWaitForMultipleObjects(0, nullptr, platform::FALSE, timeoutMs,
-                                      platform::QS_ALLINPUT);
+// Lets the processor rest until a message is waiting, `wake` (when there is one) is set, or
+// `timeoutMs` has passed.
+void Rest(DWORD timeoutMs, HANDLE wake = nullptr) {
+  const DWORD count = wake != nullptr ? 1 : 0;
+  platform::MsgWaitForMultipleObjects(count, count != 0 ? &wake : nullptr, platform::FALSE,
+                                      timeoutMs, platform::QS_ALLINPUT);
 }
 
 // After an idle call that ran no frame: rest until the next one is due, or until a message
@@ -24,13 +26,14 @@ void RestUntilDue() {
     return;
   }
   const std::optional<uint32_t> due = gIdleSchedule->NextIdleDue();
+  const HANDLE wake = gIdleSchedule->IdleWakeEvent();
   if (!due) {
-    Rest(platform::INFINITE);
+    Rest(platform::INFINITE, wake);
     return;
   }
   const int32_t left = static_cast<int32_t>(*due - platform::timeGetTime());
   if (left > 0) {
-    Rest(static_cast<DWORD>(left));
+    Rest(static_cast<DWORD>(left), wake);
   }
 }
 

@@ -17,6 +17,9 @@ class IdleSchedule {
   // The clock reading (timeGetTime) from which the next idle call has work, or none when only
   // a message can give it any.
   virtual std::optional<uint32_t> NextIdleDue() = 0;
+  // Asked as the loop rests: an event that gives the next idle call work before then (a packet
+  // has come), or null.
+  virtual HANDLE IdleWakeEvent() { return nullptr; }
 
  protected:
   ~IdleSchedule() = default;

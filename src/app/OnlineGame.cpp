@@ -6,6 +6,7 @@
 #include "audio/WaveSound.h"
 #include "input/InputDevice.h"
 #include "platform/net/network.h"
+#include "platform/window/messages.h"
 
 namespace pv {
 namespace {
@@ -43,11 +44,44 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
 
 OnlineGame::~OnlineGame() {
   controller_->SetEffectLog(nullptr);
+  session_.reset();  // its socket stops setting the event first
+  if (arrival_ != nullptr) {
+    platform::CloseHandle(arrival_);
+  }
+}
+
+bool OnlineGame::WakeOnArrival() {
+  if (arrival_ != nullptr) {
+    return true;
+  }
+  const platform::HANDLE event =
+      platform::CreateEventA(nullptr, platform::FALSE, platform::FALSE, nullptr);
+  if (event == nullptr) {
+    return false;
+  }
+  if (!session_->SignalWhenReadable(event)) {
+    platform::CloseHandle(event);
+    return false;
+  }
+  arrival_ = event;
+  return true;
+}
+
+platform::HANDLE OnlineGame::RestUntilArrival() {
+  const bool awaited = !Ended() && (!started_ || waiting_);
+  if (arrival_ == nullptr || !awaited || !session_->SignalWhenReadable(arrival_)) {
+    return nullptr;
+  }
+  return arrival_;
 }
 
 bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
-  session_->Poll(now);
+  if (arrival_ != nullptr) {
+    platform::ResetEvent(arrival_);  // what set it is read now
+  }
+  session_->Receive(now);
   if (!Playing()) {
+    session_->DoTimedWork(now);
     Confirm(session_->LocalTicks());
     UpdateStatus(now);
     return false;
@@ -79,6 +113,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
       ++waitingFrames_;
     }
   }
+  session_->DoTimedWork(now);
   if (rolledBack && !ticked) {
     draw_(false);
   }
@@ -99,14 +134,29 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   if (Ended()) {
     return now + kPollAfterEndMs;
   }
-  if (!started_) {
-    return now + kPollMs;
-  }
-  // A copy waiting for the other's input has nothing due before the next look at the network:
-  // the tick it waits for is already past.
+  // Readings compared from now, so that a clock that wraps still gives the sooner.
+  uint32_t due = now + (arrival_ != nullptr ? kLookMs : kPollMs);
+  const auto bringForward = [now, &due](uint32_t at) {
+    const int32_t until = static_cast<int32_t>(at - now);
+    if (until >= 0 && until < static_cast<int32_t>(due - now)) {
+      due = at;
+    }
+  };
+  // A copy waiting for the other's input has nothing due for the tick it waits for: that is
+  // already past, and only a packet can let it run.
   const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
-  const int32_t untilTick = static_cast<int32_t>(tickDue - now);
-  return untilTick >= 0 && untilTick < static_cast<int32_t>(kPollMs) ? tickDue : now + kPollMs;
+  const bool tickAhead = started_ && static_cast<int32_t>(tickDue - now) >= 0;
+  if (arrival_ != nullptr) {
+    if (const std::optional<uint32_t> poll = session_->NextPollDue(now)) {
+      if (!tickAhead || static_cast<int32_t>(tickDue - *poll) > kFoldIntoTickMs) {
+        bringForward(*poll);
+      }
+    }
+  }
+  if (tickAhead) {
+    bringForward(tickDue);
+  }
+  return due;
 }
 
 void OnlineGame::Quit() {

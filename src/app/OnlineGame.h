@@ -36,8 +36,14 @@ class OnlineGame {
   // Snapshots kept: the state before each of the last kRollbackLimit ticks, and one more. Only
   // a tick whose other input is still unknown keeps one: no rollback can go back to another.
   static constexpr uint32_t kRing = net::Session::kRollbackLimit + 1;
-  // How often the frame loop looks at the network between ticks.
+  // How often the frame loop looks at the network between ticks, when nothing wakes it as a
+  // packet comes; when something does, how often it looks all the same (the caption's figures
+  // and the router's answer change while nothing comes).
   static constexpr uint32_t kPollMs = 4;
+  static constexpr uint32_t kLookMs = 50;
+  // The session's own work due this little before the next tick waits for it: the tick's
+  // packet says all a resend would.
+  static constexpr int32_t kFoldIntoTickMs = 20;
   static constexpr uint32_t kPollAfterEndMs = 50;
   // A copy that runs further ahead of what it has of the other's input than the other does
   // (by this many ticks: one cannot be halved) holds one tick back, then runs at least
@@ -72,8 +78,16 @@ class OnlineGame {
   // snapshot, or null when the game itself stands there at the moment of the call.
   using ConfirmedFn = std::function<void(uint32_t ticks, const GameSnapshot* saved)>;
   void WatchConfirmed(ConfirmedFn watcher) { watcher_ = std::move(watcher); }
-  // When the next Frame has work: the next tick, or the next look at the network.
+  // When the next Frame has work: the next tick, the session's next packet of its own, or the
+  // next look at the network.
   uint32_t NextDue(uint32_t now) const;
+  // Makes an event that a packet sets, for the frame loop to rest on when only a packet can
+  // let the game go on; from then on NextDue counts on it and looks at the network less often.
+  // False where the network cannot tell: NextDue goes on looking every kPollMs.
+  bool WakeOnArrival();
+  // The event to rest on now, asked to be set by the next packet; null when no packet is
+  // awaited. Between ticks none is: what comes is read at the next tick, as of when it came.
+  platform::HANDLE RestUntilArrival();
   // This copy leaves; the other hears of it.
   void Quit();
 
@@ -133,6 +147,7 @@ class OnlineGame {
   std::string WaitingText(uint32_t now) const;
 
   std::unique_ptr<net::Session> session_;
+  platform::HANDLE arrival_ = nullptr;  // set by the session's socket as a packet comes
   GameController* controller_;
   DrawFn draw_;
   std::array<Slot, kRing> ring_;

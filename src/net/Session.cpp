@@ -97,7 +97,13 @@ Session::Session(Role role, std::unique_ptr<platform::net::DatagramSocket> socke
 // ---- Receiving
 
 void Session::Poll(uint32_t now) {
+  Receive(now);
+  DoTimedWork(now);
+}
+
+void Session::Receive(uint32_t now) {
   prompt_ = hasPolled_ && now - lastPollAt_ <= kPromptPollMs;
+  const uint32_t lastPollAtBefore = hasPolled_ ? lastPollAt_ : now;
   hasPolled_ = true;
   lastPollAt_ = now;
   uint8_t buffer[kMaxPacketBytes];
@@ -105,8 +111,14 @@ void Session::Poll(uint32_t now) {
   size_t size = 0;
   for (int32_t i = 0;
        i < kMaxReceivesPerPoll && socket_->ReceiveFrom(&from, buffer, sizeof buffer, &size); ++i) {
-    Handle(from, buffer, size, now);
+    // What came is handled as of when it came, so the round trip leaves out the time it
+    // waited unread; never before the last look, which has been dealt with.
+    const uint32_t waited = std::min(socket_->LastWaitedMs(), now - lastPollAtBefore);
+    Handle(from, buffer, size, now - waited);
   }
+}
+
+void Session::DoTimedWork(uint32_t now) {
   if (state_ == SessionState::Joining) {
     if (now - startedAt_ >= kNoAnswerMs) {
       End(EndReason::NoAnswer, "no answer from " + platform::net::FormatAddress(peer_) + " in " +
@@ -126,6 +138,26 @@ void Session::Poll(uint32_t now) {
       }
     }
   }
+}
+
+std::optional<uint32_t> Session::NextPollDue(uint32_t now) const {
+  // The sooner of two readings, compared from now so that a clock that wraps between them
+  // still gives the right one; a time already past is now.
+  const auto sooner = [now](uint32_t a, uint32_t b) {
+    const int32_t untilA = std::max(static_cast<int32_t>(a - now), 0);
+    const int32_t untilB = std::max(static_cast<int32_t>(b - now), 0);
+    return now + static_cast<uint32_t>(std::min(untilA, untilB));
+  };
+  if (state_ == SessionState::Joining) {
+    return sooner(lastHelloAt_ + kHelloEveryMs, startedAt_ + kNoAnswerMs);
+  }
+  if (state_ == SessionState::Playing) {
+    const bool silent = now - lastHeardAt_ >= kSilentAfterMs;
+    const uint32_t resendAt = lastSentAt_ + (silent ? kSilentResendMs : kResendMs);
+    // Going silent slows the resends down, which never brings one sooner.
+    return sooner(resendAt, lastHeardAt_ + kSilenceMs);
+  }
+  return std::nullopt;
 }
 
 void Session::Handle(const Address& from, const uint8_t* bytes, size_t size, uint32_t now) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,7 +117,18 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // Reads what came, then does what is due: a hello, a resend, the end of a wait.
   void Poll(uint32_t now);
+  // The two halves of Poll, for a caller that sends its own input between them: a tick's packet
+  // makes a resend due at the same moment needless.
+  void Receive(uint32_t now);
+  void DoTimedWork(uint32_t now);
+  // When Poll next has work beside reading what came: a hello, a resend, the end of a wait;
+  // none while a host waits for its player or once the game has ended.
+  std::optional<uint32_t> NextPollDue(uint32_t now) const;
+  // Sets `event` when a datagram has come; false where the socket cannot. The event must
+  // outlive the session.
+  bool SignalWhenReadable(platform::HANDLE event) { return socket_->SignalWhenReadable(event); }
 
   // ---- Ticks
   // The next tick may run now: playing, and fewer than kRollbackLimit ticks ahead of the last

@@ -187,6 +187,9 @@ class Backend {
   // timeoutMs milliseconds (kWaitForever: only for an event).
   virtual bool PollEvent(BackendEvent* event) = 0;
   virtual void WaitForEvent(uint32_t timeoutMs) = 0;
+  // Ends a WaitForEvent under way, or the next one, at once; callable from any thread. A
+  // backend whose waits never block (the headless one moves its clock instead) does nothing.
+  virtual void WakeWaiter() {}
 
   // The millisecond clock (wraps at 2^32) and sleeping.
   virtual uint32_t Milliseconds() = 0;

@@ -10,6 +10,7 @@
 namespace pv {
 
 using platform::DWORD;
+using platform::HANDLE;
 using platform::HCURSOR;
 using platform::HDC;
 using platform::HINSTANCE;

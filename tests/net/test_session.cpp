@@ -318,6 +318,26 @@ TEST_F(Online, TheRoundTripLeavesOutTheTimeAPacketWaitedUnread) {
   EXPECT_LE(most[1], 64u);
 }
 
+TEST_F(Online, TheRoundTripLeavesOutTheTimeAPacketWaitedToBeRead) {
+  // 30 ms each way; the host reads only as its ticks come, every 40 ms, so what comes waits up
+  // to that long unread (the figure was 73 ms so). The socket's stamp says how long.
+  network_.SetConditions(platform::net::LinkConditions{30, 0, 0, 0, 1});
+  Open();
+  uint32_t most = 0;
+  for (uint32_t ms = 0; ms < 6000; ++ms) {
+    network_.Advance(1);
+    if (ms % 40 == 0) {
+      hostGame_->Frame(network_.Now());
+    }
+    joinGame_->Frame(network_.Now());
+    if (ms >= 1000) {
+      most = std::max(most, host_->RoundTripMs());
+    }
+  }
+  EXPECT_GE(host_->RoundTripMs(), 58u);
+  EXPECT_LE(most, 64u);
+}
+
 TEST_F(Online, EachCopyLearnsTheOthersLeadFromItsPackets) {
   // The host starts at its welcome, the joiner 100 ms later when it arrives: the host predicts
   // for that start and the delay, the joiner for the delay alone (these copies never hold).
@@ -470,7 +490,9 @@ TEST_F(Online, TwentySecondsOfSilenceEndTheGame) {
     }
   }
   EXPECT_GT(host_->LocalTicks(), 0u);
-  EXPECT_EQ(network_.Now() - lastHeard, Session::kSilenceMs);
+  // Counted from when the last packet came, which the host read up to a millisecond later.
+  EXPECT_LE(network_.Now() - lastHeard, Session::kSilenceMs);
+  EXPECT_GE(network_.Now() - lastHeard, Session::kSilenceMs - 1);
   EXPECT_EQ(host_->GetEndReason(), EndReason::Silence);
   EXPECT_EQ(host_->EndLine(), "nothing from the other player for 20 s");
 }

@@ -84,6 +84,7 @@ class SimulatedLinkSocket final : public DatagramSocket {
 
   bool SendTo(const Address& to, const uint8_t* data, size_t size) override;
   bool ReceiveFrom(Address* from, uint8_t* buffer, size_t capacity, size_t* size) override;
+  uint32_t LastWaitedMs() const override { return inner_->LastWaitedMs(); }
   Address LocalAddress() const override { return inner_->LocalAddress(); }
 
   const DelayLine& Line() const { return line_; }

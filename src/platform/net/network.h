@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wintypes.h"
+
 namespace platform::net {
 
 // The game's UDP port, where a host waits when no other is given.
@@ -61,6 +63,16 @@ class DatagramSocket {
   virtual bool ReceiveFrom(Address* from, uint8_t* buffer, size_t capacity, size_t* size) = 0;
   // The address the socket is bound to (its port is the one chosen for port 0).
   virtual Address LocalAddress() const = 0;
+  // How long the datagram ReceiveFrom took last had waited at this socket before it was read;
+  // 0 where that is not known.
+  virtual uint32_t LastWaitedMs() const { return 0; }
+  // Sets `event` (CreateEventA) once, as soon as a datagram is waiting (at once when one is
+  // already): the game thread can rest until one comes instead of looking on a clock. Asked
+  // again for the next. False where this socket cannot. The event must outlive the socket.
+  virtual bool SignalWhenReadable(HANDLE event) {
+    (void)event;
+    return false;
+  }
 };
 
 // What a home router answered when asked to forward a UDP port here.

@@ -2,19 +2,28 @@
 #include "platform/net/posix_network.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/net/router.h"
+#include "platform/window/messages.h"
 
 namespace platform::net {
 namespace {
@@ -78,10 +87,107 @@ Address FromSockaddr(const SocketAddress& in) {
   return out;
 }
 
+// Watches a socket on a thread of its own and sets an event when a datagram is waiting, once
+// for each time it is asked: a datagram left unread sets it once instead of spinning, and
+// nothing wakes anybody while nobody waits.
+class ReadableWatch {
+ public:
+  ReadableWatch(int fd, HANDLE event) : fd_(fd), event_(event) {}
+  ~ReadableWatch() { Stop(); }
+  ReadableWatch(const ReadableWatch&) = delete;
+  ReadableWatch& operator=(const ReadableWatch&) = delete;
+
+  HANDLE Event() const { return event_; }
+
+  bool Start() {
+    if (pipe2(stop_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      stop_[0] = stop_[1] = -1;
+      return false;
+    }
+    thread_ = std::thread(&ReadableWatch::Run, this);
+    return true;
+  }
+
+  // The reader rests until a datagram comes.
+  void Arm() {
+    const std::lock_guard lock(mutex_);
+    if (!armed_) {
+      armed_ = true;
+      asked_.notify_one();
+    }
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        asked_.wait(lock, [this] { return armed_ || stopping_; });
+        if (stopping_) {
+          return;
+        }
+      }
+      pollfd watched[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return;  // the reader falls back on its clock
+      }
+      if (watched[1].revents != 0) {
+        return;
+      }
+      if (watched[0].revents != 0) {
+        {
+          const std::lock_guard lock(mutex_);
+          armed_ = false;
+        }
+        SetEvent(event_);
+      }
+    }
+  }
+
+  void Stop() {
+    if (stop_[1] < 0) {
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    asked_.notify_one();
+    const char stop = 0;
+    while (write(stop_[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+    close(stop_[0]);
+    close(stop_[1]);
+    stop_[0] = stop_[1] = -1;
+  }
+
+  int fd_;
+  HANDLE event_;
+  int stop_[2] = {-1, -1};  // a pipe: a byte in it ends the watch's poll
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  bool armed_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 class PosixSocket final : public DatagramSocket {
  public:
-  PosixSocket(int fd, int family) : fd_(fd), family_(family) {}
-  ~PosixSocket() override { close(fd_); }
+  PosixSocket(int fd, int family) : fd_(fd), family_(family) {
+#ifdef SO_TIMESTAMPNS
+    // The kernel stamps each datagram as it comes, so the time it waited unread is known.
+    const int on = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+#endif
+  }
+  ~PosixSocket() override {
+    watch_.reset();  // before the socket it polls is closed
+    close(fd_);
+  }
   PosixSocket(const PosixSocket&) = delete;
   PosixSocket& operator=(const PosixSocket&) = delete;
 
@@ -100,14 +206,23 @@ class PosixSocket final : public DatagramSocket {
   bool ReceiveFrom(Address* from, uint8_t* buffer, size_t capacity, size_t* size) override {
     for (;;) {
       SocketAddress address;
-      address.length = sizeof address.storage;
+      iovec part{buffer, capacity};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+      msghdr message{};
+      message.msg_name = address.Get();
+      message.msg_namelen = sizeof address.storage;
+      message.msg_iov = &part;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
       // MSG_TRUNC: the true size of a datagram longer than the buffer, so it can be refused
       // as oversized rather than read as a shorter one.
-      const ssize_t got =
-          recvfrom(fd_, buffer, capacity, MSG_DONTWAIT | MSG_TRUNC, address.Get(), &address.length);
+      const ssize_t got = recvmsg(fd_, &message, MSG_DONTWAIT | MSG_TRUNC);
       if (got >= 0) {
+        address.length = message.msg_namelen;
         *from = FromSockaddr(address);
         *size = static_cast<size_t>(got);
+        lastWaitedMs_ = WaitedMs(message);
         return true;
       }
       if (errno == EINTR) {
@@ -130,14 +245,62 @@ class PosixSocket final : public DatagramSocket {
     return FromSockaddr(address);
   }
 
+  uint32_t LastWaitedMs() const override {
+    return lastWaitedMs_;
+  }
+
+  bool SignalWhenReadable(HANDLE event) override {
+    if (event == nullptr || (watch_ != nullptr && watch_->Event() != event)) {
+      return false;
+    }
+    if (watch_ == nullptr) {
+      auto watch = std::make_unique<ReadableWatch>(fd_, event);
+      if (!watch->Start()) {
+        return false;
+      }
+      watch_ = std::move(watch);
+    }
+    watch_->Arm();
+    return true;
+  }
+
   bool EnableBroadcast() {
     const int on = 1;
     return family_ == AF_INET && setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
   }
 
  private:
+  // How long ago the kernel took in the datagram `message` holds, by its stamp; 0 without one.
+  static uint32_t WaitedMs(msghdr& message) {
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
+         part = CMSG_NXTHDR(&message, part)) {
+#ifdef SO_TIMESTAMPNS
+      if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SO_TIMESTAMPNS &&
+          part->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+        timespec stamp;
+        std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t waitedNs = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000000000 +
+                                 (now.tv_nsec - stamp.tv_nsec);
+        // The stamp is on the wall clock, which may be set back or forward meanwhile: a wait
+        // that cannot be is none.
+        if (waitedNs < 0 || waitedNs > kLongestWaitNs) {
+          return 0;
+        }
+        return static_cast<uint32_t>(waitedNs / 1000000);
+      }
+#endif
+    }
+    return 0;
+  }
+
+  static constexpr int64_t kLongestWaitNs = 10'000'000'000;
+
   int fd_;
   int family_;
+  uint32_t lastWaitedMs_ = 0;
+  std::unique_ptr<ReadableWatch> watch_;
 };
 
 // An IPv6 socket that also takes IPv4 (IPV6_V6ONLY off), so one port serves both; -1 where

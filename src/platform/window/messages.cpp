@@ -4,7 +4,10 @@
 #include "platform/window/messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <memory>
+#include <mutex>
 
 #include "platform/backend.h"
 #include "platform/window/window_system.h"
@@ -461,16 +464,110 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcedure(window, message, wParam, lParam);
 }
 
+// ---- Events ---------------------------------------------------------------------------------
+
+namespace {
+
+struct EventObject {
+  std::atomic<bool> set{false};
+  bool manualReset = false;
+};
+
+// The live events. Other threads set them, so a handle is looked up under the lock and an
+// event is freed only once no setter can still hold it.
+std::mutex gEventsMutex;
+std::vector<std::unique_ptr<EventObject>> gEvents;
+
+EventObject* FindEvent(HANDLE handle) {
+  for (const std::unique_ptr<EventObject>& event : gEvents) {
+    if (event.get() == handle) {
+      return event.get();
+    }
+  }
+  return nullptr;
+}
+
+enum class Signal { Set, Clear, NoEvent };
+
+// Whether the event is set, clearing an auto-reset one that is.
+Signal TakeSignal(HANDLE handle) {
+  const std::lock_guard lock(gEventsMutex);
+  EventObject* event = FindEvent(handle);
+  if (event == nullptr) {
+    return Signal::NoEvent;
+  }
+  const bool set = event->manualReset ? event->set.load() : event->set.exchange(false);
+  return set ? Signal::Set : Signal::Clear;
+}
+
+}  // namespace
+
+HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*) {
+  auto event = std::make_unique<EventObject>();
+  event->manualReset = manualReset != FALSE;
+  event->set = initialState != FALSE;
+  const std::lock_guard lock(gEventsMutex);
+  gEvents.push_back(std::move(event));
+  return gEvents.back().get();
+}
+
+BOOL SetEvent(HANDLE handle) {
+  {
+    const std::lock_guard lock(gEventsMutex);
+    EventObject* event = FindEvent(handle);
+    if (event == nullptr) {
+      return FALSE;
+    }
+    event->set = true;
+  }
+  if (HasBackend()) {
+    CurrentBackend().WakeWaiter();
+  }
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE handle) {
+  const std::lock_guard lock(gEventsMutex);
+  EventObject* event = FindEvent(handle);
+  if (event == nullptr) {
+    return FALSE;
+  }
+  event->set = false;
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  const std::lock_guard lock(gEventsMutex);
+  const auto found = std::find_if(gEvents.begin(), gEvents.end(),
+                                  [handle](const auto& event) { return event.get() == handle; });
+  if (found == gEvents.end()) {
+    return FALSE;
+  }
+  gEvents.erase(found);
+  return TRUE;
+}
+
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL, DWORD timeoutMs, DWORD) {
-  if (count != 0 || handles != nullptr) {
-    return WAIT_FAILED;  // the game waits on messages only
+  if (count > MAXIMUM_WAIT_OBJECTS || (count != 0 && handles == nullptr)) {
+    return WAIT_FAILED;
   }
   Backend& backend = CurrentBackend();
   const DWORD start = backend.Milliseconds();
   MSG msg;
   for (;;) {
     if (FindMessage(&msg, nullptr, 0, 0, false)) {
-      return WAIT_OBJECT_0;
+      return WAIT_OBJECT_0 + count;
+    }
+    // Looked at after the backend's queue was read: a wake that came since is still queued
+    // there, so the wait below ends at once.
+    for (DWORD i = 0; i < count; ++i) {
+      const Signal signal = TakeSignal(handles[i]);
+      if (signal == Signal::NoEvent) {
+        return WAIT_FAILED;
+      }
+      if (signal == Signal::Set) {
+        return WAIT_OBJECT_0 + i;
+      }
     }
     uint32_t wait = kWaitForever;
     if (timeoutMs != INFINITE) {

@@ -127,14 +127,29 @@ void PostQuitMessage(int exitCode);
 // procedure (re-entrant). 0 for a window that does not exist.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The resting wait: with no handles (count 0, handles nullptr), returns WAIT_OBJECT_0 as soon
-// as a message is waiting (input, posted, paint, a due timer, quit) and WAIT_TIMEOUT when
-// timeoutMs passed without one. INFINITE waits for a message only.
+// ---- Events and the resting wait ------------------------------------------------------------
+
+// An event another thread sets to end the game thread's rest: a socket with a datagram waiting
+// sets one. Auto-reset unless `manualReset`: the wait that returns for it clears it. Null when
+// no event can be made. Only the game thread creates, resets and closes events; any thread
+// sets them.
+HANDLE CreateEventA(void* attributes, BOOL manualReset, BOOL initialState, const char* name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+// Events are the only objects closed this way; FALSE for anything else.
+BOOL CloseHandle(HANDLE object);
+
+// The resting wait. Returns WAIT_OBJECT_0 + count as soon as a message is waiting (input,
+// posted, paint, a due timer, quit), else WAIT_OBJECT_0 + i as soon as `handles[i]` is set (the
+// lowest such i; an auto-reset event is cleared), and WAIT_TIMEOUT when timeoutMs passed without
+// either. INFINITE waits without a limit. WAIT_FAILED for a handle that is no event, or more
+// than MAXIMUM_WAIT_OBJECTS of them; `waitAll` is not supported.
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_TIMEOUT = 258;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 inline constexpr DWORD QS_ALLINPUT = 0x04FF;
+inline constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
                                 DWORD wakeMask);
 

@@ -7,6 +7,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/window/messages.h"
+
 namespace platform::headless {
 
 // Shared by the network and its sockets, so a socket that outlives the network stays safe.
@@ -16,6 +18,7 @@ struct FakeNetwork::State {
   net::DelayLine line;
   Rule rule;
   std::map<uint16_t, std::deque<net::Datagram>> inboxes;  // by bound port
+  std::map<uint16_t, HANDLE> watched;  // by bound port: set by the next datagram to arrive
   uint16_t nextEphemeral = 49152;
   uint64_t sent = 0;
   uint64_t delivered = 0;
@@ -42,6 +45,15 @@ struct FakeNetwork::State {
     }
     ++delivered;
     inbox->second.push_back(std::move(datagram));
+    Signal(inbox->first);
+  }
+
+  void Signal(uint16_t port) {
+    const auto watch = watched.find(port);
+    if (watch != watched.end()) {
+      SetEvent(watch->second);
+      watched.erase(watch);
+    }
   }
 
   void Pump() {
@@ -77,7 +89,10 @@ class FakeSocket final : public net::DatagramSocket {
  public:
   FakeSocket(std::shared_ptr<FakeNetwork::State> state, uint16_t port)
       : state_(std::move(state)), port_(port) {}
-  ~FakeSocket() override { state_->inboxes.erase(port_); }
+  ~FakeSocket() override {
+    state_->inboxes.erase(port_);
+    state_->watched.erase(port_);
+  }
   FakeSocket(const FakeSocket&) = delete;
   FakeSocket& operator=(const FakeSocket&) = delete;
 
@@ -94,6 +109,9 @@ class FakeSocket final : public net::DatagramSocket {
       return false;
     }
     const net::Datagram& datagram = inbox.front();
+    // The time it waited since it came, as the kernel's stamp tells a real socket.
+    lastWaitedMs_ = static_cast<uint32_t>(
+        std::max<int32_t>(static_cast<int32_t>(state_->Now() - datagram.due), 0));
     *from = datagram.from;
     *size = datagram.bytes.size();
     if (!datagram.bytes.empty()) {
@@ -105,9 +123,26 @@ class FakeSocket final : public net::DatagramSocket {
 
   net::Address LocalAddress() const override { return net::Address{net::kLoopback, port_}; }
 
+  uint32_t LastWaitedMs() const override { return lastWaitedMs_; }
+
+  // Datagrams arrive as the clock is read by a send or a receive: one that arrives then, or one
+  // already waiting now, sets the event.
+  bool SignalWhenReadable(HANDLE event) override {
+    if (event == nullptr) {
+      return false;
+    }
+    state_->watched[port_] = event;
+    state_->Pump();
+    if (!state_->inboxes[port_].empty()) {
+      state_->Signal(port_);
+    }
+    return true;
+  }
+
  private:
   std::shared_ptr<FakeNetwork::State> state_;
   uint16_t port_;
+  uint32_t lastWaitedMs_ = 0;
 };
 
 }  // namespace

@@ -179,6 +179,8 @@ SdlBackend::SdlBackend() {
   SDL_StopTextInput();
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
   SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+  const uint32_t wake = SDL_RegisterEvents(1);
+  wakeEvent_ = wake != static_cast<uint32_t>(-1) ? wake : static_cast<uint32_t>(SDL_USEREVENT);
 }
 
 SdlBackend::~SdlBackend() {
@@ -630,6 +632,9 @@ bool SdlBackend::PollEvent(BackendEvent* event) {
       CloseRestingAudio();
       continue;
     }
+    if (in.type == wakeEvent_) {
+      continue;
+    }
     if (Translate(in, event)) {
       return true;
     }
@@ -644,6 +649,12 @@ void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
   }
   // A null event leaves what arrived in the queue for PollEvent.
   SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX)));
+}
+
+void SdlBackend::WakeWaiter() {
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
 }
 
 uint32_t SdlBackend::Milliseconds() {

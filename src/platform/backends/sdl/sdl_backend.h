@@ -65,6 +65,7 @@ class SdlBackend final : public Backend {
 
   bool PollEvent(BackendEvent* event) override;
   void WaitForEvent(uint32_t timeoutMs) override;
+  void WakeWaiter() override;
 
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
@@ -136,6 +137,8 @@ class SdlBackend final : public Backend {
   std::atomic<bool> audioRestPending_{false};
   bool audioClosedToRest_ = false;
   uint32_t restEvent_ = 0;
+  // Pushed from any thread to end the event wait; it carries nothing.
+  uint32_t wakeEvent_ = 0;
   AudioCallback audioCallback_ = nullptr;
   void* audioUser_ = nullptr;
   int32_t audioChannels_ = 2;

@@ -61,6 +61,7 @@ class WebBackend final : public Backend {
 
   bool PollEvent(BackendEvent* event) override;
   void WaitForEvent(uint32_t timeoutMs) override;
+  void WakeWaiter() override;
 
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
@@ -108,6 +109,7 @@ class WebBackend final : public Backend {
 
   std::mutex mutex_;  // the windows and the event queue: the page's thread reads both
   std::condition_variable arrived_;
+  bool woken_ = false;  // WakeWaiter came: the next wait ends at once
   std::deque<BackendEvent> events_;
   std::map<NativeWindowId, Window> windows_;
   std::vector<NativeWindowId> order_;  // bottom first
@@ -622,12 +624,21 @@ bool WebBackend::PollEvent(BackendEvent* event) {
 
 void WebBackend::WaitForEvent(uint32_t timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
+  const auto ready = [this] { return !events_.empty() || woken_; };
   if (timeoutMs == kWaitForever) {
-    arrived_.wait(lock, [this] { return !events_.empty(); });
-    return;
+    arrived_.wait(lock, ready);
+  } else {
+    arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
   }
-  arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                    [this] { return !events_.empty(); });
+  woken_ = false;
+}
+
+void WebBackend::WakeWaiter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
+  arrived_.notify_one();
 }
 
 uint32_t WebBackend::Milliseconds() {
