@@ -54,10 +54,14 @@ done
 display=$(head -n1 "$work/display")
 export DISPLAY=:$display
 export SDL_AUDIODRIVER=dummy
+# The game keeps its window's size in its settings; a private, emptied folder makes every run
+# start at the default 432 x 304, whatever an earlier run (the 1280 x 800 one) left.
+export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/run"  # no "bgm" here: the built-in tune plays
 cd "$work/run" || exit 1
 
 start_game() {
+  rm -rf "$XDG_CONFIG_HOME"
   "$game" >/dev/null 2>&1 &
   pid=$!
   wid=
@@ -212,6 +216,7 @@ for i in $(seq "$runs"); do
 done
 
 first_frame() {  # program, its process name: ms from its exec to its first XShmPutImage
+  rm -rf "$XDG_CONFIG_HOME"
   perf record -q -a -k CLOCK_MONOTONIC -e sched:sched_process_exec -e "$probe" -o "$work/start.data" \
     -- timeout -s TERM 1.5 "$1" >/dev/null 2>&1
   perf script -i "$work/start.data" -F comm,pid,time,event 2>/dev/null |
