@@ -6,6 +6,10 @@
 // one callback over the real time its frames last: the share of one core the effects take.
 // BM_MixTenEffectsOtherRate: the same with every effect at another rate (the interpolating path).
 //
+// BM_Upsampler: the synthesizer's 24 kHz raised to the output's 48 kHz, a period of 256 output
+// frames at a time from a source that only copies prepared noise; the label gives the time of
+// one period over the real time its frames last.
+//
 // BM_PlayToFirstSample: the real SDL output. Plays an effect at a random moment and times, with
 // the steady clock, how long until the callback that carries its first sample starts; the
 // device then needs one more period to reach that block. BM_PlayToFirstSampleAfterRest: the same,
@@ -29,6 +33,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/sound/audio_output.h"
+#include "platform/sound/upsampler.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -89,6 +94,51 @@ void BM_MixTenEffectsOtherRate(benchmark::State& state) {
 }
 BENCHMARK(BM_MixTenEffects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixTenEffectsOtherRate)->Unit(benchmark::kMicrosecond);
+
+// Prepared noise, handed out in order, over and over.
+class Noise final : public platform::Upsampler::Source {
+ public:
+  Noise() : left_(4096), right_(4096) {
+    std::mt19937 random(24);
+    std::uniform_real_distribution<float> level(-0.5f, 0.5f);
+    for (size_t i = 0; i < left_.size(); ++i) {
+      left_[i] = level(random);
+      right_[i] = level(random);
+    }
+  }
+  void Produce(float* left, float* right, int32_t frames) override {
+    for (int32_t i = 0; i < frames; ++i) {
+      left[i] = left_[at_];
+      right[i] = right_[at_];
+      at_ = (at_ + 1) % left_.size();
+    }
+  }
+
+ private:
+  std::vector<float> left_;
+  std::vector<float> right_;
+  size_t at_ = 0;
+};
+
+void BM_Upsampler(benchmark::State& state) {
+  platform::Upsampler upsampler(2, 1);
+  Noise noise;
+  constexpr int32_t kFrames = 256;
+  std::vector<float> out(kFrames * 2);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    upsampler.Render(noise, out.data(), kFrames, 2);
+    benchmark::DoNotOptimize(out.data());
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double ratio =
+      spent.count() / (static_cast<double>(state.iterations()) * kFrames / 48000.0);
+  char label[64];
+  std::snprintf(label, sizeof label, "time/period %.5f", ratio);
+  state.SetLabel(label);
+  state.counters["time_per_period"] = ratio;
+}
+BENCHMARK(BM_Upsampler)->Unit(benchmark::kMicrosecond);
 
 // Listens after the effects in the mix: the first callback that carries a sample after a play.
 struct Probe {

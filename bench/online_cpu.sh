@@ -10,6 +10,9 @@
 set -u
 game=$(realpath "$1")
 work=$(mktemp -d)
+# A settings file of its own: the window place a player (or another run) saved would change
+# the picture's size and with it the figures.
+export XDG_CONFIG_HOME="$work/config"
 port=$((20000 + RANDOM % 20000))
 pids=()
 cleanup() {
@@ -47,18 +50,24 @@ def threads(pid):
         except OSError:
             pass
     return out
-a, t0 = {p: threads(p) for p in pids}, time.monotonic()
+def process(pid):
+    # utime and stime of every thread, ended ones too, in seconds
+    fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+a, ta, t0 = {p: threads(p) for p in pids}, {p: process(p) for p in pids}, time.monotonic()
 time.sleep(secs)
-b, t1 = {p: threads(p) for p in pids}, time.monotonic()
+b, tb, t1 = {p: threads(p) for p in pids}, {p: process(p) for p in pids}, time.monotonic()
 everything = 0
 for p in pids:
-    total = 0
     for tid in sorted(b[p], key=int):
-        if tid in a[p]:
-            d = 100 * (b[p][tid][1] - a[p][tid][1]) / 1e9 / (t1 - t0)
-            total += d
-            if d >= 0.005:
-                print(f'    {b[p][tid][0]:<14} {d:6.2f} %')
+        # A thread that started meanwhile (the audio output opens when a sound starts) counts
+        # from nothing.
+        d = 100 * (b[p][tid][1] - a[p].get(tid, ('', 0))[1]) / 1e9 / (t1 - t0)
+        if d >= 0.005:
+            print(f'    {b[p][tid][0]:<14} {d:6.2f} %')
+    # The process's own count keeps the time of threads that ended meanwhile (the audio output
+    # closes when it rests).
+    total = 100 * (tb[p] - ta[p]) / (t1 - t0)
     print(f'  process {p}: {total:.2f} % of one core')
     everything += total
 print(f'  all: {everything:.2f} % of one core over {t1 - t0:.1f} s')

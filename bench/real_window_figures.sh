@@ -26,6 +26,9 @@ runs=${2:-3}
 floor=$(realpath "${3:-$(dirname "$game")/../../bench/pv_floor}")
 [ -x "$floor" ] || { echo "no floor program at $floor"; exit 1; }
 work=$(mktemp -d)
+# A settings file of its own, new for each start: the window place a player or an earlier
+# start saved (the 1280 x 800 runs) would change the picture's size and with it the figures.
+export XDG_CONFIG_HOME="$work/config"
 lib=/usr/lib/x86_64-linux-gnu/libXext.so.6
 probe=probe_libXext:XShmPutImage
 
@@ -54,14 +57,11 @@ done
 display=$(head -n1 "$work/display")
 export DISPLAY=:$display
 export SDL_AUDIODRIVER=dummy
-# The game keeps its window's size in its settings; a private, emptied folder makes every run
-# start at the default 432 x 304, whatever an earlier run (the 1280 x 800 one) left.
-export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/run"  # no "bgm" here: the built-in tune plays
 cd "$work/run" || exit 1
 
 start_game() {
-  rm -rf "$XDG_CONFIG_HOME"
+  rm -rf "$XDG_CONFIG_HOME"  # each start as the first: no window place saved by the last
   "$game" >/dev/null 2>&1 &
   pid=$!
   wid=
@@ -112,16 +112,22 @@ def threads():
         except OSError:
             pass
     return out
-a, t0 = threads(), time.monotonic()
+def process(pid):
+    # utime and stime of every thread, ended ones too, in seconds
+    fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+a, ta, t0 = threads(), process(pid), time.monotonic()
 time.sleep(secs)
-b, t1 = threads(), time.monotonic()
-total = 0
+b, tb, t1 = threads(), process(pid), time.monotonic()
 for tid in sorted(b, key=int):
-    if tid in a:
-        d = 100 * (b[tid][1] - a[tid][1]) / 1e9 / (t1 - t0)
-        total += d
-        if d >= 0.005:
-            print(f'    {b[tid][0]:<14} {d:6.2f} %')
+    # A thread that started meanwhile (the audio output opens when a sound starts) counts from
+    # nothing.
+    d = 100 * (b[tid][1] - a.get(tid, ('', 0))[1]) / 1e9 / (t1 - t0)
+    if d >= 0.005:
+        print(f'    {b[tid][0]:<14} {d:6.2f} %')
+# The process's own count keeps the time of threads that ended meanwhile (the audio output
+# closes when it rests).
+total = 100 * (tb - ta) / (t1 - t0)
 print(f'  {total:.2f} % of one core over {t1 - t0:.1f} s')
 EOF
 }

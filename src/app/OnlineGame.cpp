@@ -39,6 +39,14 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
     : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
   controller_->SetEffectLog(&between_);
+  if (session_->GetRole() == net::Role::Host) {
+    const std::vector<platform::net::Address> own = platform::net::CurrentNetwork().GlobalIpv6();
+    if (!own.empty()) {
+      platform::net::Address address = own.front();
+      address.port = session_->LocalAddress().port;
+      overIpv6_ = platform::net::FormatAddress(address);
+    }
+  }
   UpdateStatus(0);
 }
 
@@ -381,6 +389,9 @@ void OnlineGame::UpdateStatus(uint32_t now) {
               std::to_string(session_->LocalAddress().port);
     if (!session_->Code().empty()) {
       status_ += ", code " + session_->Code();
+    }
+    if (!overIpv6_.empty()) {
+      status_ += "; over IPv6: " + overIpv6_;
     }
     return;
   }

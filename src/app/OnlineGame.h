@@ -99,6 +99,9 @@ class OnlineGame {
   // for the other player — 20 s", " - online, connection interrupted — 17 s", the end line,
   // and so on.
   const std::string& Status() const { return status_; }
+  // A host's address for the other player over IPv6 ("[2001:db8::5]:7345"), which needs no
+  // router to forward it; "" where this machine has no global IPv6 address.
+  const std::string& OverIpv6() const { return overIpv6_; }
 
   // ---- What the tests and the caption read
   const net::Session& GetSession() const { return *session_; }
@@ -181,6 +184,7 @@ class OnlineGame {
   uint32_t soundsAdded_ = 0;
   std::array<uint32_t, kRing> rollbackDepths_{};
 
+  std::string overIpv6_;
   std::string status_;
   uint32_t statusAt_ = 0;
   bool statusPlaying_ = false;  // the status shows the figures of play

@@ -412,6 +412,81 @@ TEST_F(OnlineGameTest, AnInterruptionHoldsThePictureAndPlayGoesOnWhereItStopped)
   }
 }
 
+// As the window's loop drives a copy: a frame when NextDue comes or the copy's event is set,
+// never in between.
+class RestingLoop {
+ public:
+  explicit RestingLoop(Copy* copy) : copy_(copy) { EXPECT_TRUE(copy->Online().WakeOnArrival()); }
+
+  void Millisecond(uint32_t now) {
+    const bool woken = event_ != nullptr && platform::MsgWaitForMultipleObjects(
+                                                1, &event_, platform::FALSE, 0,
+                                                platform::QS_ALLINPUT) == platform::WAIT_OBJECT_0;
+    if (!woken && frames_ > 0 && static_cast<int32_t>(due_ - now) > 0) {
+      return;
+    }
+    copy_->Frame(now);
+    ++frames_;
+    due_ = copy_->Online().NextDue(now);
+    event_ = copy_->Online().RestUntilArrival();
+  }
+
+  uint32_t Frames() const { return frames_; }
+  bool Resting() const { return event_ != nullptr; }
+
+ private:
+  Copy* copy_;
+  uint32_t frames_ = 0;
+  uint32_t due_ = 0;
+  platform::HANDLE event_ = nullptr;
+};
+
+TEST_F(OnlineGameTest, CopiesThatRestBetweenFramesPlayOnAndAWaitingOneWakesForThePacket) {
+  const StraightRun reference = RunStraight(LeftPlayer(100000), RightPlayer(100000), 400);
+  Connect(LeftPlayer(100000), RightPlayer(100000));
+  RestingLoop host(host_.get());
+  RestingLoop join(join_.get());
+  const auto play = [&](uint32_t forMs, bool joinerRuns) {
+    for (uint32_t ms = 0; ms < forMs; ++ms) {
+      host.Millisecond(platform::timeGetTime());
+      if (joinerRuns) {
+        join.Millisecond(platform::timeGetTime());
+      }
+      backend_->Advance(1);
+    }
+  };
+  play(6000, true);
+  const uint32_t ticks = host_->Online().Ticks();
+  ASSERT_GT(ticks, 100u);
+  // About a tick and a resend's frame for each tick, not a look every few milliseconds.
+  EXPECT_LT(host.Frames(), ticks * 3) << ticks << " ticks";
+  // The joiner stops: the host waits at its limit, resting until the next resend or look.
+  play(3000, false);
+  ASSERT_FALSE(host_->Online().Ended());
+  EXPECT_TRUE(host.Resting());
+  const uint32_t framesWaiting = host.Frames();
+  play(2000, false);
+  EXPECT_LT(host.Frames() - framesWaiting, 2000 / OnlineGame::kLookMs + 10);
+  // Back: the joiner's first packet wakes the host, which goes on at once, and both copies
+  // played the one machine's game.
+  const uint32_t held = host_->Online().Ticks();
+  uint32_t waitedMs = 0;
+  while (host_->Online().Ticks() == held && waitedMs < 1000) {
+    play(1, true);
+    ++waitedMs;
+  }
+  EXPECT_LE(waitedMs, 5u);
+  play(4000, true);
+  EXPECT_GT(host_->Online().Ticks(), held + 50);
+  const auto& hostHashes = host_->Online().ConfirmedHashes();
+  ASSERT_GT(hostHashes.size(), 4u);
+  for (const auto& [tick, hash] : hostHashes) {
+    ASSERT_LT(tick, reference.hashes.size());
+    EXPECT_EQ(hash, reference.hashes[tick]) << tick;
+  }
+  EXPECT_EQ(hostHashes, join_->Online().ConfirmedHashes());
+}
+
 TEST_F(OnlineGameTest, TheHostTellsOfTheWaitThenThePlay) {
   Connect(Nobody, Nobody);
   const std::string code = host_->Online().GetSession().Code();
@@ -426,6 +501,18 @@ TEST_F(OnlineGameTest, TheHostTellsOfTheWaitThenThePlay) {
   Play([&] { return host_->Online().Ended(); }, 2000, false);
   EXPECT_EQ(host_->Online().EndLine(), "the other player left the game");
   EXPECT_EQ(join_->Online().Status(), " - online ended: you left the online game");
+}
+
+TEST_F(OnlineGameTest, AHostWithAGlobalIpv6AddressNamesItForTheOtherPlayer) {
+  platform::net::Address six;
+  ASSERT_TRUE(platform::net::ParseIp("2001:db8::5", &six));
+  backend_->FakeNet().SetGlobalIpv6({six});
+  Connect(Nobody, Nobody);
+  EXPECT_EQ(host_->Online().OverIpv6(), "[2001:db8::5]:7345");
+  const std::string& status = host_->Online().Status();
+  EXPECT_EQ(status.substr(status.find(", code ")),
+            ", code " + host_->Online().GetSession().Code() + "; over IPv6: [2001:db8::5]:7345");
+  EXPECT_EQ(join_->Online().OverIpv6(), "") << "only a host is reached";
 }
 
 TEST_F(OnlineGameTest, AnotherVersionOrOtherSettingsAreTurnedAwayBeforeAnyTick) {

@@ -74,6 +74,8 @@ for way in "[2001:db8:77::1]:7345" "2001:db8:77::1" "beach-hut"; do
     --hash >"$work/sixjoin.txt" \
     2>"$work/sixjoin.err" || fail "$way: the joiner failed: $(cat "$work/sixjoin.err")"
   wait "$host" || fail "$way: the host failed: $(cat "$work/six.err")"
+  grep -qx ".*: over IPv6: \[2001:db8:77::1\]:7345" "$work/six.err" ||
+    fail "$way: the host did not name its IPv6 address: $(cat "$work/six.err")"
   cmp -s "$work/six.txt" "$work/sixjoin.txt" || fail "$way: the copies differ"
   cmp -s "$work/one.txt" "$work/sixjoin.txt" || fail "$way: not the one-machine game"
 done

@@ -137,6 +137,34 @@ echo "the two courts differ in $apart pixels; the joiner's changed in $moved sin
 [ "$moved" -gt 40000 ] || fail "the joiner's window did not go to the match ($moved pixels changed)"
 [ "$apart" -lt 8000 ] || fail "the two windows show different games ($apart pixels differ)"
 
+# The joiner stops as if its link were cut: the host waits for it, says so, and rests (its game
+# thread wakes for the next packet, a resend or a look at the caption, not every few
+# milliseconds); when the joiner goes on, so does the host.
+main_thread_ns() {  # pid
+  cut -d' ' -f1 "/proc/$1/task/$1/schedstat"
+}
+# The caption counts down with a dash, which only the UTF-8 name of the window carries.
+utf8_caption() {  # window
+  xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+kill -STOP "$join_pid"
+interrupted=
+for _ in $(seq 100); do
+  utf8_caption "$host_wid" | grep -Eq 'online, connection interrupted — (19|20) s$' && interrupted=1 &&
+    break
+  sleep 0.05
+done
+[ -n "$interrupted" ] ||
+  fail "the host's caption became '$(utf8_caption "$host_wid")' while the joiner stopped"
+before=$(main_thread_ns "$host_pid")
+sleep 2
+busy_ms=$((($(main_thread_ns "$host_pid") - before) / 1000000))
+echo "the waiting host's game thread used $busy_ms ms of processor in 2 s"
+[ "$busy_ms" -lt 100 ] || fail "the waiting host's game thread used $busy_ms ms in 2 s (5 % is 100)"
+kill -CONT "$join_pid"
+caption_matches "$host_wid" 5 "$playing"'$' ||
+  fail "the host did not go on: its caption became '$(xdotool getwindowname "$host_wid")'"
+
 # The joiner leaves by its exit item: quietly, and the host hears of it.
 xdotool windowfocus --sync "$join_wid"
 xdotool key alt+g

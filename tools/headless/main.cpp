@@ -521,6 +521,10 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
       run.screen.Show(controller);
     }
   });
+  if (!online.OverIpv6().empty()) {
+    std::fprintf(stderr, "%s: over IPv6: %s\n", kName, online.OverIpv6().c_str());
+    std::fflush(stderr);
+  }
   const pv::net::Session& link = online.GetSession();
   const uint32_t frames = static_cast<uint32_t>(options.frames);
   std::unique_ptr<pv::ReplayRecorder> recorder;

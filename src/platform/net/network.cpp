@@ -62,6 +62,10 @@ bool IsLocalNetworkAddress(const Address& address) {
          (ip >> 16) == 0xA9FEu;
 }
 
+bool IsGlobalIpv6(const Address& address) {
+  return address.v6 && (address.ipv6[0] & 0xE0) == 0x20;
+}
+
 bool IsPublicIpv4(const Address& address) {
   struct Range {
     uint32_t network;

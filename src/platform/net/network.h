@@ -41,6 +41,8 @@ bool IsLocalNetworkAddress(const Address& address);
 // provider's own NAT), loopback, link-local or multicast. A router that says its address is
 // one of those stands behind another router.
 bool IsPublicIpv4(const Address& address);
+// True for an IPv6 address of the global unicast range (2000::/3), which the internet routes.
+bool IsGlobalIpv6(const Address& address);
 // A numeric IPv4 or IPv6 address (no name, no port) into `address`, keeping its port.
 bool ParseIp(const std::string& text, Address* address);
 
@@ -107,6 +109,9 @@ class Network {
   }
   // The broadcast address of each local IPv4 network that is up (port 0).
   virtual std::vector<Address> LocalBroadcasts() { return {}; }
+  // This machine's IPv6 addresses that the internet reaches without a router in between
+  // (global unicast, port 0): many homes have them, and a host there needs no forwarding.
+  virtual std::vector<Address> GlobalIpv6() { return {}; }
 
   // Asks the home router to forward UDP `port` here for `leaseSeconds`; can take seconds, so
   // it is called off the frame path. A network without a router says so.

@@ -270,29 +270,31 @@ class PosixSocket final : public DatagramSocket {
   }
 
  private:
-  // How long ago the kernel took in the datagram `message` holds, by its stamp; 0 without one.
+  // How long ago the kernel took in the datagram `message` holds, by its stamp (the only
+  // control message asked for); 0 without one.
   static uint32_t WaitedMs(msghdr& message) {
-    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
-         part = CMSG_NXTHDR(&message, part)) {
 #ifdef SO_TIMESTAMPNS
-      if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SO_TIMESTAMPNS &&
-          part->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
-        timespec stamp;
-        std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        const int64_t waitedNs = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000000000 +
-                                 (now.tv_nsec - stamp.tv_nsec);
-        // The stamp is on the wall clock, which may be set back or forward meanwhile: a wait
-        // that cannot be is none.
-        if (waitedNs < 0 || waitedNs > kLongestWaitNs) {
-          return 0;
-        }
-        return static_cast<uint32_t>(waitedNs / 1000000);
-      }
-#endif
+    const cmsghdr* part = CMSG_FIRSTHDR(&message);
+    if (part == nullptr || part->cmsg_level != SOL_SOCKET || part->cmsg_type != SO_TIMESTAMPNS ||
+        part->cmsg_len < CMSG_LEN(sizeof(timespec))) {
+      return 0;
     }
+    timespec stamp;
+    std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t waitedNs = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000000000 +
+                             (now.tv_nsec - stamp.tv_nsec);
+    // The stamp is on the wall clock, which may be set back or forward meanwhile: a wait that
+    // cannot be is none.
+    if (waitedNs < 0 || waitedNs > kLongestWaitNs) {
+      return 0;
+    }
+    return static_cast<uint32_t>(waitedNs / 1000000);
+#else
+    (void)message;
     return 0;
+#endif
   }
 
   static constexpr int64_t kLongestWaitNs = 10'000'000'000;
@@ -390,6 +392,32 @@ class PosixNetwork final : public Network {
     freeifaddrs(list);
     return found;
 #endif
+  }
+
+  std::vector<Address> GlobalIpv6() override {
+    std::vector<Address> found;
+#ifndef __EMSCRIPTEN__  // a page has no interfaces to list
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+      return found;
+    }
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+      if ((entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr == nullptr ||
+          entry->ifa_addr->sa_family != AF_INET6) {
+        continue;
+      }
+      SocketAddress own;
+      own.length = sizeof(sockaddr_in6);
+      std::memcpy(&own.storage, entry->ifa_addr, sizeof(sockaddr_in6));
+      Address address = FromSockaddr(own);
+      address.port = 0;
+      if (IsGlobalIpv6(address) && std::find(found.begin(), found.end(), address) == found.end()) {
+        found.push_back(address);
+      }
+    }
+    freeifaddrs(list);
+#endif
+    return found;
   }
 
   // The first address the resolver offers, in its order of preference; a numeric address

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -25,16 +26,68 @@ double BesselI0(double x) {
   return sum;
 }
 
-// Eight sums side by side, so the compiler can keep them in vector registers.
-float Dot(const float* c, const float* x) {
-  float lane[8] = {};
-  for (int32_t k = 0; k < Upsampler::kTaps; k += 8) {
-    for (int32_t j = 0; j < 8; ++j) {
-      lane[j] += c[k + j] * x[k + j];
-    }
-  }
-  return ((lane[0] + lane[4]) + (lane[1] + lane[5])) + ((lane[2] + lane[6]) + (lane[3] + lane[7]));
+// Eight taps side by side, in vector registers.
+using Lanes = float __attribute__((vector_size(32)));
+using Quad = float __attribute__((vector_size(16)));
+
+struct Sums {
+  float left;
+  float right;
+};
+
+// The eight sums of each side into one, both sides at once, each as
+// ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)). By reference: a vector of eight passed by
+// value would be passed differently with AVX.
+[[gnu::always_inline]] inline Sums Fold(const Lanes& left, const Lanes& right) {
+  const Quad l = __builtin_shufflevector(left, left, 0, 1, 2, 3) +
+                 __builtin_shufflevector(left, left, 4, 5, 6, 7);
+  const Quad r = __builtin_shufflevector(right, right, 0, 1, 2, 3) +
+                 __builtin_shufflevector(right, right, 4, 5, 6, 7);
+  const Quad pairs =
+      __builtin_shufflevector(l, r, 0, 2, 4, 6) + __builtin_shufflevector(l, r, 1, 3, 5, 7);
+  return {pairs[0] + pairs[1], pairs[2] + pairs[3]};
 }
+
+// Both sides of one output frame, each tap read once for the two.
+[[gnu::always_inline]] inline Sums DotBoth(const float* c, const float* l, const float* r) {
+  Lanes left = {};
+  Lanes right = {};
+  for (int32_t k = 0; k < Upsampler::kTaps; k += 8) {
+    Lanes taps;
+    Lanes x;
+    Lanes y;
+    std::memcpy(&taps, c + k, sizeof taps);
+    std::memcpy(&x, l + k, sizeof x);
+    std::memcpy(&y, r + k, sizeof y);
+    left += taps * x;
+    right += taps * y;
+  }
+  return Fold(left, right);
+}
+
+using DotFunction = Sums (*)(const float*, const float*, const float*);
+
+Sums DotFourWide(const float* c, const float* l, const float* r) {
+  return DotBoth(c, l, r);
+}
+
+// Where the processor has AVX, eight taps an instruction instead of four. Both copies add in the
+// same order, so they give the same sums to the last bit. Chosen by hand, not by an ifunc: a
+// resolver runs before the sanitizers' runtime is ready.
+#if defined(__x86_64__)
+[[gnu::target("avx")]] Sums DotEightWide(const float* c, const float* l, const float* r) {
+  return DotBoth(c, l, r);
+}
+
+DotFunction ChooseDot() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") ? &DotEightWide : &DotFourWide;
+}
+#else
+DotFunction ChooseDot() {
+  return &DotFourWide;
+}
+#endif
 
 }  // namespace
 
@@ -83,6 +136,7 @@ double Upsampler::DelayFrames() const {
 }
 
 void Upsampler::Render(Source& source, float* out, int32_t frames, int32_t channels) {
+  static const DotFunction dot = ChooseDot();
   // Runs short enough that their source frames fit behind the history.
   const int32_t maxRun = (kMaxSource - 1) * up_ / down_;
   while (frames > 0) {
@@ -95,13 +149,12 @@ void Upsampler::Render(Source& source, float* out, int32_t frames, int32_t chann
       const float* const c = coefficients_.data() + static_cast<size_t>(phase_) * kTaps;
       const float* const l = left_.data() + next_ - (kTaps - 1);
       const float* const r = right_.data() + next_ - (kTaps - 1);
-      float sumL = Dot(c, l);
-      float sumR = Dot(c, r);
+      const Sums sums = dot(c, l, r);
       if (channels == 1) {
-        out[i] += 0.5f * (sumL + sumR);
+        out[i] += 0.5f * (sums.left + sums.right);
       } else {
-        out[i * channels] += sumL;
-        out[i * channels + 1] += sumR;
+        out[i * channels] += sums.left;
+        out[i * channels + 1] += sums.right;
       }
       phase_ += down_;
       while (phase_ >= up_) {

@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/headless/headless.h"
 #include "platform/net/link.h"
 #include "platform/net/network.h"
 #include "platform/net/posix_network.h"
+#include "platform/window/messages.h"
 
 namespace platform::net {
 namespace {
@@ -70,6 +72,64 @@ bool Receive(DatagramSocket& socket, Address* from, std::vector<uint8_t>* bytes,
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+bool IsSet(HANDLE event) {
+  return MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT) == WAIT_OBJECT_0;
+}
+
+// Waits up to ten seconds (a busy machine) for the socket's watch to set the event.
+bool BecomesSet(HANDLE event) {
+  for (int32_t i = 0; i < 10000; ++i) {
+    if (IsSet(event)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(SystemNetwork, ASocketSetsItsEventOnceForEachAskAndTellsHowLongADatagramWaited) {
+  headless::Install();  // the waits look at the event without waiting
+  Network& network = SystemNetwork();
+  std::string error;
+  auto a = network.Open(0, &error);
+  auto b = network.Open(0, &error);
+  ASSERT_NE(a, nullptr) << error;
+  ASSERT_NE(b, nullptr) << error;
+  const HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  const Address to{kLoopback, b->LocalAddress().port};
+  const uint8_t word[] = {7};
+
+  ASSERT_TRUE(b->SignalWhenReadable(event));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(IsSet(event)) << "nothing came";
+  ASSERT_TRUE(a->SendTo(to, word, sizeof word));
+  EXPECT_TRUE(BecomesSet(event));
+  // Not asked again: the next datagram sets nothing.
+  ASSERT_TRUE(a->SendTo(to, word, sizeof word));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(IsSet(event));
+  // Asked again with datagrams waiting: set at once.
+  ASSERT_TRUE(b->SignalWhenReadable(event));
+  EXPECT_TRUE(BecomesSet(event));
+
+  // The first of them has waited at least as long as this test slept since it came.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Address from;
+  std::vector<uint8_t> bytes;
+  size_t size = 0;
+  ASSERT_TRUE(Receive(*b, &from, &bytes, 16, &size));
+  EXPECT_GE(b->LastWaitedMs(), 80u);
+  EXPECT_LT(b->LastWaitedMs(), 10000u);
+
+  // One socket, one event.
+  const HANDLE other = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  EXPECT_FALSE(b->SignalWhenReadable(other));
+  EXPECT_FALSE(b->SignalWhenReadable(nullptr));
+  b.reset();  // its watch ends before the event goes
+  EXPECT_TRUE(CloseHandle(event));
+  EXPECT_TRUE(CloseHandle(other));
 }
 
 TEST(SystemNetwork, LoopbackDatagramsBothWaysWithTheirSenderAndTrueSize) {
@@ -133,23 +193,29 @@ TEST(HostAndPort, NumericAddressesReadAndWrittenInTheirOwnSpelling) {
   }
 }
 
-TEST(HostAndPort, OnlyLocalNetworksAddressesAreLocal) {
+TEST(HostAndPort, OnlyLocalNetworksAddressesAreLocalAndOnlyGlobalOnesAreGlobal) {
   struct Case {
     const char* ip;
     bool local;
+    bool globalIpv6;
   };
   const Case cases[] = {
-      {"10.1.2.3", true},     {"172.16.0.1", true},       {"172.31.255.255", true},
-      {"172.32.0.1", false},  {"192.168.1.20", true},     {"169.254.9.9", true},
-      {"127.0.0.1", true},    {"198.51.100.7", false},    {"100.64.0.1", false},
-      {"::1", true},          {"fe80::1", true},          {"fd12:3456::1", true},
-      {"2001:db8::1", false}, {"::ffff:10.0.0.2", false},
+      {"10.1.2.3", true, false},         {"172.16.0.1", true, false},
+      {"172.31.255.255", true, false},   {"172.32.0.1", false, false},
+      {"192.168.1.20", true, false},     {"169.254.9.9", true, false},
+      {"127.0.0.1", true, false},        {"198.51.100.7", false, false},
+      {"100.64.0.1", false, false},      {"::1", true, false},
+      {"fe80::1", true, false},          {"fd12:3456::1", true, false},
+      {"2001:db8::1", false, true},      {"3fff::1", false, true},
+      {"4000::1", false, false},         {"ff02::1", false, false},
+      {"::ffff:10.0.0.2", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ip);
     Address address;
     ASSERT_TRUE(ParseIp(c.ip, &address));
     EXPECT_EQ(IsLocalNetworkAddress(address), c.local);
+    EXPECT_EQ(IsGlobalIpv6(address), c.globalIpv6);
   }
 }
 

@@ -64,6 +64,57 @@ TEST(Upsampler, ToneKeepsPitchPhaseAndLevelInAnyRuns) {
   }
 }
 
+// One sample of 1 on the left and -0.5 on the right at source frame `at`, silence elsewhere.
+class Click final : public platform::Upsampler::Source {
+ public:
+  explicit Click(int64_t at) : at_(at) {}
+  void Produce(float* left, float* right, int32_t frames) override {
+    for (int32_t i = 0; i < frames; ++i, ++produced_) {
+      left[i] = produced_ == at_ ? 1.0f : 0.0f;
+      right[i] = produced_ == at_ ? -0.5f : 0.0f;
+    }
+  }
+
+ private:
+  int64_t at_;
+  int64_t produced_ = 0;
+};
+
+TEST(Upsampler, AClickComesOutAsTheFilterItselfCentredOnItsDelay) {
+  // With a whole ratio every output frame falls on the filter's own taps, so the response is the
+  // linear-phase filter, mirror-symmetric about the click's time plus the filter's delay: a tap
+  // read in the wrong order, or a phase taken for its neighbour, moves the centre or breaks it.
+  for (const int32_t up : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << up << "/1");
+    platform::Upsampler upsampler(up, 1);
+    const int64_t at = 100;
+    Click click(at);
+    const int32_t frames = 4096;
+    std::vector<float> out(static_cast<size_t>(frames) * 2, 0.0f);
+    for (int32_t done = 0; done < frames; done += 100) {
+      upsampler.Render(click, out.data() + done * 2, std::min(100, frames - done), 2);
+    }
+    const double centre = static_cast<double>(at * up) + upsampler.DelayFrames();
+    const int64_t half = up * platform::Upsampler::kTaps / 2;
+    double sum = 0;
+    for (int64_t n = 0; n < frames; ++n) {
+      const float left = out[static_cast<size_t>(n) * 2];
+      EXPECT_EQ(out[static_cast<size_t>(n) * 2 + 1], -0.5f * left) << "frame " << n;
+      if (std::fabs(static_cast<double>(n) - centre) > static_cast<double>(half)) {
+        ASSERT_EQ(left, 0.0f) << "frame " << n << " lies outside the filter";
+      }
+      sum += left;
+      const int64_t mirror = static_cast<int64_t>(2 * centre) - n;
+      if (mirror >= 0 && mirror < frames) {
+        ASSERT_NEAR(left, out[static_cast<size_t>(mirror) * 2], 1e-6) << "frame " << n;
+      }
+    }
+    EXPECT_GT(out[static_cast<size_t>(std::lround(centre)) * 2], 0.3f)
+        << "the peak is at the centre";
+    EXPECT_NEAR(sum, up, 1e-4) << "each phase passes a held level unchanged";
+  }
+}
+
 TEST(Upsampler, TakesExactlyTheSourceFramesTheOutputUses) {
   // An output frame n reads source frame n * down / up: no more is made ahead, none is lost,
   // so the synthesizer never drifts from the sequencer's clock.

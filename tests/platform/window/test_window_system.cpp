@@ -3,6 +3,7 @@
 // desktop.
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "window_fixture.h"
 
@@ -298,6 +299,42 @@ TEST_F(WindowTest, WaitReturnsAtOnceForAWaitingEvent) {
   desk_->PressKey('G');
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT), WAIT_OBJECT_0);
   EXPECT_EQ(timeGetTime(), start);
+}
+
+TEST_F(WindowTest, AnEventEndsTheWaitAsItsKindSays) {
+  const HANDLE once = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  const HANDLE kept = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(once, nullptr);
+  ASSERT_NE(kept, nullptr);
+  const HANDLE both[] = {kept, once};
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 30, QS_ALLINPUT), WAIT_TIMEOUT);
+  // Set from another thread, as a socket's watch sets it.
+  std::thread([once] { EXPECT_TRUE(SetEvent(once)); }).join();
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT)
+      << "the wait that returned for it cleared it";
+  // A manual-reset event stays set, and the lowest set handle is the one told.
+  SetEvent(once);
+  SetEvent(kept);
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_TRUE(ResetEvent(kept));
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  // A waiting message comes before any event.
+  HWND window = MakeWindow(false);
+  SetEvent(once);
+  PostMessageA(window, WM_USER, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 2);
+  Pump();
+  // Closed, an event is no handle to wait on or set; nor was null ever one.
+  EXPECT_TRUE(CloseHandle(once));
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_FALSE(SetEvent(once));
+  EXPECT_FALSE(ResetEvent(once));
+  EXPECT_FALSE(CloseHandle(once));
+  EXPECT_FALSE(CloseHandle(nullptr));
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_TRUE(CloseHandle(kept));
 }
 
 TEST_F(WindowTest, JoysticksAnswerOnlyWhileConnected) {

@@ -24,6 +24,7 @@ struct FakeNetwork::State {
   uint64_t delivered = 0;
   uint64_t nowhere = 0;
   uint64_t ruledOut = 0;
+  std::vector<net::Address> globalIpv6;
 
   uint32_t Now() const { return clock ? clock() : ownClock; }
 
@@ -221,6 +222,14 @@ std::unique_ptr<net::DatagramSocket> FakeNetwork::Open(uint16_t port, std::strin
   }
   state_->inboxes[port];
   return std::make_unique<FakeSocket>(state_, port);
+}
+
+void FakeNetwork::SetGlobalIpv6(std::vector<net::Address> addresses) {
+  state_->globalIpv6 = std::move(addresses);
+}
+
+std::vector<net::Address> FakeNetwork::GlobalIpv6() {
+  return state_->globalIpv6;
 }
 
 std::unique_ptr<net::DatagramSocket> FakeNetwork::OpenBroadcast(std::string* error) {

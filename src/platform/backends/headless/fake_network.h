@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/net/link.h"
 #include "platform/net/network.h"
@@ -47,6 +48,10 @@ class FakeNetwork final : public net::Network {
   uint64_t Delivered() const;  // copies that reached a socket
   uint64_t Lost() const;       // lost on the link, or sent where no socket listens
   size_t InFlight() const;
+
+  // The machine's global IPv6 addresses, none unless a test gives some.
+  void SetGlobalIpv6(std::vector<net::Address> addresses);
+  std::vector<net::Address> GlobalIpv6() override;
 
   std::unique_ptr<net::DatagramSocket> Open(uint16_t port, std::string* error) override;
   // Any free port; what it sends to 255.255.255.255 reaches every socket on that port.

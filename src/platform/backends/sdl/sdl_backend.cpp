@@ -346,6 +346,7 @@ void SdlBackend::ShowNativeWindow(NativeWindowId id, NativeShow how) {
 void SdlBackend::SetNativeWindowTitle(NativeWindowId id, const std::string& utf8) {
   if (Window* window = Find(id)) {
     SDL_SetWindowTitle(window->sdl, utf8.c_str());
+    X11SetUtf8Name(window->sdl, utf8);
   }
 }
 
@@ -737,6 +738,7 @@ void SdlBackend::AudioTrampoline(void* self, uint8_t* stream, int len) {
 
 bool SdlBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                            AudioFormat* got) {
+  const std::lock_guard<std::mutex> lock(audioMutex_);
   if (audioDevice_ != 0 || audioClosedToRest_ || callback == nullptr || wanted.channels <= 0 ||
       wanted.rate <= 0 || wanted.frames <= 0) {
     return false;
@@ -790,8 +792,10 @@ bool SdlBackend::OpenAudioDevice(AudioFormat* got) {
   return true;
 }
 
-// On the game's own thread, which is also the one that resumes: the two never race.
+// On the event thread. A resume from another thread either comes first, and the device plays
+// on, or waits and opens it again.
 void SdlBackend::CloseRestingAudio() {
+  const std::lock_guard<std::mutex> lock(audioMutex_);
   if (audioRestPending_.exchange(false) && audioDevice_ != 0 &&
       SDL_GetAudioDeviceStatus(audioDevice_) == SDL_AUDIO_PAUSED) {
     SDL_CloseAudioDevice(audioDevice_);
@@ -801,7 +805,7 @@ void SdlBackend::CloseRestingAudio() {
 }
 
 // Pausing comes from inside the callback (SDL's device lock is one the holder may take again);
-// resuming from the game's thread.
+// resuming from the game's threads.
 void SdlBackend::PauseAudio(bool paused) {
   if (paused) {
     if (audioDevice_ != 0) {
@@ -814,6 +818,7 @@ void SdlBackend::PauseAudio(bool paused) {
     }
     return;
   }
+  const std::lock_guard<std::mutex> lock(audioMutex_);
   audioRestPending_ = false;
   if (audioClosedToRest_) {
     audioClosedToRest_ = false;
@@ -834,6 +839,7 @@ void SdlBackend::PauseAudio(bool paused) {
 }
 
 void SdlBackend::CloseAudio() {
+  const std::lock_guard<std::mutex> lock(audioMutex_);
   audioClosedToRest_ = false;
   audioRestPending_ = false;
   if (audioDevice_ != 0) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,9 @@ class SdlBackend final : public Backend {
   // it, the event thread closes it (it cannot close from the audio thread), and a resume opens
   // it again. The audio thread raises the flag and pushes `restEvent_` to wake the event wait.
   std::atomic<bool> audioRestPending_{false};
+  // The device's opening and closing: a resume may come from the tune's own threads while the
+  // event thread closes the resting device. Never taken by the audio thread.
+  std::mutex audioMutex_;
   bool audioClosedToRest_ = false;
   uint32_t restEvent_ = 0;
   // Pushed from any thread to end the event wait; it carries nothing.

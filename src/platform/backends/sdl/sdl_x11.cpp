@@ -96,6 +96,36 @@ bool X11WithoutWindowManager(SDL_Window* window) {
   return without;
 }
 
+void X11SetUtf8Name(SDL_Window* window, const std::string& utf8) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using ChangeProperty =
+      int (*)(Display*, ::Window, Atom, Atom, int, int, const unsigned char*, int);
+  using Flush = int (*)(Display*);
+  // Loaded once and kept: a caption changes up to once a second online.
+  static void* const x11 = SDL_LoadObject("libX11.so.6");
+  if (x11 == nullptr) {
+    return;
+  }
+  static const auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(x11, "XInternAtom"));
+  static const auto change =
+      reinterpret_cast<ChangeProperty>(SDL_LoadFunction(x11, "XChangeProperty"));
+  static const auto flush = reinterpret_cast<Flush>(SDL_LoadFunction(x11, "XFlush"));
+  if (intern == nullptr || change == nullptr || flush == nullptr) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  const Atom name = intern(display, "_NET_WM_NAME", False);
+  const Atom utf8String = intern(display, "UTF8_STRING", False);
+  change(display, info.info.x11.window, name, utf8String, 8, PropModeReplace,
+         reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  flush(display);
+}
+
 namespace {
 
 int IgnoreFailedRequest(Display*, XErrorEvent*) {
