@@ -212,8 +212,10 @@ else
   kill -TERM "$program_pid"
   wait_for_exit "$program_pid" 150
   [ "${exit_code:-}" = 0 ] || fail "without the synthesizer: exit code ${exit_code:-none} after SIGTERM"
-  [ "$(wc -l <"$out/stderr")" -eq 1 ] && grep -q '^puffin-volley: .*synthesizer.*; the tune stays silent$' \
-    "$out/stderr" || fail "without the synthesizer, stderr says: $(head -c 400 "$out/stderr")"
+  if [ "$(wc -l <"$out/stderr")" -ne 1 ] ||
+    ! grep -q '^puffin-volley: .*synthesizer.*; the tune stays silent$' "$out/stderr"; then
+    fail "without the synthesizer, stderr says: $(head -c 400 "$out/stderr")"
+  fi
   echo "without the synthesizer: $(cat "$out/stderr")"
 fi
 program=$with_module
