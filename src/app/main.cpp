@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  platform::StartSdlPadsAfterFirstPicture(*backend);
   platform::InstallBackend(std::move(backend));
   const int result = pv::RunProgram(options);
   platform::InstallBackend(nullptr);

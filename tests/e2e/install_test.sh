@@ -28,6 +28,7 @@ fi
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
 [ -x "$prefix/bin/puffin-volley" ] || fail "no executable bin/puffin-volley"
+[ -f "$prefix/lib/puffin-volley/synth.so" ] || fail "no synthesizer lib/puffin-volley/synth.so"
 
 entry="$prefix/share/applications/puffin-volley.desktop"
 [ -f "$entry" ] || fail "no desktop entry share/applications/puffin-volley.desktop"
@@ -55,4 +56,4 @@ for side in 16 32 48 64 128 256; do
   want="89504e470d0a1a0a0000000d49484452${size}0806"
   [ "$got" = "$want" ] || fail "icon ${side}x${side} has the header $got, not $want"
 done
-echo "installed: program, desktop entry, icons 16 to 256"
+echo "installed: program, synthesizer, desktop entry, icons 16 to 256"

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as the README builds it: `cmake --build BUILD --target package`, then
 # unpacked with dpkg-deb -x into a scratch folder. It holds exactly the game in /usr/games, its
-# desktop entry, icons, AppStream metainfo, manual page, copyright and changelog; its control
-# fields name the run-time libraries and no soundfont; the manual lists every option of --help;
+# synthesizer in /usr/lib/puffin-volley, its desktop entry, icons, AppStream metainfo, manual
+# page, copyright and changelog; its control fields name the run-time libraries (FluidSynth's
+# found through the synthesizer) and no soundfont; the manual lists every option of --help;
 # every version in it is the project's. Leaves WORK/puffin-volley.deb and WORK/root for the
 # lintian and real-window tests.
 #   package_test.sh <cmake> <build dir> <work dir> <version>
@@ -39,6 +40,7 @@ echo "built and unpacked $(basename "$built") ($(stat -c %s "$deb") bytes)"
 # ---- Exactly these files, nothing the build made by the way.
 want_files=(
   usr/games/puffin-volley
+  usr/lib/puffin-volley/synth.so
   usr/share/applications/puffin-volley.desktop
   usr/share/doc/puffin-volley/changelog.gz
   usr/share/doc/puffin-volley/copyright
@@ -53,7 +55,8 @@ want=$(printf '%s\n' "${want_files[@]}" | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "the package holds other files than expected:
 $(diff <(echo "$want") <(echo "$got"))"
 [ -x "$root/usr/games/puffin-volley" ] || fail "the program is not executable"
-missing_libs=$(ldd "$root/usr/games/puffin-volley" 2>&1 | grep 'not found')
+missing_libs=$(ldd "$root/usr/games/puffin-volley" "$root/usr/lib/puffin-volley/synth.so" 2>&1 |
+  grep 'not found')
 [ -z "$missing_libs" ] || fail "the program needs libraries that are not here: $missing_libs"
 
 # ---- Control fields.

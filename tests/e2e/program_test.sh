@@ -115,6 +115,9 @@ else
   fail "no match after the third Z: $(match_counts)"
 fi
 keep_window match
+# The synthesizer module next to the program was loaded once the first picture was up.
+grep -qF "$(dirname "$program")/synth.so" "/proc/$program_pid/maps" ||
+  fail "the program has not loaded its synthesizer $(dirname "$program")/synth.so"
 
 # The human plays the left puffin: G walks it right once the rally begins (the opening lasts
 # about three seconds; a slow machine gets two more tries).
@@ -188,6 +191,34 @@ for signal in TERM INT HUP; do
   kill -"$signal" "$program_pid"
   check_quiet_end "SIG$signal"
 done
+
+# ---- Without its synthesizer module the game still comes up and plays, silent, and says so
+# once.
+alone="$out/alone"
+mkdir -p "$alone"
+cp "$program" "$alone/puffin-volley"
+with_module=$program
+program="$alone/puffin-volley"
+launch_game "Puffin Volley"
+if [ -z "$wid" ]; then
+  fail "without the synthesizer: no window"
+else
+  xdotool windowfocus --sync "$wid"
+  for _ in 1 2 3; do
+    hold z 0.15
+    sleep 0.4
+  done
+  shot_until match match_shown || fail "without the synthesizer: no match after three presses of Z"
+  kill -TERM "$program_pid"
+  wait_for_exit "$program_pid" 150
+  [ "${exit_code:-}" = 0 ] || fail "without the synthesizer: exit code ${exit_code:-none} after SIGTERM"
+  if [ "$(wc -l <"$out/stderr")" -ne 1 ] ||
+    ! grep -q '^puffin-volley: .*synthesizer.*; the tune stays silent$' "$out/stderr"; then
+    fail "without the synthesizer, stderr says: $(head -c 400 "$out/stderr")"
+  fi
+  echo "without the synthesizer: $(cat "$out/stderr")"
+fi
+program=$with_module
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); screenshots in $out"

@@ -2,9 +2,12 @@
 // The FluidSynth synthesizer as the MIDI output's sink.
 #include "platform/sound/fluid_sink.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +121,42 @@ fluid_long_long_t TellOwnFont(void* handle) {
 int CloseOwnFont(void* handle) {
   delete static_cast<MemoryFile*>(handle);
   return FLUID_OK;
+}
+
+// FluidSynth decodes a soundfont's samples in an OpenMP region, one thread per core. Each of
+// those threads decodes into a malloc arena of its own and keeps a Vorbis decoder's tables
+// there, which stay resident after the threads are gone: about 5 MB on 15 cores for our own
+// font's 26 samples. Decoded on the loading thread alone, they cost only their own size.
+void DecodeSamplesOnThisThread() {
+  void* openMp = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);  // there if FluidSynth uses it
+  if (openMp == nullptr) {
+    return;
+  }
+  using SetThreads = void(int);
+  auto* setThreads = reinterpret_cast<SetThreads*>(dlsym(openMp, "omp_set_num_threads"));
+  if (setThreads != nullptr) {
+    setThreads(1);  // for the regions this thread starts
+  }
+  dlclose(openMp);  // only drops the reference NOLOAD took
+}
+
+// Our own font is read whole at load, its samples decoded into the synthesizer's memory; its
+// bytes in the program's file are not read again, so their pages go back to the system (a
+// hint: a later load reads them from the file again).
+void ReleaseOwnFontPages() {
+  HRSRC found = FindResourceA(nullptr, kOwnSoundFontName, kOwnSoundFontType);
+  const void* bytes = found != nullptr ? LockResource(LoadResource(nullptr, found)) : nullptr;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (bytes == nullptr || page <= 0) {
+    return;
+  }
+  const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes) + mask) & ~mask;
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(bytes) + SizeofResource(nullptr, found)) & ~mask;
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+  }
 }
 
 double GainFor(const char* soundFontPath) {
@@ -298,10 +337,14 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rat
     fluid_synth_add_sfloader(synth, loader);  // the synthesizer owns it from here
   }
   const char* const load = soundFontPath != nullptr ? soundFontPath : kOwnFontLoaderName;
+  DecodeSamplesOnThisThread();
   if (fluid_synth_sfload(synth, load, 1) == FLUID_FAILED) {
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return nullptr;
+  }
+  if (soundFontPath == nullptr) {
+    ReleaseOwnFontPages();
   }
   auto sink = std::make_unique<FluidSink>(settings, synth);
   sink->SetInitialRate(rate, synthRate);

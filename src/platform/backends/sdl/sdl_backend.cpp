@@ -162,6 +162,13 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
   return std::make_unique<SdlBackend>();
 }
 
+void StartSdlPadsAfterFirstPicture(Backend& backend) {
+  auto* sdl = dynamic_cast<SdlBackend*>(&backend);
+  if (sdl != nullptr) {
+    sdl->StartPadsAfterFirstPicture();
+  }
+}
+
 std::string SdlRendererName(Backend& backend) {
   auto* sdl = dynamic_cast<SdlBackend*>(&backend);
   return sdl != nullptr ? sdl->RendererName() : std::string();
@@ -482,6 +489,7 @@ void SdlBackend::PresentNativeWindow(NativeWindowId id, const WindowImage& image
     SDL_RenderCopy(renderer, cached.texture, nullptr, &dst);
   }
   SDL_RenderPresent(renderer);
+  pictureShown_ = true;
 }
 
 void SdlBackend::SetCursorShape(CursorShape shape) {
@@ -693,6 +701,9 @@ bool SdlBackend::GetJoystick(int32_t id, JoystickState* state) {
     return false;
   }
   if (!joysticksStarted_) {
+    if (padsAfterFirstPicture_ && !pictureShown_) {
+      return false;
+    }
     joysticksStarted_ = true;
     // The game-controller layer reads SDL's own mappings and SDL_GAMECONTROLLERCONFIG; the
     // player's file adds to them.

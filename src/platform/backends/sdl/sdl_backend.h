@@ -25,6 +25,12 @@ namespace platform {
 // start (no display, a video driver that does not start); `error` may be null.
 std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
 
+// Starting the pads takes a few milliseconds, which the game's first picture need not wait
+// for: reads before any window has presented a picture find no pad, and the first read after
+// it starts them (a pad plugged in before the start is found then). Does nothing when
+// `backend` is not the SDL backend.
+void StartSdlPadsAfterFirstPicture(Backend& backend);
+
 // The name of the SDL renderer the windows of `backend` present with ("software", "opengl",
 // ...), empty before the first window or when `backend` is not the SDL backend.
 std::string SdlRendererName(Backend& backend);
@@ -74,6 +80,7 @@ class SdlBackend final : public Backend {
 
   // The renderer the windows present with; empty before the first window.
   const std::string& RendererName() const { return rendererName_; }
+  void StartPadsAfterFirstPicture() { padsAfterFirstPicture_ = true; }
 
  private:
   enum class RendererChoice { Undecided, Software, Accelerated, Default };
@@ -117,6 +124,8 @@ class SdlBackend final : public Backend {
   int32_t currentCursor_ = -1;
 
   bool joysticksStarted_ = false;
+  bool padsAfterFirstPicture_ = false;
+  bool pictureShown_ = false;  // a window has presented its first picture
   PadSlot pads_[2];
 
   bool audioStarted_ = false;

@@ -211,6 +211,31 @@ TEST_F(SdlPadsTest, APadPulledOutWhileHeldReadsCentredAtOnceAndOnePluggedInLateI
   platform::InstallBackend(nullptr);
 }
 
+TEST_F(SdlPadsTest, APadPluggedInBeforeTheStartIsFoundOnceTheFirstPictureIsUp) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  ASSERT_GE(AttachPad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Plugged in before", 6, 15, 0), 0)
+      << SDL_GetError();
+  std::unique_ptr<platform::Backend> backend = StartBackend();
+  ASSERT_NE(backend, nullptr);
+  platform::StartSdlPadsAfterFirstPicture(*backend);
+  JoystickState state;
+  EXPECT_FALSE(backend->GetJoystick(0, &state)) << "read before any picture";
+
+  platform::NativeWindowParams params;
+  params.title = "Puffin Volley";
+  params.width = 432;
+  params.height = 304;
+  const platform::NativeWindowId window = backend->CreateNativeWindow(params);
+  ASSERT_NE(window, 0u);
+  EXPECT_FALSE(backend->GetJoystick(0, &state)) << "read with the window up, before its picture";
+  const uint32_t pixel = 0x00FF0000;
+  platform::PixelLayer layer{&pixel, 1, 1, 1, 0, 0, 432, 304, 1};
+  backend->PresentNativeWindow(window, platform::WindowImage{432, 304, 0, &layer, 1});
+  ASSERT_TRUE(backend->GetJoystick(0, &state));
+  EXPECT_STREQ(state.name, "Plugged in before");
+  backend->DestroyNativeWindow(window);
+}
+
 TEST_F(SdlPadsTest, MappingFileThatIsNotAFileIsRefusedWithoutWaiting) {
   std::string error;
   EXPECT_TRUE(platform::LoadPadMappings(config_ + "/none.txt", &error)) << "missing: no mappings";
