@@ -118,9 +118,16 @@ void X11SetUtf8Name(SDL_Window* window, const std::string& utf8) {
   if (intern == nullptr || change == nullptr || flush == nullptr) {
     return;
   }
+  // Asked of the server once for the game's one display: each ask is a round trip.
+  static Display* asked = nullptr;
+  static Atom name = None;
+  static Atom utf8String = None;
   Display* display = info.info.x11.display;
-  const Atom name = intern(display, "_NET_WM_NAME", False);
-  const Atom utf8String = intern(display, "UTF8_STRING", False);
+  if (display != asked) {
+    asked = display;
+    name = intern(display, "_NET_WM_NAME", False);
+    utf8String = intern(display, "UTF8_STRING", False);
+  }
   change(display, info.info.x11.window, name, utf8String, 8, PropModeReplace,
          reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
   flush(display);
