@@ -132,12 +132,16 @@ void Session::DoTimedWork(uint32_t now) {
           "nothing from the other player for " + std::to_string(kSilenceMs / 1000) + " s");
     } else {
       CheckHashesCome();
-      const uint32_t resend = now - lastHeardAt_ >= kSilentAfterMs ? kSilentResendMs : kResendMs;
+      const uint32_t resend = ResendEveryMs(now);
       if (state_ == SessionState::Playing && now - lastSentAt_ >= resend) {
         SendInputs(now);
       }
     }
   }
+}
+
+uint32_t Session::ResendEveryMs(uint32_t now) const {
+  return now - lastHeardAt_ >= kSilentAfterMs ? kSilentResendMs : kResendMs;
 }
 
 std::optional<uint32_t> Session::NextPollDue(uint32_t now) const {
@@ -152,10 +156,8 @@ std::optional<uint32_t> Session::NextPollDue(uint32_t now) const {
     return sooner(lastHelloAt_ + kHelloEveryMs, startedAt_ + kNoAnswerMs);
   }
   if (state_ == SessionState::Playing) {
-    const bool silent = now - lastHeardAt_ >= kSilentAfterMs;
-    const uint32_t resendAt = lastSentAt_ + (silent ? kSilentResendMs : kResendMs);
     // Going silent slows the resends down, which never brings one sooner.
-    return sooner(resendAt, lastHeardAt_ + kSilenceMs);
+    return sooner(lastSentAt_ + ResendEveryMs(now), lastHeardAt_ + kSilenceMs);
   }
   return std::nullopt;
 }

@@ -194,6 +194,8 @@ class Session {
   const SessionCounts& Counts() const { return counts_; }
 
  private:
+  // How often a packet goes out while nothing new does: less often once the other is silent.
+  uint32_t ResendEveryMs(uint32_t now) const;
   void Handle(const platform::net::Address& from, const uint8_t* bytes, size_t size, uint32_t now);
   void HandleWaiting(const platform::net::Address& from, const Packet& packet, uint32_t now);
   void HandleJoining(const Packet& packet, uint32_t now);
