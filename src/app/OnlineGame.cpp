@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "audio/WaveSound.h"
-#include "input/InputDevice.h"
 #include "platform/net/network.h"
 #include "platform/window/messages.h"
 
@@ -36,7 +35,10 @@ bool SameSound(const EffectCall& a, const EffectCall& b) {
 
 OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* controller,
                        DrawFn draw)
-    : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
+    : session_(std::move(session)),
+      controller_(controller),
+      draw_(std::move(draw)),
+      loop_(controller, 0) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
   controller_->SetEffectLog(&between_);
   if (session_->GetRole() == net::Role::Host) {
@@ -97,24 +99,25 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   const uint32_t interval = session_->GetSettings().frameInterval;
   if (!started_) {
     started_ = true;
-    lastTickAt_ = now - interval;
+    loop_.Began(now - interval, 0);
     statusAt_ = now;
   }
   const bool rolledBack = RollBack();
   bool ticked = false;
   bool waiting = false;
-  if (now - lastTickAt_ >= interval) {
+  if (loop_.Due(now, interval)) {
     if (session_->CanAdvance() && Hold()) {
-      lastTickAt_ = now;
+      loop_.Began(now, 0);
     } else if (session_->CanAdvance()) {
       const uint32_t tick = session_->LocalTicks();
       Confirm(tick);
       session_->LocalInput(tick, localRaw & net::kInputMask, now);
       SaveIfUnconfirmed(tick);
       RunTick(tick, true);
+      // A slow frame after a point keeps the next waiting; the network is read meanwhile.
+      loop_.Began(now, controller_->WaitMs());
       draw_(true);
       ConfirmLive(tick + 1);
-      lastTickAt_ = now;
       ticked = true;
     } else {
       waiting = true;
@@ -152,7 +155,7 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   };
   // A copy waiting for the other's input has nothing due for the tick it waits for: that is
   // already past, and only a packet can let it run.
-  const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
+  const uint32_t tickDue = loop_.DueAt(session_->GetSettings().frameInterval);
   const bool tickAhead = started_ && static_cast<int32_t>(tickDue - now) >= 0;
   if (arrival_ != nullptr) {
     if (const std::optional<uint32_t> poll = session_->NextPollDue(now)) {
@@ -188,7 +191,7 @@ bool OnlineGame::RollBack() {
   Confirm(from);
   controller_->SetQuiet(true);
   controller_->Restore(slot.snapshot);
-  held_ = slot.held;
+  loop_.SetPreviousRaw(slot.held);
   removed_.clear();
   added_.clear();
   for (uint32_t tick = from; tick < to; ++tick) {
@@ -241,7 +244,7 @@ void OnlineGame::SaveIfUnconfirmed(uint32_t tick) {
 void OnlineGame::Save(uint32_t tick) {
   Slot& slot = ring_[tick % kRing];
   controller_->Capture(&slot.snapshot);
-  slot.held = held_;
+  slot.held = loop_.PreviousRaw();
   slot.tick = tick;
   slot.used = true;
 }
@@ -270,12 +273,6 @@ void OnlineGame::CorrectSounds(uint32_t from, uint32_t to) {
 void OnlineGame::RunTick(uint32_t tick, bool live) {
   uint32_t words[2];
   session_->InputsAt(tick, words);
-  for (int32_t side = 0; side < 2; ++side) {
-    const uint32_t filtered =
-        InputDevice::FilterPressOnly(words[side], held_[side], kGamePressOnly);
-    held_[side] = words[side];
-    inputs_[side] = InputDevice::ToPlayerInput(filtered);
-  }
   TickEffects& effects = effects_[tick % kRing];
   const bool again = !live && effects.heard && effects.tick == tick;
   if (again) {
@@ -286,7 +283,7 @@ void OnlineGame::RunTick(uint32_t tick, bool live) {
   effects.heard = true;
   effects.log.Clear();
   controller_->SetEffectLog(&effects.log);
-  controller_->Step(inputs_.data());
+  loop_.Step({words[0], words[1]});
   controller_->SetEffectLog(&between_);
   if (live) {
     for (const EffectCall& call : effects.log.Calls()) {

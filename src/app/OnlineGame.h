@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/TickLoop.h"
 #include "audio/EffectLog.h"
 #include "core/PlayerInput.h"
 #include "game/GameController.h"
@@ -119,7 +120,7 @@ class OnlineGame {
   // Every hash of the confirmed state this copy reported: (tick, hash).
   const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
   // The records of the last tick run.
-  const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
+  const std::array<PlayerInput, 2>& Inputs() const { return loop_.Inputs(); }
 
  private:
   struct Slot {
@@ -163,12 +164,10 @@ class OnlineGame {
   std::vector<EffectCall> heard_;
   std::vector<WaveSound*> removed_;
   std::vector<EffectCall> added_;
-  std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
-  std::array<PlayerInput, 2> inputs_{};
+  TickLoop loop_;  // the pace of the live ticks, and the press-only filter of every tick
   bool started_ = false;
   bool waiting_ = false;  // a tick is due but the other's input is too far behind
   uint32_t waitingSince_ = 0;
-  uint32_t lastTickAt_ = 0;
   uint32_t ticksSinceHold_ = 0;
   uint32_t nextHash_ = net::kHashInterval;
   uint32_t seen_ = 0;  // confirmed states seen: the one after that many ticks was the last
