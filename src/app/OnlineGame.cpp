@@ -38,6 +38,15 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
     : session_(std::move(session)),
       controller_(controller),
       draw_(std::move(draw)),
+      rollback_(
+          [this](SavedTick* saved) {
+            controller_->Capture(&saved->snapshot);
+            saved->previousRaw = loop_.PreviousRaw();
+          },
+          [this](const SavedTick& saved) {
+            controller_->Restore(saved.snapshot);
+            loop_.SetPreviousRaw(saved.previousRaw);
+          }),
       loop_(controller, 0) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
   controller_->SetEffectLog(&between_);
@@ -106,7 +115,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   bool ticked = false;
   bool waiting = false;
   if (loop_.Due(now, interval)) {
-    if (session_->CanAdvance() && Hold()) {
+    if (session_->CanAdvance() && YieldTick()) {
       loop_.Began(now, 0);
     } else if (session_->CanAdvance()) {
       const uint32_t tick = session_->LocalTicks();
@@ -183,70 +192,48 @@ bool OnlineGame::RollBack() {
     return false;
   }
   const uint32_t to = session_->LocalTicks();
-  const Slot& slot = ring_[from % kRing];
-  if (from >= to || !slot.used || slot.tick != from) {
+  if (!rollback_.CanGoBack(from, to)) {
     return false;
   }
   // The states up to the one restored were right; those after it are about to be put right.
   Confirm(from);
   controller_->SetQuiet(true);
-  controller_->Restore(slot.snapshot);
-  loop_.SetPreviousRaw(slot.held);
   removed_.clear();
   added_.clear();
-  for (uint32_t tick = from; tick < to; ++tick) {
-    if (tick != from) {
-      SaveIfUnconfirmed(tick);
-    }
+  rollback_.GoBack(from, to, session_->RemoteTicks(), [this](uint32_t tick) {
     RunTick(tick, false);
     controller_->AdvanceFades();
     ConfirmLive(tick + 1);
-  }
+  });
   controller_->SetQuiet(false);
   CorrectSounds(from, to);
-  ++rollbacks_;
-  ticksRunAgain_ += to - from;
-  deepestRollback_ = std::max(deepestRollback_, to - from);
-  ++rollbackDepths_[std::min(to - from, kRing - 1)];
-  secondDeepest_ = std::max(secondDeepest_, to - from);
+  deepestSinceShown_ = std::max(deepestSinceShown_, to - from);
   return true;
 }
 
 // A copy that runs further ahead than the other predicts more; now and then it lets the other
 // catch up by a tick.
-bool OnlineGame::Hold() {
-  if (session_->Lead() - session_->PeerLead() >= kLeadToHold &&
-      ticksSinceHold_ >= TicksBetweenHolds()) {
-    ticksSinceHold_ = 0;
-    ++holds_;
+bool OnlineGame::YieldTick() {
+  if (session_->Lead() - session_->PeerLead() >= kLeadToYield &&
+      ticksSinceYield_ >= TicksBetweenYields()) {
+    ticksSinceYield_ = 0;
+    ++yieldedTicks_;
     return true;
   }
-  ++ticksSinceHold_;
+  ++ticksSinceYield_;
   return false;
 }
 
-// The other copy's lead tells of a hold only a round trip later.
-uint32_t OnlineGame::TicksBetweenHolds() const {
+// The other copy's lead tells of a yield only a round trip later.
+uint32_t OnlineGame::TicksBetweenYields() const {
   const uint32_t interval = session_->GetSettings().frameInterval;
-  return std::max(kHoldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
+  return std::max(kYieldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
 }
 
 // Only a tick the other's input is still unknown for can be gone back to; the state before any
 // other is seen by Confirm as it passes, so its snapshot is not taken.
 void OnlineGame::SaveIfUnconfirmed(uint32_t tick) {
-  if (session_->RemoteTicks() > tick) {
-    ring_[tick % kRing].used = false;
-  } else {
-    Save(tick);
-  }
-}
-
-void OnlineGame::Save(uint32_t tick) {
-  Slot& slot = ring_[tick % kRing];
-  controller_->Capture(&slot.snapshot);
-  slot.held = loop_.PreviousRaw();
-  slot.tick = tick;
-  slot.used = true;
+  rollback_.SaveIfGuessed(tick, session_->RemoteTicks());
 }
 
 // What the ticks run again sound like now against what was heard of them: a sound no tick
@@ -322,7 +309,8 @@ void OnlineGame::RunTick(uint32_t tick, bool live) {
 
 // The state after `ticks` ticks, all of them confirmed: hashed when its turn has come, shown to
 // the watcher; `saved` is its snapshot, or null when the game stands there now.
-void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
+void OnlineGame::Seen(uint32_t ticks, const SavedTick* kept) {
+  const GameSnapshot* saved = kept != nullptr ? &kept->snapshot : nullptr;
   TickEffects& effects = effects_[(ticks - 1) % kRing];
   if (effects.kept && effects.tick == ticks - 1) {
     // Its sounds were heard as it ran; the tune and the notices follow the confirmed ticks.
@@ -347,32 +335,19 @@ void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
   if (watcher_) {
     watcher_(ticks, saved);
   }
-  seen_ = ticks;
 }
 
 // The game has just run up to `ticks` ticks: seen if those are all confirmed and next in turn.
 void OnlineGame::ConfirmLive(uint32_t ticks) {
-  if (ticks == seen_ + 1 && ticks <= session_->ConfirmedTicks()) {
-    Seen(ticks, nullptr);
-  }
+  rollback_.ConfirmLive(ticks, session_->ConfirmedTicks(),
+                        [this](uint32_t seen, const SavedTick* saved) { Seen(seen, saved); });
 }
 
 // Every confirmed state up to `limit` ticks not seen yet: the one saved before the next tick, or
 // the present one.
 void OnlineGame::Confirm(uint32_t limit) {
-  const uint32_t last = std::min(limit, session_->ConfirmedTicks());
-  while (seen_ < last) {
-    const uint32_t ticks = seen_ + 1;
-    if (ticks == session_->LocalTicks()) {
-      Seen(ticks, nullptr);
-      continue;
-    }
-    const Slot& slot = ring_[ticks % kRing];
-    if (!slot.used || slot.tick != ticks) {
-      return;
-    }
-    Seen(ticks, &slot.snapshot);
-  }
+  rollback_.Confirm(std::min(limit, session_->ConfirmedTicks()), session_->LocalTicks(),
+                    [this](uint32_t seen, const SavedTick* saved) { Seen(seen, saved); });
 }
 
 void OnlineGame::UpdateStatus(uint32_t now) {
@@ -404,8 +379,8 @@ void OnlineGame::UpdateStatus(uint32_t now) {
   statusPlaying_ = true;
   if (due) {
     statusAt_ = now;
-    shownDeepest_ = secondDeepest_;
-    secondDeepest_ = 0;
+    shownDeepest_ = deepestSinceShown_;
+    deepestSinceShown_ = 0;
   }
   statusWaiting_ = std::move(waiting);
   if (session_->SilentMs(now) >= kInterruptedMs && !statusWaiting_.empty()) {

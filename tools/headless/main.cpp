@@ -545,11 +545,12 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         online.Frame(clock.Now(), 0);
       }
-      std::fprintf(
-          stderr, "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u, holds %u\n", kName,
-          static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
-          static_cast<unsigned>(online.DeepestRollback()),
-          static_cast<unsigned>(online.WaitingFrames()), static_cast<unsigned>(online.Holds()));
+      std::fprintf(stderr,
+                   "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u, yields %u\n",
+                   kName, static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
+                   static_cast<unsigned>(online.DeepestRollback()),
+                   static_cast<unsigned>(online.WaitingFrames()),
+                   static_cast<unsigned>(online.YieldedTicks()));
       std::fprintf(stderr, "%s: rollback depths%s\n", kName, DepthText(online).c_str());
       break;
     }
