@@ -318,7 +318,8 @@ int RunGame(const RunnerOptions& options, const InputScript& script, pv::ReplayP
       return Fail(1, run.output.Error());
     }
     // Only the end of a match takes the controller from the match back to the title within
-    // a tick; a restart runs before the tick.
+    // a tick; a restart runs before the tick. (The loop steps the controller it was given.)
+    // cppcheck-suppress incorrectLogicOperator
     if (options.singleMatch && inMatch && !nowInMatch) {
       break;
     }
