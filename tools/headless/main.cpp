@@ -445,8 +445,9 @@ std::string DepthText(const pv::OnlineGame& online) {
 }
 
 // The game from start-up against another copy over the system's UDP, through the online game
-// the window uses. The network and the ticks' pace run on the real clock, the game's waits on
-// the virtual one. A line is written for each tick once both its inputs are confirmed, from the
+// the window uses. The network and the ticks' pace, the waits after a point among them, run
+// on the real clock, and the virtual one follows it so that the sound renders as it plays. A
+// line is written for each tick once both its inputs are confirmed, from the
 // state after it: the game itself when it stands there, else the snapshot the online game kept,
 // put on a second controller (the random state put back to the game's own after).
 int RunOnline(const RunnerOptions& options, const InputScript& script) {
