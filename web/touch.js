@@ -143,8 +143,16 @@
   }
 
   const layout = () => {
-    const w = window.innerWidth;
-    const h = window.innerHeight;
+    // The screen as the player sees it: a page wider than the phone widens the page's own
+    // frame past the screen's edges, which the controls keep to.
+    const seen = window.visualViewport;
+    const w = seen ? seen.width : window.innerWidth;
+    const h = seen ? seen.height : window.innerHeight;
+    if (seen) {
+      Object.assign(root.style, {
+        left: `${seen.offsetLeft}px`, top: `${seen.offsetTop}px`, width: `${w}px`, height: `${h}px`,
+      });
+    }
     sets = Math.min(w, h) >= kTabletSide ? 2 : 1;
     root.dataset.layout = sets === 1 ? 'one' : w > h ? 'edges' : 'corners';
     // A side whose controls went away lets go of what they held.
@@ -162,6 +170,10 @@
     build();
     layout();
     window.addEventListener('resize', layout);
+    if (window.visualViewport) {
+      window.visualViewport.addEventListener('resize', layout);
+      window.visualViewport.addEventListener('scroll', layout);
+    }
     window.removeEventListener('touchstart', show, true);
   };
 

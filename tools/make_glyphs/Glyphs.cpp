@@ -46,8 +46,8 @@ bool MakeGlyphResource(const std::string& resourceDir, const std::string& fontPa
     wanted.insert(c);
   }
   for (const char* file :
-       {"/menu/101.txt", "/dialog/117.txt", "/dialog/118.txt", "/dialog/127.txt", "/menu/101-en.txt",
-        "/dialog/117-en.txt", "/dialog/118-en.txt", "/dialog/127-en.txt"}) {
+       {"/menu/101.txt", "/dialog/117.txt", "/dialog/118.txt", "/dialog/127.txt",
+        "/menu/101-en.txt", "/dialog/117-en.txt", "/dialog/118-en.txt", "/dialog/127-en.txt"}) {
     std::string text;
     if (!ReadText(resourceDir + file, &text)) {
       *error = "cannot read " + resourceDir + file;

@@ -663,23 +663,22 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
         // Asking for the pads starts the browser polling them; until one has shown itself
         // (the browser tells of a pad at its first press) there is nothing to ask.
         const pads = Module.pvPadSeen && navigator.getGamepads ? navigator.getGamepads() : [];
-        let pad = pads[$0];
-        if (!pad || !pad.connected) {
-          if (!touch) {
-            return 0;
-          }
-          pad = ({axes: [], buttons: [], mapping: 'touch'});
+        const pad = pads[$0] && pads[$0].connected ? pads[$0] : null;
+        if (!pad && !touch) {
+          return 0;
         }
+        const axes = pad ? pad.axes : [];
+        const held = pad ? pad.buttons : [];
         const pressed = function(i) {
-          return pad.buttons.length > i && pad.buttons[i].pressed;
+          return held.length > i && held[i].pressed;
         };
-        let x = pad.axes.length > 0 ? pad.axes[0] : 0;
-        let y = pad.axes.length > 1 ? pad.axes[1] : 0;
+        let x = axes.length > 0 ? axes[0] : 0;
+        let y = axes.length > 1 ? axes[1] : 0;
         if (touch) {
           x = touch.x || x;
           y = touch.y || y;
         }
-        if (pad.mapping == 'standard') {
+        if (pad && pad.mapping == 'standard') {
           if (pressed(14))
             x = -1;
           if (pressed(15))
@@ -690,11 +689,11 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
             y = 1;
         }
         let buttons = 0;
-        for (let i = 0; i < Math.min(pad.buttons.length, 12); ++i) {
+        for (let i = 0; i < Math.min(held.length, 12); ++i) {
           if (pressed(i))
             buttons |= 1 << i;
         }
-        const count = Math.max(Math.min(pad.buttons.length, 12), touch ? 2 : 0);
+        const count = Math.max(Math.min(held.length, 12), touch ? 2 : 0);
         if (touch)
           buttons |= touch.buttons;
         const axis = function(v) {
