@@ -8,35 +8,17 @@
 //   node browser_test.mjs SITE_DIR WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
+import { check, faults, serve, sleep } from './page_lib.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2]);
 const work = resolve(process.argv[3]);
 mkdirSync(work, { recursive: true });
 
-const faults = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
-  if (!ok) faults.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The page's server, on a free port it names.
-const server = spawn(join(here, '../../scripts/serve-web.sh'), [site, '0'], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-const url = await new Promise((resolveUrl, reject) => {
-  server.stdout.on('data', (d) => {
-    const m = /on (http:\S+)/.exec(String(d));
-    if (m) resolveUrl(m[1]);
-  });
-  server.on('exit', () => reject(new Error('the server did not start')));
-});
+const { server, url } = await serve(site);
 
 let executablePath;
 try {

@@ -10,32 +10,15 @@
 //   node touch_test.mjs SITE_DIR WORKDIR NATIVE_RUNNER WASM_RUNNER
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
+import { check, faults, serve, sleep } from './page_lib.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [site, work, nativeRunner, wasmRunner] = process.argv.slice(2, 6).map((p) => resolve(p));
 mkdirSync(work, { recursive: true });
 
-const faults = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
-  if (!ok) faults.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const server = spawn(join(here, '../../scripts/serve-web.sh'), [site, '0'], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-const url = await new Promise((resolveUrl, reject) => {
-  server.stdout.on('data', (d) => {
-    const m = /on (http:\S+)/.exec(String(d));
-    if (m) resolveUrl(m[1]);
-  });
-  server.on('exit', () => reject(new Error('the server did not start')));
-});
+const { server, url } = await serve(site);
 
 let browser;
 try {
@@ -293,10 +276,12 @@ try {
     const replay = playBack(await keepReplay(page, 'tablet.pvr'));
     const f = replay.frames;
     const together = steps(f, (a, b) => b.leftX > a.leftX && b.rightX < a.rightX);
-    const jumpedTogether = steps(f, (a, b) => a.leftY === ground && b.leftY < ground &&
-      a.rightY === ground && b.rightY < ground);
-    check(together > 5 && jumpedTogether === 1,
-      `both puffins walk at once (${together} frames) and jump on the same frame`);
+    // The two fingers land together; the page may hand the game one of them a frame later.
+    const leftJump = f.findIndex((x) => x.leftY < ground);
+    const rightJump = f.findIndex((x) => x.rightY < ground);
+    check(together > 5 && leftJump > 0 && rightJump > 0 && Math.abs(leftJump - rightJump) <= 1,
+      `both puffins walk at once (${together} frames) and jump together (frames ${leftJump}, ` +
+      `${rightJump} of the match)`);
     check(replay.same, 'the tablet game\'s replay plays alike in the native and wasm runners');
     await context.close();
 
