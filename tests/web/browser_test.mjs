@@ -8,11 +8,10 @@
 //   node browser_test.mjs SITE_DIR WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { check, faults, serve, sleep } from './page_lib.mjs';
+import { check, chromiumOptions, chromiumPath, faults, serve, skip, sleep } from './page_lib.mjs';
 
 const site = resolve(process.argv[2]);
 const work = resolve(process.argv[3]);
@@ -20,29 +19,21 @@ mkdirSync(work, { recursive: true });
 
 const { server, url } = await serve(site);
 
-let executablePath;
-try {
-  executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-} catch {
-  executablePath = '';
-}
+const executablePath = chromiumPath();
 const profile = mkdtempSync(join(tmpdir(), 'pv-chromium-'));
 let browser;
 try {
   if (!executablePath) throw new Error('no chromium on PATH');
   browser = await chromium.launchPersistentContext(profile, {
+    ...chromiumOptions,
     executablePath,
-    headless: true,
     viewport: { width: 1000, height: 760 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout: 30000,
   });
 } catch (e) {
-  console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  server.kill();
-  rmSync(profile, { recursive: true, force: true });
-  process.exit(77);
+  skip(e, () => {
+    server.kill();
+    rmSync(profile, { recursive: true, force: true });
+  });
 }
 
 const page = browser.pages()[0] || (await browser.newPage());

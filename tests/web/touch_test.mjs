@@ -13,7 +13,7 @@ import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { check, faults, serve, sleep } from './page_lib.mjs';
+import { check, chromiumOptions, chromiumPath, faults, serve, skip, sleep } from './page_lib.mjs';
 
 const [site, work, nativeRunner, wasmRunner] = process.argv.slice(2, 6).map((p) => resolve(p));
 mkdirSync(work, { recursive: true });
@@ -22,17 +22,9 @@ const { server, url } = await serve(site);
 
 let browser;
 try {
-  browser = await chromium.launch({
-    executablePath: execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout: 30000,
-  });
+  browser = await chromium.launch({ ...chromiumOptions, executablePath: chromiumPath() });
 } catch (e) {
-  console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  server.kill();
-  process.exit(77);
+  skip(e, () => server.kill());
 }
 
 // One device: a page of its own size and kind, and fingers on it by DevTools' touch input.
