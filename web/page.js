@@ -228,11 +228,12 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     Module.pvPadSeen = true;
   });
 
-  // Browsers start sound only after the player has done something on the page.
+  // Browsers start sound only after the player has done something on the page; for a touch,
+  // its end.
   const wake = () => {
     if (audio.context && audio.context.state !== 'running') audio.context.resume();
   };
-  for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart']) {
+  for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend']) {
     window.addEventListener(type, wake, {capture: true});
   }
 }

@@ -312,6 +312,13 @@ LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPAR
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
 }
 
+int32_t GameWindow::KeyHelpResource() const {
+  if (platform::GetSystemMetrics(platform::SM_MAXIMUMTOUCHES) > 0) {
+    return IsEnglish() ? IDD_KEY_HELP_TOUCH_ENGLISH : IDD_KEY_HELP_TOUCH;
+  }
+  return IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP;
+}
+
 void GameWindow::OnClose() {
   platform::PostQuitMessage(0);
 }
@@ -382,7 +389,7 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       return true;
     case ID_HELP_KEYS:
       keyHelp_->SetKeys(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish());
-      keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
+      keyHelp_->Open(KeyHelpResource(), Handle(), true);
       return true;
     case ID_GAME_RESTART:
     case ID_SPEED_SLOW:

@@ -138,6 +138,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::string OnlineCaption() const;
   // --lang en: the menu bar and the key help from their English resources.
   bool IsEnglish() const { return options_.language == "en"; }
+  // The key help in the game's language; on a screen with touch controls, the one naming them.
+  int32_t KeyHelpResource() const;
 
   ProgramOptions options_;
   std::unique_ptr<ReplayPlayback> playback_;

@@ -126,13 +126,14 @@ TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
             "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second");
 
   // The default keys in either language give the template's own text, whose characters all
-  // have their glyphs.
-  for (const bool english : {false, true}) {
-    SCOPED_TRACE(english ? "en" : "zh");
+  // have their glyphs; the touch screen's key help lists the same keys.
+  for (const int32_t id : {pv::IDD_KEY_HELP, pv::IDD_KEY_HELP_ENGLISH, pv::IDD_KEY_HELP_TOUCH,
+                           pv::IDD_KEY_HELP_TOUCH_ENGLISH}) {
+    const bool english = id == pv::IDD_KEY_HELP_ENGLISH || id == pv::IDD_KEY_HELP_TOUCH_ENGLISH;
+    SCOPED_TRACE(id);
     platform::DialogTemplate dialog;
     const HMODULE module = GetModuleHandleA(nullptr);
-    const HRSRC found = FindResourceA(
-        module, MAKEINTRESOURCEA(english ? pv::IDD_KEY_HELP_ENGLISH : pv::IDD_KEY_HELP), RT_DIALOG);
+    const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), RT_DIALOG);
     ASSERT_NE(found, nullptr);
     const std::string_view resource(
         static_cast<const char*>(LockResource(LoadResource(module, found))),
@@ -146,6 +147,31 @@ TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
     }
     EXPECT_EQ(pv::KeyHelpDialog::KeysText(pv::DefaultKeyAssignment(), english), text);
   }
+}
+
+// On a screen with the backend's touch controls the key help is the taller one that names them
+// too; without, the desktop's.
+TEST_F(OwnKeysTest, TheKeyHelpNamesTheTouchControlsWhereThereAreSome) {
+  int32_t heights[2] = {};
+  for (const int32_t points : {0, 5}) {
+    SCOPED_TRACE(points);
+    InstallDesk();
+    desk_->SetTouchPoints(points);
+    pv::ProgramOptions options;
+    options.language = "en";
+    std::string title;
+    desk_->Script({{300, [&] { ChooseHelpKeys(); }},
+                   {400, [&] {
+                      ASSERT_EQ(desk_->Windows().size(), 2u);
+                      heights[points > 0] = desk_->Window(desk_->Windows().back())->height;
+                      title = desk_->Window(desk_->Windows().back())->title;
+                      Close();
+                    }}});
+    EXPECT_EQ(pv::RunProgram(options), 0);
+    ASSERT_TRUE(desk_->ScriptDone());
+    EXPECT_EQ(title, "Key help");
+  }
+  EXPECT_GT(heights[1], heights[0] + 40) << "the touch screen's key help has its touch lines";
 }
 
 // Configure > Keys...: a button takes the next key for its action, which then plays and is

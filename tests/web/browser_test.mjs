@@ -8,59 +8,32 @@
 //   node browser_test.mjs SITE_DIR WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
-import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
+import { check, chromiumOptions, chromiumPath, faults, serve, skip, sleep } from './page_lib.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2]);
 const work = resolve(process.argv[3]);
 mkdirSync(work, { recursive: true });
 
-const faults = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
-  if (!ok) faults.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { server, url } = await serve(site);
 
-// The page's server, on a free port it names.
-const server = spawn(join(here, '../../scripts/serve-web.sh'), [site, '0'], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-const url = await new Promise((resolveUrl, reject) => {
-  server.stdout.on('data', (d) => {
-    const m = /on (http:\S+)/.exec(String(d));
-    if (m) resolveUrl(m[1]);
-  });
-  server.on('exit', () => reject(new Error('the server did not start')));
-});
-
-let executablePath;
-try {
-  executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-} catch {
-  executablePath = '';
-}
+const executablePath = chromiumPath();
 const profile = mkdtempSync(join(tmpdir(), 'pv-chromium-'));
 let browser;
 try {
   if (!executablePath) throw new Error('no chromium on PATH');
   browser = await chromium.launchPersistentContext(profile, {
+    ...chromiumOptions,
     executablePath,
-    headless: true,
     viewport: { width: 1000, height: 760 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout: 30000,
   });
 } catch (e) {
-  console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  server.kill();
-  rmSync(profile, { recursive: true, force: true });
-  process.exit(77);
+  skip(e, () => {
+    server.kill();
+    rmSync(profile, { recursive: true, force: true });
+  });
 }
 
 const page = browser.pages()[0] || (await browser.newPage());

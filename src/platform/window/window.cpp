@@ -503,6 +503,8 @@ int GetSystemMetrics(int index) {
     case SM_CXICON:
     case SM_CYICON:
       return 64;
+    case SM_MAXIMUMTOUCHES:
+      return CurrentBackend().TouchPoints();
     default:
       return 0;  // frame and caption belong to the desktop
   }

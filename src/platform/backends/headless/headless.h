@@ -95,6 +95,8 @@ class HeadlessBackend : public Backend {
   void DisconnectJoystick(int32_t id);
   void SetJoystickPosition(int32_t id, uint32_t x, uint32_t y);  // 0..65535
   void SetJoystickButtons(int32_t id, uint32_t buttons);         // bit n = button n + 1
+  // A screen with `points` touch points and the backend's touch controls on it (0: none).
+  void SetTouchPoints(int32_t points) { touchPoints_ = points; }
 
   // ---- The virtual clock
   // Moves the clock on; the audio callback renders the frames of the elapsed time.
@@ -173,6 +175,7 @@ class HeadlessBackend : public Backend {
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
   bool GetJoystick(int32_t id, JoystickState* state) override;
+  int32_t TouchPoints() override { return touchPoints_; }
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override;
   void CloseAudio() override;
@@ -204,6 +207,7 @@ class HeadlessBackend : public Backend {
   uint32_t mouseButtons_ = 0;
   std::atomic<uint32_t> clock_{0};
   JoystickState joysticks_[2];
+  int32_t touchPoints_ = 0;
 
   bool audioOpen_ = false;
   std::atomic<bool> audioPaused_{false};
