@@ -140,13 +140,20 @@ Rect GameWindow::StartGeometry() const {
   if (!options_.settings.window.has_value()) {
     return ComputeDefaultGeometry();
   }
-  // A kept place is only a wish: the window is never larger than the screen it opens on, and
-  // one kept on a screen that has since gone (or shrunk) is centred on the one there is.
-  const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-  const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+  // A kept place is only a wish: the window is never larger than the screen it opens on (and
+  // one cut down to it lies on it), and one kept on a screen that has since gone (or shrunk) is
+  // centred on the one there is.
+  const int32_t screenWidth = std::max(platform::GetSystemMetrics(platform::SM_CXSCREEN), 1);
+  const int32_t screenHeight = std::max(platform::GetSystemMetrics(platform::SM_CYSCREEN), 1);
   Rect place = *options_.settings.window;
-  place.width = std::clamp(place.width, 1, std::max(screenWidth, 1));
-  place.height = std::clamp(place.height, 1, std::max(screenHeight, 1));
+  if (place.width > screenWidth) {
+    place.width = screenWidth;
+    place.x = 0;
+  }
+  if (place.height > screenHeight) {
+    place.height = screenHeight;
+    place.y = 0;
+  }
   const bool onScreen = place.x + place.width > 16 && place.y + place.height > 16 &&
                         place.x < screenWidth - 16 && place.y < screenHeight - 16;
   if (!onScreen) {
