@@ -259,7 +259,7 @@ namespace {
 // The name it took, or empty.
 std::string KeepAside(const std::string& path) {
   for (int32_t number = 1; number <= 99; ++number) {
-    const std::string bad = path + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
+    std::string bad = path + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
     if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0) {
       return bad;
     }

@@ -135,8 +135,8 @@ std::string FollowLinks(const std::string& path) {
     }
     const std::string next(target, static_cast<size_t>(length));
     const size_t slash = current.rfind('/');
-    current = next[0] == '/' || slash == std::string::npos ? next
-                                                            : current.substr(0, slash + 1) + next;
+    current =
+        next[0] == '/' || slash == std::string::npos ? next : current.substr(0, slash + 1) + next;
   }
   return current;
 }
@@ -144,8 +144,7 @@ std::string FollowLinks(const std::string& path) {
 void RemoveStaleTemporaryFiles(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string prefix =
-      (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {
     return;

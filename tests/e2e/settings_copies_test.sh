@@ -95,7 +95,9 @@ program_pid=$started
 if large_window=$(window_of "$program_pid"); then
   eval "$(xdotool getwindowgeometry --shell "$large_window")"  # WIDTH, HEIGHT
   echo "a kept 20000 x 20000 window opened at ${WIDTH} x ${HEIGHT}"
-  [ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -le 768 ] || fail "the window is ${WIDTH} x ${HEIGHT}"
+  if [ "$WIDTH" -gt 1024 ] || [ "$HEIGHT" -gt 768 ]; then
+    fail "the window is ${WIDTH} x ${HEIGHT}, larger than the screen"
+  fi
   ended_quietly "$program_pid" large
 else
   fail "a kept 20000 x 20000 window stopped the start: $(cat "$out/large.stderr")"

@@ -32,7 +32,7 @@ inner_place() {
 # Where the window settled once the window manager has framed it: the same place read twice,
 # 0.3 s apart, within 10 s.
 settled_place() {
-  local last= now
+  local last="" now
   for _ in $(seq 33); do
     now=$(inner_place)
     [ -n "$last" ] && [ "$now" = "$last" ] && break

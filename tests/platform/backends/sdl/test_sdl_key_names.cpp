@@ -36,8 +36,9 @@ TEST_F(SdlKeyNames, EveryKeyWithACodeHasANameAndItIsSdlsWhereSdlNamesIt) {
     }
     // Every key the game sees can be written to a key file and the settings, and read back.
     EXPECT_NE(platform::NameOfVirtualKey(vk), nullptr)
-        << "scancode " << scancode << " (" << SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode))
-        << ") gives code " << int{vk} << ", which has no name";
+        << "scancode " << scancode << " ("
+        << SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode)) << ") gives code " << int{vk}
+        << ", which has no name";
     const std::string name = SDL_GetKeyName(keycode);
     if (name.empty()) {
       continue;  // a place SDL gives no name on this layout
