@@ -14,7 +14,6 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +28,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #include <string>
 #include <vector>
 
+#include "EndedProcess.h"
 #include "ProgramFixture.h"
 #include "app/CommandLine.h"
 #include "app/GameWindow.h"
@@ -581,12 +581,8 @@ TEST_F(ReplayProgramTest, ADisplayThatGoesAwayKeepsTheRecording) {
 // A game killed while it wrote its replay left the temporary file; the next start that records
 // there clears those of games that no longer run, and only those.
 TEST_F(ReplayProgramTest, AStartClearsTheTemporaryFilesOfKilledRecordings) {
-  const pid_t gone = fork();
-  if (gone == 0) {
-    _exit(0);
-  }
+  const pid_t gone = app_testing::EndedProcessId();
   ASSERT_GT(gone, 0);
-  waitpid(gone, nullptr, 0);
   const std::string file = (dir_ / "game.pvr").string();
   const std::string dead = file + ".tmp-" + std::to_string(gone);
   const std::string running = file + ".tmp-" + std::to_string(getppid());

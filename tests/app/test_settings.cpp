@@ -8,7 +8,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EndedProcess.h"
 #include "app/Program.h"
 #include "core/FileIo.h"
 #include "platform/window/keyboard.h"
@@ -335,12 +335,8 @@ TEST_F(SettingsFileTest, AWriteKeepsWhatTheFileHoldsByThen) {
 // A write killed half-way leaves its temporary file; the next start clears those of games that
 // no longer run, and nothing else.
 TEST_F(SettingsFileTest, AStartClearsTheTemporaryFilesOfKilledWrites) {
-  const pid_t gone = fork();
-  if (gone == 0) {
-    _exit(0);
-  }
+  const pid_t gone = app_testing::EndedProcessId();
   ASSERT_GT(gone, 0);
-  waitpid(gone, nullptr, 0);
   const fs::path folder = dir_ / "puffin-volley";
   fs::create_directories(folder);
   const std::string dead = path_ + ".tmp-" + std::to_string(gone);

@@ -52,14 +52,8 @@ menu() {  # window, key after Alt, keys...
 }
 ended_quietly() {  # pid, name
   kill -TERM "$1"
-  wait_for_exit "$1" 150
-  if [ -z "$exit_code" ]; then
-    fail "$2 did not end within 15 s"
-    stop_process "$1"
-  elif [ "$exit_code" -ne 0 ]; then
-    fail "$2 ended with $exit_code"
-  fi
-  [ -s "$out/$2.stderr" ] && fail "$2 said: $(head -c 400 "$out/$2.stderr")"
+  program_pid=$1
+  check_quiet_end "$2" "$2."
 }
 
 start_copy first
@@ -80,7 +74,6 @@ printf 'effects = quiet  # by hand\n' >"$file"
 menu "$first_window" c Return Down Down Return
 menu "$second_window" c u o
 ended_quietly "$program_pid" first
-program_pid=
 ended_quietly "$other_pid" second
 other_pid=
 echo "the file after both: $(grep -v '^#' "$file" | tr '\n' ';')"

@@ -89,15 +89,7 @@ stays_put "no window manager, never moved"
 stays_put "no window manager, moved" "150 90"
 
 # openbox frames the window with a title bar and a border.
-mkdir -p "$out/openbox-config"
-XDG_CONFIG_HOME="$out/openbox-config" openbox --sm-disable >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  { echo "FAIL: openbox did not start"; cat "$out/openbox.log"; exit 1; }
+start_openbox
 stays_put "openbox, never moved"
 stays_put "openbox, moved" "150 90"
 
