@@ -260,17 +260,20 @@ namespace {
 std::string KeepAside(const std::string& path) {
   for (int32_t number = 1; number <= 99; ++number) {
     std::string bad = path + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0) {
-      return bad;
-    }
-    // A file system that cannot rename without replacing: a second name, then the first goes.
-    if ((errno == EINVAL || errno == ENOSYS) && link(path.c_str(), bad.c_str()) == 0) {
+    // A second name fails when the name is taken, so an older damaged file is never replaced.
+    if (link(path.c_str(), bad.c_str()) == 0) {
       unlink(path.c_str());
       return bad;
     }
-    if (errno != EEXIST) {
-      return {};
+    if (errno == EEXIST) {
+      continue;
     }
+    // A file system without hard links: the name is looked at, then taken.
+    struct stat st {};
+    if (lstat(bad.c_str(), &st) == 0) {
+      continue;
+    }
+    return std::rename(path.c_str(), bad.c_str()) == 0 ? bad : std::string();
   }
   return {};
 }
