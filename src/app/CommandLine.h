@@ -24,7 +24,7 @@ struct ProgramOptions {
   // The files of `keys` and `replay`, read once by ReadOptionFiles before anything opens.
   std::optional<KeyAssignment> ownKeys;
   std::optional<Replay> replayData;
-  bool recordReserved = false;  // the temporary file of `record` exists
+  bool recordChecked = false;  // `record` can be written when the game ends
   // --host [PORT]: wait for one opponent on PORT; --join HOST[:PORT]: play the host's game.
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;

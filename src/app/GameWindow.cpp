@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/GameWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -137,25 +138,41 @@ bool GameWindow::Start() {
 }
 
 Rect GameWindow::StartGeometry() const {
-  const Rect geometry = ComputeDefaultGeometry();
   if (!options_.settings.window.has_value()) {
-    return geometry;
+    return ComputeDefaultGeometry();
   }
-  // A window kept on a screen that has since gone (or shrunk) opens where it opens by default.
-  const Rect& kept = *options_.settings.window;
-  const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-  const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
-  const bool onScreen = kept.x + kept.width > 16 && kept.y + kept.height > 16 &&
-                        kept.x < screenWidth - 16 && kept.y < screenHeight - 16;
-  return onScreen ? kept : geometry;
+  // A kept place is only a wish: the window is never larger than the screen it opens on (and
+  // one cut down to it lies on it), and one kept on a screen that has since gone (or shrunk) is
+  // centred on the one there is.
+  const int32_t screenWidth = std::max(platform::GetSystemMetrics(platform::SM_CXSCREEN), 1);
+  const int32_t screenHeight = std::max(platform::GetSystemMetrics(platform::SM_CYSCREEN), 1);
+  Rect place = *options_.settings.window;
+  if (place.width > screenWidth) {
+    place.width = screenWidth;
+    place.x = 0;
+  }
+  if (place.height > screenHeight) {
+    place.height = screenHeight;
+    place.y = 0;
+  }
+  const bool onScreen = place.x + place.width > 16 && place.y + place.height > 16 &&
+                        place.x < screenWidth - 16 && place.y < screenHeight - 16;
+  if (!onScreen) {
+    place.x = (screenWidth - place.width) / 2;
+    place.y = (screenHeight - place.height) / 2;
+  }
+  return place;
 }
 
-void GameWindow::SaveSettings() {
+// Only what this copy changed goes into the file, over what the file holds by then: another
+// copy's changes, and the player's own edits, stay.
+void GameWindow::SaveSetting(const Settings& change) {
+  MergeSettings(change, &options_.settings);
   if (options_.settingsPath.empty() || !options_.settingsWritable) {
     return;
   }
   std::string error;
-  if (!pv::SaveSettings(options_.settingsPath, options_.settings, &error)) {
+  if (!pv::SaveSettings(options_.settingsPath, change, &error)) {
     // Said once; the game goes on with what it has.
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
     options_.settingsWritable = false;
@@ -332,8 +349,9 @@ void GameWindow::KeepWindowPlace() {
     // A window never moved from where it opened by default is nothing to keep.
     const bool moved = options_.settings.window.has_value() || place != openedAt_;
     if (moved && options_.settings.window != place) {
-      options_.settings.window = place;
-      SaveSettings();
+      Settings change;
+      change.window = place;
+      SaveSetting(change);
     }
   }
 }
@@ -368,8 +386,9 @@ void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
     // Held down, F11 switches once.
     if ((keyData & platform::kKeyPreviousBit) == 0) {
       SetFullscreen(!IsFullscreen());
-      options_.settings.fullscreen = IsFullscreen();
-      SaveSettings();
+      Settings change;
+      change.fullscreen = IsFullscreen();
+      SaveSetting(change);
     }
   } else if (playback_ != nullptr) {
     OnReplayKey(virtualKey);
@@ -402,9 +421,13 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       if (playback_ == nullptr && online_ == nullptr && commands_->Choose(id)) {
         TakePauseAway(id);
         if (id != ID_GAME_RESTART) {
-          options_.settings.frameInterval = FrameInterval();
-          options_.settings.pointsToWin = controller_->PointsToWin();
-          SaveSettings();
+          Settings change;
+          if (id == ID_SPEED_SLOW || id == ID_SPEED_MEDIUM || id == ID_SPEED_FAST) {
+            change.frameInterval = FrameInterval();
+          } else {
+            change.pointsToWin = controller_->PointsToWin();
+          }
+          SaveSetting(change);
         }
       }
       return true;
@@ -416,26 +439,31 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
                             Handle(), [this](const KeyAssignment& keys) {
                               options_.ownKeys = keys;
                               InstallKeyLayouts();
-                              options_.settings.keys = keys;
-                              SaveSettings();
+                              Settings change;
+                              change.keys = keys;
+                              SaveSetting(change);
                             });
       return true;
     case ID_MUSIC_OFF:
     case ID_MUSIC_QUIET:
-    case ID_MUSIC_NORMAL:
+    case ID_MUSIC_NORMAL: {
       // Sound is the listener's alone: it changes no game, so a replay and an online game
       // take it too, and a recording leaves it out.
       SetMusicVolume(static_cast<Volume>(id - ID_MUSIC_OFF));
-      options_.settings.music = music_;
-      SaveSettings();
+      Settings change;
+      change.music = music_;
+      SaveSetting(change);
       return true;
+    }
     case ID_EFFECTS_OFF:
     case ID_EFFECTS_QUIET:
-    case ID_EFFECTS_NORMAL:
+    case ID_EFFECTS_NORMAL: {
       SetEffectsVolume(static_cast<Volume>(id - ID_EFFECTS_OFF));
-      options_.settings.effects = effects_;
-      SaveSettings();
+      Settings change;
+      change.effects = effects_;
+      SaveSetting(change);
       return true;
+    }
     case ID_GAME_PAUSE:
       if (online_ == nullptr) {
         SetPause(!paused_);

@@ -121,8 +121,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
   // The settings the player changed in the game go to the settings file at once.
-  void SaveSettings();
-  // A window placed where the settings put it, when that is still on the screen.
+  void SaveSetting(const Settings& change);
+  // Where the settings put the window, made to fit the screen there is.
   Rect StartGeometry() const;
   // Minimised, or the keyboard gone to another program: a match played on this machine waits
   // for its players, as Escape makes it; the title, the demonstration, a replay and an online

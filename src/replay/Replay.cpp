@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "replay/Replay.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/FileIo.h"
@@ -450,9 +451,14 @@ bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
   return DecodeReplay(image.data(), image.size(), out, error);
 }
 
-bool ReserveReplayFile(const std::string& path, std::string* error) {
+bool CheckReplayPath(const std::string& path, std::string* error) {
+  RemoveStaleTemporaryFiles(path);
+  if (!IsRegularFileOrAbsent(path)) {
+    *error = "cannot write the replay " + path + ": not a regular file";
+    return false;
+  }
   int failure = 0;
-  if (!ReserveFile(path, &failure)) {
+  if (!CanWriteBeside(path, &failure)) {
     *error = "cannot write the replay " + path + ": " + ErrnoText(failure);
     return false;
   }
@@ -462,13 +468,13 @@ bool ReserveReplayFile(const std::string& path, std::string* error) {
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
   std::vector<uint8_t> image;
   if (!EncodeReplay(replay, &image)) {
-    ReleaseFile(path);
     *error = "cannot write the replay " + path + ": this game does not fit a replay";
     return false;
   }
   int failure = 0;
   if (!WriteFileAtomically(path, image.data(), image.size(), &failure)) {
-    *error = "cannot write the replay " + path + ": " + ErrnoText(failure);
+    *error = "cannot write the replay " + path + ": " +
+             (failure == EEXIST ? std::string("not a regular file") : ErrnoText(failure));
     return false;
   }
   return true;

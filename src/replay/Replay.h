@@ -73,9 +73,10 @@ bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* out, std::string* e
 // it cannot be read).
 bool ReadReplayFile(const std::string& path, Replay* out, std::string* error);
 
-// Creates the temporary file WriteReplayFile will write, so a path that cannot be written is
-// known at start; false with one line in `error`.
-bool ReserveReplayFile(const std::string& path, std::string* error);
+// Whether a replay can be written to `path` when the game ends, known at start: nothing or a
+// regular file stands there (a folder, a device or a pipe is never replaced) and its folder takes
+// a new file. False with one line in `error`. Clears what killed games left beside it.
+bool CheckReplayPath(const std::string& path, std::string* error);
 
 // Writes `replay` to a temporary name beside `path` and renames it to `path`, so a failure never
 // leaves a half file under `path`; false with one line in `error`, and the temporary file gone.

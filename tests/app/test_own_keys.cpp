@@ -18,6 +18,7 @@
 #include "app/KeyHelpDialog.h"
 #include "app/KeysDialog.h"
 #include "app/Program.h"
+#include "app/Settings.h"
 #include "app/resource_ids.h"
 #include "game/GameController.h"
 #include "input/KeyLayouts.h"
@@ -274,7 +275,8 @@ TEST_F(OwnKeysTest, TheKeysDialogTakesAKeyByPressingIt) {
 TEST(KeysDialogText, EveryRefusalCanBeDrawn) {
   const pv::KeyAssignment keys = pv::DefaultKeyAssignment();
   for (const bool english : {false, true}) {
-    for (const uint8_t vk : {VK_UP, VK_ESCAPE, VK_F10, VK_MENU, VK_F11, uint8_t{'M'}}) {
+    // 0x07 is a code no key has a name for.
+    for (const uint8_t vk : {VK_UP, VK_ESCAPE, VK_F10, VK_MENU, VK_F11, uint8_t{'M'}, uint8_t{7}}) {
       const std::string why = pv::KeysDialog::Refusal(keys, 0, vk, english);
       EXPECT_FALSE(why.empty()) << int{vk};
       EXPECT_TRUE(platform::HasGlyphs(why)) << why;
@@ -282,6 +284,37 @@ TEST(KeysDialogText, EveryRefusalCanBeDrawn) {
     EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'R', english), "") << "its own key";
     EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'Q', english), "") << "a free key";
   }
+}
+
+// Every key the dialog takes comes back from the settings file as that key: none is kept as
+// "none", so no puffin loses an action at the next start.
+TEST(KeysDialogText, EveryKeyItTakesIsKeptByTheSettings) {
+  const pv::KeyAssignment defaults = pv::DefaultKeyAssignment();
+  int32_t taken = 0;
+  for (int32_t code = 1; code < 256; ++code) {
+    const uint8_t vk = static_cast<uint8_t>(code);
+    if (!pv::KeysDialog::Refusal(defaults, 0, vk, true).empty()) {
+      continue;
+    }
+    SCOPED_TRACE(code);
+    ++taken;
+    // As the dialog gives it: that key alone for left jump.
+    pv::Settings settings;
+    settings.keys = defaults;
+    for (pv::KeyLayout& layout : (*settings.keys)[0]) {
+      layout[0] = 0;
+    }
+    (*settings.keys)[0][0][0] = vk;
+    pv::Settings back;
+    std::string error;
+    ASSERT_TRUE(pv::ParseSettings(pv::FormatSettings(settings), &back, &error)) << error;
+    const char* name = NameOfVirtualKey(vk);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(pv::ActionKeyNames(back.keys.value_or(defaults), 0, 0), name)
+        << pv::FormatSettings(settings);
+  }
+  EXPECT_TRUE(pv::KeysDialog::Refusal(defaults, 0, VK_OEM_102, true).empty())
+      << "the key beside left Shift on ISO keyboards is a key like any other";
 }
 
 TEST_F(OwnKeysTest, WithoutAFileTheDefaultLayoutsAreInstalledExactly) {

@@ -638,6 +638,59 @@ TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
   EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
+// What the command line gave for one run stays out of the file: a change made through the menu
+// writes itself alone, and the file keeps its own fullscreen, language and keys.
+TEST_F(SettingsProgramTest, TheCommandLinesOptionsAreNeverWrittenBack) {
+  std::filesystem::create_directories(file_.parent_path());
+  const std::string kept = "language = en\nfullscreen = no\nleft.power = Space\n";
+  std::ofstream(file_) << kept;
+  const std::string keys = (dir_ / "keys.txt").string();
+  std::ofstream(keys) << "left.power = Q\n";
+  desk_->Script({{300,
+                  [&] {
+                    EXPECT_TRUE(Game().IsFullscreen());
+                    ChooseFast();
+                  }},
+                 {400, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({"--fullscreen", "--lang", "zh", "--keys", keys.c_str()})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(FileText(), "# Puffin Volley settings, written by the game\nspeed = fast\n" + kept);
+}
+
+// A kept window is a wish: one larger than any window can be, or far off every screen, opens on
+// the screen there is, and the file is read, not set aside.
+TEST_F(SettingsProgramTest, AKeptWindowOpensOnTheScreenWhateverItsSizeAndPlace) {
+  struct Case {
+    const char* window;
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {"100 50 20000 20000", 1280, 720},
+      {"-100000 -100000 432 324", 432, 324},
+      {"100000 100000 100000 100000", 1280, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    InstallDesk();
+    std::filesystem::create_directories(file_.parent_path());
+    std::ofstream(file_) << "window = " << c.window << "\n";
+    RECT outer{};
+    desk_->Script({{100, [&] {
+                      GetWindowRect(MainHandle(), &outer);
+                      ChooseExit();
+                    }}});
+    EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+    ASSERT_TRUE(desk_->ScriptDone());
+    EXPECT_EQ(outer.right - outer.left, c.width);
+    EXPECT_EQ(outer.bottom - outer.top, c.height);
+    EXPECT_GE(outer.left, 0);
+    EXPECT_GE(outer.top, 0);
+    EXPECT_LE(outer.right, 1280);
+    EXPECT_LE(outer.bottom, 720);
+    EXPECT_FALSE(std::filesystem::exists(file_.string() + ".bad"));
+  }
+}
+
 // Music off: the tune goes on, but no note reaches the synthesizer, so nothing is synthesized;
 // normal again, the notes come back. Both the checked item and the file keep the choice.
 TEST_F(SettingsProgramTest, MusicOffStartsNoNoteAndIsKept) {

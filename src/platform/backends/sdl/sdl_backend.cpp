@@ -350,10 +350,26 @@ void SdlBackend::SetNativeWindowTitle(NativeWindowId id, const std::string& utf8
   }
 }
 
+namespace {
+
+// The window manager's frame above and left of the window: a place means the frame's corner,
+// as a window manager places a new window, so a window put back where it was read stays there.
+// Nothing without a window manager, or before it has framed the window.
+void FrameSize(SDL_Window* window, int* top, int* left) {
+  if (SDL_GetWindowBordersSize(window, top, left, nullptr, nullptr) != 0) {
+    *top = 0;
+    *left = 0;
+  }
+}
+
+}  // namespace
+
 void SdlBackend::SetNativeWindowRect(NativeWindowId id, int32_t x, int32_t y, int32_t width,
                                      int32_t height) {
   if (Window* window = Find(id)) {
-    SDL_SetWindowPosition(window->sdl, x, y);
+    int top = 0, left = 0;
+    FrameSize(window->sdl, &top, &left);
+    SDL_SetWindowPosition(window->sdl, x + left, y + top);
     SDL_SetWindowSize(window->sdl, std::max(width, 1), std::max(height, 1));
   }
 }
@@ -364,6 +380,10 @@ void SdlBackend::GetNativeWindowRect(NativeWindowId id, int32_t* x, int32_t* y, 
   if (Window* window = Find(id)) {
     SDL_GetWindowPosition(window->sdl, &wx, &wy);
     SDL_GetWindowSize(window->sdl, &ww, &wh);
+    int top = 0, left = 0;
+    FrameSize(window->sdl, &top, &left);
+    wx -= left;
+    wy -= top;
   }
   *x = wx;
   *y = wy;
