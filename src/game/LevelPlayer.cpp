@@ -28,7 +28,7 @@ struct Style {
   bool reads;             // reads every flight exactly and aims at the open court
 };
 
-constexpr Style kBeginner{14, 10, 56, 20, 0, 0, 12, false};
+constexpr Style kBeginner{10, 8, 40, 35, 0, 0, 12, false};
 constexpr Style kEasy{6, 6, 28, 60, 30, 30, 10, false};
 constexpr Style kHard{0, 0, 0, 100, 100, 100, 2, true};
 
@@ -137,6 +137,10 @@ bool ChooseSmash(int32_t side, const Point& other, const BallSnapshot& ball, boo
 
 // A jump now meets the ball high while the puffin can still get under it.
 bool JumpMeetsHigh(const Player& player, const BallSnapshot& ball) {
+  // The other puffin may still smash a ball on its side: wait until it has come over.
+  if (!OwnHalf(player.Side(), ball.x)) {
+    return false;
+  }
   int32_t y = Player::kGroundY;
   int32_t vy = -16;
   BallSnapshot flight = ball;
@@ -195,11 +199,13 @@ void DecideInAir(const Player& player, const Style& style, const ComputerMemory&
                  const Point& other, const BallSnapshot& ball, PlayerInput* input) {
   const int32_t x = player.X();
   const BallSnapshot next = style.reads ? Ahead(ball, 1) : ball;
-  if (std::abs(x - next.x) > 8) {
+  // Once its ball is on the way over, Hard makes for its waiting place already in the air.
+  const bool gone = style.reads && !OwnHalf(player.Side(), ball.landingX);
+  if (!gone && std::abs(x - next.x) > 8) {
     input->horizontal = Towards(x, next.x);
   }
   if (memory.smashes == 1 && std::abs(x - ball.x) < 48 && std::abs(player.Y() - ball.y) < 48 &&
-      ChooseSmash(player.Side(), other, next, style.reads, input)) {
+      ChooseSmash(player.Side(), other, ball, style.reads, input)) {
     input->powerHit = 1;
   }
 }

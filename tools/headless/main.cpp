@@ -327,7 +327,13 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
     lastFrame = static_cast<int32_t>(replay->ticks.size());
   }
   size_t nextCommand = 0;
-  if (!options.fromStart) {
+  controller.SetComputerLevel(0, options.leftLevel);
+  controller.SetComputerLevel(1, options.rightLevel);
+  if (!options.fromStart && options.levelGiven && options.leftComputer &&
+      options.rightComputer) {
+    controller.StartComputerMatch();
+    run.screen.Present(controller);
+  } else if (!options.fromStart) {
     controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
     // That title tick's own present.
     run.screen.Present(controller);
