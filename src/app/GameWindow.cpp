@@ -93,6 +93,7 @@ bool GameWindow::Start() {
   }
   CheckSpeedItem(ID_SPEED_MEDIUM);
   CheckPointsItem(ID_POINTS_15);
+  CheckLevelItem(ID_COMPUTER_NORMAL);
   // The speed and points the player chose last time; a replay has its own, and an online game
   // plays the defaults on both sides.
   const Settings& kept = options_.settings;
@@ -103,13 +104,18 @@ bool GameWindow::Start() {
                                                : ID_SPEED_MEDIUM);
     const int32_t points = kept.pointsToWin.value_or(GameController::kDefaultPointsToWin);
     RunGameCommand(points == 5 ? ID_POINTS_5 : points == 10 ? ID_POINTS_10 : ID_POINTS_15);
+    const ComputerLevel level =
+        options_.computer.value_or(kept.computer.value_or(ComputerLevel::Normal));
+    RunGameCommand(ID_COMPUTER_BEGINNER + static_cast<uint32_t>(level));
   }
   SetMusicVolume(kept.music.value_or(Volume::Normal));
   SetEffectsVolume(kept.effects.value_or(Volume::Normal));
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
-    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_, controller_->PointsToWin());
+    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_, controller_->PointsToWin(),
+                                                 controller_->ComputerLevelOf(0),
+                                                 controller_->ComputerLevelOf(1));
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
@@ -203,6 +209,13 @@ void GameWindow::ApplyReplayHeader() {
     checkedPoints_ = 0;
     controller_->SetPointsToWin(header.pointsToWin);
   }
+  if (header.leftLevel == header.rightLevel) {
+    CheckLevelItem(ID_COMPUTER_BEGINNER + static_cast<uint32_t>(header.leftLevel));
+  } else {
+    CheckLevelItem(0);
+    controller_->SetComputerLevel(0, header.leftLevel);
+    controller_->SetComputerLevel(1, header.rightLevel);
+  }
   GreyReplayItems();
 }
 
@@ -210,7 +223,8 @@ void GameWindow::ApplyReplayHeader() {
 void GameWindow::GreyReplayItems() {
   const platform::HMENU menu = platform::GetMenu(Handle());
   for (const uint32_t id : {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
-                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15, ID_COMPUTER_BEGINNER,
+                            ID_COMPUTER_EASY, ID_COMPUTER_NORMAL, ID_COMPUTER_HARD}) {
     platform::EnableMenuItem(menu, id, platform::MF_GRAYED);
   }
 }
@@ -404,6 +418,7 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       return true;
     case ID_HELP_KEYS:
       keyHelp_->SetKeys(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish());
+      keyHelp_->SetComputerLevel(controller_->ComputerLevelOf(0));
       keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
       return true;
     case ID_GAME_RESTART:
@@ -413,6 +428,10 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
     case ID_POINTS_5:
     case ID_POINTS_10:
     case ID_POINTS_15:
+    case ID_COMPUTER_BEGINNER:
+    case ID_COMPUTER_EASY:
+    case ID_COMPUTER_NORMAL:
+    case ID_COMPUTER_HARD:
       // While a replay plays, only its own commands change the game; online, nobody's.
       if (playback_ == nullptr && online_ == nullptr) {
         RunGameCommand(id);
@@ -422,6 +441,9 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
         if (id != ID_GAME_RESTART) {
           options_.settings.frameInterval = frameInterval_;
           options_.settings.pointsToWin = controller_->PointsToWin();
+          if (id >= ID_COMPUTER_BEGINNER && id <= ID_COMPUTER_HARD) {
+            options_.settings.computer = controller_->ComputerLevelOf(0);
+          }
           SaveSettings();
         }
       }
@@ -489,6 +511,12 @@ void GameWindow::RunGameCommand(uint32_t id) {
     case ID_POINTS_10:
     case ID_POINTS_15:
       CheckPointsItem(id);
+      break;
+    case ID_COMPUTER_BEGINNER:
+    case ID_COMPUTER_EASY:
+    case ID_COMPUTER_NORMAL:
+    case ID_COMPUTER_HARD:
+      CheckLevelItem(id);
       break;
     case kReplayRepaint:
       controller_->AdvanceFades();
@@ -651,6 +679,21 @@ void GameWindow::CheckPointsItem(uint32_t id) {
   }
   const int32_t points = id == ID_POINTS_5 ? 5 : id == ID_POINTS_10 ? 10 : 15;
   controller_->SetPointsToWin(points);
+}
+
+void GameWindow::CheckLevelItem(uint32_t id) {
+  const platform::HMENU menu = platform::GetMenu(Handle());
+  if (checkedLevel_ != 0) {
+    platform::CheckMenuItem(menu, checkedLevel_, platform::MF_UNCHECKED);
+  }
+  checkedLevel_ = id;
+  if (id == 0) {
+    return;
+  }
+  platform::CheckMenuItem(menu, id, platform::MF_CHECKED);
+  if (controller_ != nullptr) {
+    controller_->SetComputerLevel(static_cast<ComputerLevel>(id - ID_COMPUTER_BEGINNER));
+  }
 }
 
 void GameWindow::SetMusicVolume(Volume volume) {

@@ -81,6 +81,9 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void SetPause(bool paused);
   void CheckSpeedItem(uint32_t id);
   void CheckPointsItem(uint32_t id);
+  // The computer's level: its item checked (none for 0) and the controller told for the next
+  // match, on both sides.
+  void CheckLevelItem(uint32_t id);
   // Music and effects: off, quiet or normal, the item checked and the mixer told.
   void SetMusicVolume(Volume volume);
   void SetEffectsVolume(Volume volume);
@@ -162,6 +165,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   bool drawingTick_ = false;
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
+  uint32_t checkedLevel_ = 0;
   Volume music_ = Volume::Normal;
   Volume effects_ = Volume::Normal;
   const char* startFailure_ = nullptr;

@@ -113,6 +113,12 @@ bool TakeValue(std::string_view name, std::string_view value, Settings* out) {
       return false;
     }
     out->window = rect;
+  } else if (name == "computer") {
+    ComputerLevel level = ComputerLevel::Normal;
+    if (!ParseComputerLevel(value, &level)) {
+      return false;
+    }
+    out->computer = level;
   } else if (name == "music" || name == "effects") {
     Volume volume = Volume::Normal;
     if (!ParseVolume(value, &volume)) {
@@ -228,6 +234,9 @@ std::string FormatSettings(const Settings& settings) {
   }
   if (settings.effects.has_value()) {
     text += std::string("effects = ") + VolumeName(*settings.effects) + "\n";
+  }
+  if (settings.computer.has_value()) {
+    text += std::string("computer = ") + ComputerLevelName(*settings.computer) + "\n";
   }
   if (settings.keys.has_value()) {
     text += KeyFileLines(*settings.keys);

@@ -282,6 +282,13 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
       case pv::ID_POINTS_15:
         controller->SetPointsToWin(15);
         break;
+      case pv::ID_COMPUTER_BEGINNER:
+      case pv::ID_COMPUTER_EASY:
+      case pv::ID_COMPUTER_NORMAL:
+      case pv::ID_COMPUTER_HARD:
+        controller->SetComputerLevel(static_cast<pv::ComputerLevel>(
+            replay.commands[*next].command - pv::ID_COMPUTER_BEGINNER));
+        break;
       case pv::ID_SPEED_SLOW:
         *interval = 50;
         break;
@@ -319,7 +326,8 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
   uint32_t interval = replay != nullptr ? replay->header.frameInterval : kFrameIntervalMs;
   std::unique_ptr<pv::ReplayRecorder> recorder;
   if (!options.recordPath.empty()) {
-    recorder = std::make_unique<pv::ReplayRecorder>(interval, pointsToWin);
+    recorder = std::make_unique<pv::ReplayRecorder>(interval, pointsToWin, options.leftLevel,
+                                                    options.rightLevel);
   }
   int32_t lastFrame = options.frames;
   if (replay != nullptr &&
@@ -327,8 +335,9 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
     lastFrame = static_cast<int32_t>(replay->ticks.size());
   }
   size_t nextCommand = 0;
-  controller.SetComputerLevel(0, options.leftLevel);
-  controller.SetComputerLevel(1, options.rightLevel);
+  controller.SetComputerLevel(0, replay != nullptr ? replay->header.leftLevel : options.leftLevel);
+  controller.SetComputerLevel(1,
+                              replay != nullptr ? replay->header.rightLevel : options.rightLevel);
   if (!options.fromStart && options.levelGiven && options.leftComputer &&
       options.rightComputer) {
     controller.StartComputerMatch();
