@@ -599,6 +599,61 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
   ASSERT_TRUE(desk_->ScriptDone());
 }
 
+// The Computer menu: the level chosen plays the next match, is kept for the next game and
+// named in the key help; --computer wins over the file for one run.
+TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsKept) {
+  const auto chooseHard = [&] {
+    Keys({'C', VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN,
+          VK_RETURN});
+  };
+  desk_->Script(Join({{100, [&] {
+                         EXPECT_TRUE(Checked(pv::ID_COMPUTER_NORMAL));
+                         chooseHard();
+                       }}},
+                     Join(ThreeZ(), {{1600,
+                                      [&] {
+                                        EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
+                                        EXPECT_FALSE(Checked(pv::ID_COMPUTER_NORMAL));
+                                        const pv::Match& match = Controller().GetMatch();
+                                        ASSERT_EQ(match.GetPlayer(1).IsComputer(), 1);
+                                        EXPECT_EQ(match.GetPlayer(1).Level(),
+                                                  pv::ComputerLevel::Hard);
+                                        ChooseExit();
+                                      }}})));
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << FileText();
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
+                    EXPECT_EQ(Controller().ComputerLevelOf(0), pv::ComputerLevel::Hard);
+                    ChooseHelpKeys();
+                  }},
+                 {300, [&] {
+                    ASSERT_EQ(desk_->Windows().size(), 2u);
+                    const HWND help = platform::WindowFromNative(desk_->Windows().back());
+                    char text[1024] = {};
+                    GetWindowTextA(GetDlgItem(help, 1003), text, sizeof text);
+                    EXPECT_NE(std::string(text).find("电脑对手：困难"), std::string::npos) << text;
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_TRUE(Checked(pv::ID_COMPUTER_EASY));
+                    EXPECT_FALSE(Checked(pv::ID_COMPUTER_HARD));
+                    EXPECT_EQ(Controller().ComputerLevelOf(1), pv::ComputerLevel::Easy);
+                    ChooseExit();
+                  }}});
+  pv::ProgramOptions easy = Prepared({"--computer", "easy"});
+  EXPECT_EQ(pv::RunProgram(easy), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << "the file keeps its own";
+}
+
 TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
   std::filesystem::create_directories(file_.parent_path());
   std::ofstream(file_) << "language = en\nfullscreen = yes\nleft.power = Space\n";
