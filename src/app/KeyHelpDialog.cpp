@@ -16,8 +16,7 @@ std::string ShownKeys(const KeyAssignment& keys, int32_t side, int32_t action) {
 
 }  // namespace
 
-std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english,
-                                    ComputerLevel level) {
+std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english, ComputerLevel level) {
   // The actions in the order the list names them, by their layout entry.
   constexpr int32_t kOrder[6] = {0, 1, 2, 3, 4, 5};
   const char* const kEnglish[6] = {"up", "down", "left", "right", "spike", "second"};

@@ -12,20 +12,20 @@ namespace pv {
 namespace {
 
 constexpr int32_t kHalfWidth = 216;
-constexpr int32_t kRunSpeed = 6;       // pixels a frame, as the puffin runs
-constexpr int32_t kMinHitSpeed = 15;   // a touched ball leaves at least this fast upwards
+constexpr int32_t kRunSpeed = 6;         // pixels a frame, as the puffin runs
+constexpr int32_t kMinHitSpeed = 15;     // a touched ball leaves at least this fast upwards
 constexpr int32_t kFlightHorizon = 200;  // frames: every flight has come down by then
 
 // How a level plays.
 struct Style {
-  int32_t reaction;       // frames before it takes in a changed flight
-  int32_t reactionSpread; // and up to this many more, drawn for each flight
-  int32_t misjudge;       // its belief of a landing is off by up to this many pixels
-  int32_t jumpPercent;    // of the flights it could jump for
-  int32_t smashPercent;   // of the flights it jumps for
+  int32_t reaction;        // frames before it takes in a changed flight
+  int32_t reactionSpread;  // and up to this many more, drawn for each flight
+  int32_t misjudge;        // its belief of a landing is off by up to this many pixels
+  int32_t jumpPercent;     // of the flights it could jump for
+  int32_t smashPercent;    // of the flights it jumps for
   int32_t divePercent;
-  int32_t content;        // it stops this near the spot it runs to
-  bool reads;             // reads every flight exactly and aims at the open court
+  int32_t content;  // it stops this near the spot it runs to
+  bool reads;       // reads every flight exactly and aims at the open court
 };
 
 constexpr Style kBeginner{10, 8, 40, 35, 0, 0, 12, false};

@@ -3,8 +3,8 @@
 
 namespace pv {
 
-ReplayRecorder::ReplayRecorder(uint32_t frameInterval, int32_t pointsToWin,
-                               ComputerLevel leftLevel, ComputerLevel rightLevel) {
+ReplayRecorder::ReplayRecorder(uint32_t frameInterval, int32_t pointsToWin, ComputerLevel leftLevel,
+                               ComputerLevel rightLevel) {
   replay_.header.frameInterval = frameInterval;
   replay_.header.pointsToWin = pointsToWin;
   replay_.header.leftLevel = leftLevel;

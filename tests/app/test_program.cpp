@@ -603,15 +603,15 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
 // named in the key help; --computer wins over the file for one run.
 TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsKept) {
   const auto chooseHard = [&] {
-    Keys({'C', VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN,
-          VK_RETURN});
+    Keys(
+        {'C', VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
   };
-  desk_->Script(Join({{100, [&] {
+  desk_->Script(Join({{100,
+                       [&] {
                          EXPECT_TRUE(Checked(pv::ID_COMPUTER_NORMAL));
                          chooseHard();
                        }}},
-                     Join(ThreeZ(), {{1600,
-                                      [&] {
+                     Join(ThreeZ(), {{1600, [&] {
                                         EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
                                         EXPECT_FALSE(Checked(pv::ID_COMPUTER_NORMAL));
                                         const pv::Match& match = Controller().GetMatch();
@@ -625,7 +625,8 @@ TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsK
   EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << FileText();
 
   InstallDesk();
-  desk_->Script({{100, [&] {
+  desk_->Script({{100,
+                  [&] {
                     EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
                     EXPECT_EQ(Controller().ComputerLevelOf(0), pv::ComputerLevel::Hard);
                     ChooseHelpKeys();

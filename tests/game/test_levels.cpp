@@ -44,13 +44,13 @@ class LevelTest : public test::PlayTest {
 // Flights a puffin on the left meets in a rally: coming down overhead, far off on its side,
 // on the other side, a smash coming over, one within reach in the air.
 const BallSnapshot kFlights[] = {
-    {100, 60, 1, 4, 104}, {40, 200, -3, 9, 20},   {300, 120, 2, -6, 360},
+    {100, 60, 1, 4, 104},    {40, 200, -3, 9, 20},  {300, 120, 2, -6, 360},
     {250, 90, -20, 30, 150}, {110, 200, 0, 3, 110}, {190, 150, -5, 12, 120},
 };
 
 TEST_F(LevelTest, ALevelDrawsFromItsOwnGeneratorAndNeverFromTheGames) {
-  for (const ComputerLevel level : {ComputerLevel::Beginner, ComputerLevel::Easy,
-                                    ComputerLevel::Hard}) {
+  for (const ComputerLevel level :
+       {ComputerLevel::Beginner, ComputerLevel::Easy, ComputerLevel::Hard}) {
     SCOPED_TRACE(ComputerLevelName(level));
     ASSERT_EQ(match_.StartMatch(1, 0, 15, level, ComputerLevel::Normal), 1);
     Player& puffin = match_.PlayerForTest(0);
@@ -80,8 +80,8 @@ TEST_F(LevelTest, ALevelDrawsFromItsOwnGeneratorAndNeverFromTheGames) {
 }
 
 TEST_F(LevelTest, AMatchAtAnyLevelPlaysAgainTheSameFromASnapshot) {
-  for (const ComputerLevel level : {ComputerLevel::Beginner, ComputerLevel::Easy,
-                                    ComputerLevel::Hard}) {
+  for (const ComputerLevel level :
+       {ComputerLevel::Beginner, ComputerLevel::Easy, ComputerLevel::Hard}) {
     SCOPED_TRACE(ComputerLevelName(level));
     ASSERT_EQ(match_.StartComputerMatch(level, ComputerLevel::Easy, 15), 1);
     Play(400);

@@ -22,8 +22,7 @@ bool IsNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool ParseSide(std::string_view text, bool* computer, pv::ComputerLevel* level,
-               bool* levelGiven) {
+bool ParseSide(std::string_view text, bool* computer, pv::ComputerLevel* level, bool* levelGiven) {
   if (text == "cpu") {
     *computer = true;
   } else if (text.starts_with("cpu:")) {

@@ -286,8 +286,8 @@ void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
       case pv::ID_COMPUTER_EASY:
       case pv::ID_COMPUTER_NORMAL:
       case pv::ID_COMPUTER_HARD:
-        controller->SetComputerLevel(static_cast<pv::ComputerLevel>(
-            replay.commands[*next].command - pv::ID_COMPUTER_BEGINNER));
+        controller->SetComputerLevel(static_cast<pv::ComputerLevel>(replay.commands[*next].command -
+                                                                    pv::ID_COMPUTER_BEGINNER));
         break;
       case pv::ID_SPEED_SLOW:
         *interval = 50;
@@ -338,8 +338,7 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
   controller.SetComputerLevel(0, replay != nullptr ? replay->header.leftLevel : options.leftLevel);
   controller.SetComputerLevel(1,
                               replay != nullptr ? replay->header.rightLevel : options.rightLevel);
-  if (!options.fromStart && options.levelGiven && options.leftComputer &&
-      options.rightComputer) {
+  if (!options.fromStart && options.levelGiven && options.leftComputer && options.rightComputer) {
     controller.StartComputerMatch();
     run.screen.Present(controller);
   } else if (!options.fromStart) {

@@ -90,8 +90,7 @@ bool Met(const Target& target, const Tally& tally) {
       // Whole matches: the share of wins counted exactly, not rounded up to the target.
       return tally.firstWins * 100 >= target.percent * tally.matches;
     case Target::Kind::FirstPointsAtLeast:
-      return tally.firstPoints * 100 >=
-             target.percent * (tally.firstPoints + tally.secondPoints);
+      return tally.firstPoints * 100 >= target.percent * (tally.firstPoints + tally.secondPoints);
     case Target::Kind::FirstPointsBelow:
       return tally.firstPoints * 100 < target.percent * (tally.firstPoints + tally.secondPoints);
     case Target::Kind::None:
@@ -113,7 +112,10 @@ std::string MarkdownTable(const std::vector<Pairing>& pairings, const std::vecto
             Percent(Share(t.firstWins, t.matches)) + " | " +
             Percent(Share(t.firstPoints, t.firstPoints + t.secondPoints)) + " | " +
             TargetText(target) + " | " +
-            (target.kind == Target::Kind::None ? "" : Met(target, t) ? "yes" : "**no**") + " |\n";
+            (target.kind == Target::Kind::None ? ""
+             : Met(target, t)                  ? "yes"
+                                               : "**no**") +
+            " |\n";
   }
   int32_t unfinished = 0;
   for (const Tally& t : tallies) {

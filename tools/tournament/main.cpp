@@ -246,8 +246,8 @@ bool PlayAll(const Options& options, const std::vector<Pairing>& pairings,
     }
     if (child == 0) {
       close(ends[0]);
-      _exit(RunWorker(pairings, games, static_cast<size_t>(w),
-                      static_cast<size_t>(options.workers), options.points, ends[1]));
+      _exit(RunWorker(pairings, games, static_cast<size_t>(w), static_cast<size_t>(options.workers),
+                      options.points, ends[1]));
     }
     close(ends[1]);
     pipes.push_back({ends[0], POLLIN, 0});
@@ -309,15 +309,15 @@ int main(int argc, char** argv) {
   const std::string table = tools::tournament::MarkdownTable(pairings, tallies, command);
   const std::filesystem::path docs = options.docs;
   std::ofstream out(docs / "computer-levels.md", std::ios::binary);
-  out << "# The computer's levels, measured\n\nEach row: " << options.matches
-      << " matches to " << options.points
+  out << "# The computer's levels, measured\n\nEach row: " << options.matches << " matches to "
+      << options.points
       << " points, the game's generator seeded anew for every match and the sides swapped every "
          "other one. \"first\" is the stronger level, or the novice model.\n\n"
       << table;
   out.close();
   tools::Unifont font;
-  if (!out || !font.Load(tools::kUnifontPath, pv::DecodeUtf8(
-                                                  "0123456789abcdefghijklmnopqrstuvwxyz %.-:'"))) {
+  if (!out || !font.Load(tools::kUnifontPath,
+                         pv::DecodeUtf8("0123456789abcdefghijklmnopqrstuvwxyz %.-:'"))) {
     std::fprintf(stderr, "%s: cannot write the table or read %s\n", kName, tools::kUnifontPath);
     return 1;
   }
