@@ -176,7 +176,7 @@ void Ball::Hit(int32_t px, int32_t /*py*/, int32_t horizontal, int32_t vertical,
     state_.vx = d / 3;
   }
   if (state_.vx == 0) {
-    state_.vx = random() % 3 - 1;
+    state_.vx = pv::random() % 3 - 1;
   }
   state_.vy = -std::abs(state_.vy);
   if (state_.vy > -kMinHitSpeed) {

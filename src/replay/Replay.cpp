@@ -103,7 +103,6 @@ class Reader {
   bool AtEnd() const { return pos_ == size_; }
   size_t Position() const { return pos_; }
   bool Truncated() const { return truncated_; }
-  bool Overlong() const { return overlong_; }
 
   bool U8(uint8_t* value) {
     if (!Have(1)) {
@@ -134,7 +133,6 @@ class Reader {
         return false;
       }
       if (i == kMaxVarintBytes - 1 && byte > 0x0F) {
-        overlong_ = true;
         pos_ = start;
         return false;
       }
@@ -144,7 +142,6 @@ class Reader {
         return true;
       }
     }
-    overlong_ = true;
     pos_ = start;
     return false;
   }
@@ -170,7 +167,6 @@ class Reader {
   size_t size_;
   size_t pos_ = 0;
   bool truncated_ = false;
-  bool overlong_ = false;
 };
 
 struct TickRun {

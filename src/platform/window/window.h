@@ -112,8 +112,6 @@ BOOL IsZoomed(HWND window);
 BOOL IsIconic(HWND window);
 
 BOOL SetWindowTextA(HWND window, LPCSTR utf8);
-// Copies at most size - 1 bytes and a terminating zero; returns the bytes copied.
-int GetWindowTextA(HWND window, LPSTR buffer, int size);
 // Our own: the whole caption.
 std::string GetWindowTextUtf8(HWND window);
 

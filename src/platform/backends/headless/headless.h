@@ -81,10 +81,9 @@ class HeadlessBackend : public Backend {
   void MouseUp(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
   void Click(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
   void PressCloseBox(NativeWindowId window);
-  // The user resizes, minimises, maximises or restores the window.
+  // The user resizes, minimises or restores the window.
   void ResizeByUser(NativeWindowId window, int32_t width, int32_t height);
   void MinimizeByUser(NativeWindowId window);
-  void MaximizeByUser(NativeWindowId window, int32_t width, int32_t height);
   void RestoreByUser(NativeWindowId window);
   void Expose(NativeWindowId window);
   // Another program takes the keyboard focus / the user clicks back into a window.
@@ -225,9 +224,6 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<FakeNetwork> fakeNetwork_;
   bool systemNetwork_ = false;
 };
-
-// The native window behind a window of ours (0 when it has none), for scripting input into it.
-NativeWindowId NativeOf(HWND window);
 
 // Installs a new headless backend as the current one and returns it (owned by the platform).
 HeadlessBackend& Install(int32_t screenWidth = 1280, int32_t screenHeight = 720);

@@ -751,7 +751,7 @@ bool SdlBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
     }
     restEvent_ = SDL_RegisterEvents(1);
     if (restEvent_ == static_cast<uint32_t>(-1)) {
-      restEvent_ = 0;  // the device then only pauses
+      restEvent_ = 0;  // the device then never rests
     }
   }
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
@@ -792,25 +792,23 @@ bool SdlBackend::OpenAudioDevice(AudioFormat* got) {
   return true;
 }
 
-// On the event thread. A resume from another thread either comes first, and the device plays
-// on, or waits and opens it again.
+// On the event thread, the only one besides a resume that touches the device to rest it. A
+// resume from another thread either comes first, and the device plays on, or waits and opens
+// it again.
 void SdlBackend::CloseRestingAudio() {
   const std::lock_guard<std::mutex> lock(audioMutex_);
-  if (audioRestPending_.exchange(false) && audioDevice_ != 0 &&
-      SDL_GetAudioDeviceStatus(audioDevice_) == SDL_AUDIO_PAUSED) {
+  if (audioRestPending_.exchange(false) && audioDevice_ != 0) {
     SDL_CloseAudioDevice(audioDevice_);
     audioDevice_ = 0;
     audioClosedToRest_ = true;
   }
 }
 
-// Pausing comes from inside the callback (SDL's device lock is one the holder may take again);
-// resuming from the game's threads.
+// Pausing comes from inside the callback, which never touches the device: it only asks the
+// event thread to close it, and plays silence until then. Resuming comes from the game's
+// threads. Without a rest event the device plays silence on.
 void SdlBackend::PauseAudio(bool paused) {
   if (paused) {
-    if (audioDevice_ != 0) {
-      SDL_PauseAudioDevice(audioDevice_, 1);
-    }
     if (restEvent_ != 0 && !audioRestPending_.exchange(true)) {
       SDL_Event event{};
       event.type = restEvent_;
