@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/resources/resource_table.h"
 #include "platform/sound/midi.h"
+#include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -634,9 +635,9 @@ TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsK
                  {300, [&] {
                     ASSERT_EQ(desk_->Windows().size(), 2u);
                     const HWND help = platform::WindowFromNative(desk_->Windows().back());
-                    char text[1024] = {};
-                    GetWindowTextA(GetDlgItem(help, 1003), text, sizeof text);
-                    EXPECT_NE(std::string(text).find("电脑对手：困难"), std::string::npos) << text;
+                    const std::string text =
+                        platform::GetWindowTextUtf8(GetDlgItem(help, pv::IDC_KEY_HELP_KEYS));
+                    EXPECT_NE(text.find("电脑对手：困难"), std::string::npos) << text;
                     ChooseExit();
                   }}});
   EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
