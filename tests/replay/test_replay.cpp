@@ -122,9 +122,8 @@ size_t LevelsAt() {
   return kLevelsAt + kVersion.size();
 }
 
-// The checksum at the end made right again after the image was changed.
-void Reseal(std::vector<uint8_t>* image) {
-  image->resize(image->size() - 4);
+// The CRC-32 of every byte so far, appended as the end record carries it.
+void AppendChecksum(std::vector<uint8_t>* image) {
   uint32_t c = 0xFFFFFFFFu;
   for (const uint8_t byte : *image) {
     c ^= byte;
@@ -136,6 +135,12 @@ void Reseal(std::vector<uint8_t>* image) {
   for (int shift = 0; shift < 32; shift += 8) {
     image->push_back(static_cast<uint8_t>(c >> shift));
   }
+}
+
+// The checksum at the end made right again after the image was changed.
+void Reseal(std::vector<uint8_t>* image) {
+  image->resize(image->size() - 4);
+  AppendChecksum(image);
 }
 
 // The image of `replay` as format 1 wrote it: no level bytes.
@@ -218,17 +223,7 @@ void End(std::vector<uint8_t>* image, uint32_t ticks) {
   for (int shift = 0; shift < 32; shift += 8) {
     image->push_back(static_cast<uint8_t>(ticks >> shift));
   }
-  uint32_t c = 0xFFFFFFFFu;
-  for (const uint8_t byte : *image) {
-    c ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-  }
-  c ^= 0xFFFFFFFFu;
-  for (int shift = 0; shift < 32; shift += 8) {
-    image->push_back(static_cast<uint8_t>(c >> shift));
-  }
+  AppendChecksum(image);
 }
 
 std::vector<uint8_t> Ended(std::vector<uint8_t> image, uint32_t ticks) {
