@@ -722,7 +722,9 @@ void GameWindow::LockPointsItems(bool lock) {
   const platform::HMENU menu = platform::GetMenu(Handle());
   // A replay and an online game keep them grey throughout.
   lock = lock || playback_ != nullptr || online_ != nullptr;
-  for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+  // The computer's level is read when a match starts, as the points are.
+  for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15, ID_COMPUTER_BEGINNER,
+                            ID_COMPUTER_EASY, ID_COMPUTER_NORMAL, ID_COMPUTER_HARD}) {
     platform::EnableMenuItem(menu, id, lock ? platform::MF_GRAYED : platform::MF_ENABLED);
   }
 }

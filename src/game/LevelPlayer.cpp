@@ -39,6 +39,7 @@ const Style& StyleOf(ComputerLevel level) {
     case ComputerLevel::Easy:
       return kEasy;
     default:
+      // Normal never comes here: it is ComputerPlayer.
       return kHard;
   }
 }

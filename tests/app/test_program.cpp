@@ -615,6 +615,8 @@ TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsK
                      Join(ThreeZ(), {{1600, [&] {
                                         EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
                                         EXPECT_FALSE(Checked(pv::ID_COMPUTER_NORMAL));
+                                        EXPECT_TRUE(Grey(pv::ID_COMPUTER_EASY))
+                                            << "read at the start, like the points";
                                         const pv::Match& match = Controller().GetMatch();
                                         ASSERT_EQ(match.GetPlayer(1).IsComputer(), 1);
                                         EXPECT_EQ(match.GetPlayer(1).Level(),
