@@ -12,9 +12,26 @@ namespace pv {
 GameCommands::GameCommands(GameController* controller, platform::HWND window)
     : controller_(controller), window_(window), frameInterval_(kMediumInterval) {}
 
+namespace {
+
+// The commands read when a match starts, greyed while one runs.
+constexpr uint32_t kMatchStartItems[] = {ID_POINTS_5,          ID_POINTS_10,     ID_POINTS_15,
+                                         ID_COMPUTER_BEGINNER, ID_COMPUTER_EASY, ID_COMPUTER_NORMAL,
+                                         ID_COMPUTER_HARD};
+
+bool IsMatchStartItem(uint32_t id) {
+  for (const uint32_t item : kMatchStartItems) {
+    if (item == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool GameCommands::Choose(uint32_t id) {
-  const bool points = id == ID_POINTS_5 || id == ID_POINTS_10 || id == ID_POINTS_15;
-  if (points && PointsLocked()) {
+  if (IsMatchStartItem(id) && PointsLocked()) {
     return false;
   }
   Run(id);
@@ -42,6 +59,13 @@ void GameCommands::Run(uint32_t id) {
       Check(&checkedPoints_, id);
       controller_->SetPointsToWin(id == ID_POINTS_5 ? 5 : id == ID_POINTS_10 ? 10 : 15);
       break;
+    case ID_COMPUTER_BEGINNER:
+    case ID_COMPUTER_EASY:
+    case ID_COMPUTER_NORMAL:
+    case ID_COMPUTER_HARD:
+      Check(&checkedLevel_, id);
+      controller_->SetComputerLevel(static_cast<ComputerLevel>(id - ID_COMPUTER_BEGINNER));
+      break;
     case kReplayRepaint:
       // The window showed its picture between two ticks: one fade step.
       controller_->AdvanceFades();
@@ -54,7 +78,7 @@ void GameCommands::Run(uint32_t id) {
 void GameCommands::LockPoints(bool lock) {
   pointsLocked_ = lock;
   const platform::HMENU menu = platform::GetMenu(window_);
-  for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+  for (const uint32_t id : kMatchStartItems) {
     platform::EnableMenuItem(menu, id, PointsLocked() ? platform::MF_GRAYED : platform::MF_ENABLED);
   }
 }
@@ -69,6 +93,12 @@ void GameCommands::Use(uint32_t interval, int32_t pointsToWin) {
   Check(&checkedSpeed_, SpeedCommandOf(interval));
   Check(&checkedPoints_, PointsCommandOf(pointsToWin));
   controller_->SetPointsToWin(pointsToWin);
+}
+
+void GameCommands::UseLevels(ComputerLevel left, ComputerLevel right) {
+  Check(&checkedLevel_, left == right ? LevelCommandOf(left) : 0);
+  controller_->SetComputerLevel(0, left);
+  controller_->SetComputerLevel(1, right);
 }
 
 uint32_t GameCommands::PointsCommandOf(int32_t points) {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The menu's game commands: restart, speed and points to win, and a replay's repaint. The
+// The menu's game commands: restart, speed, points to win, the computer's level, and a replay's
+// repaint. The
 // window runs them as the player chooses them and as a replay gives them; the headless runner
 // runs a script's and a replay's through the same object, so the traces hold this code down.
-// The check marks and the greyed points items they leave go to the window's menu.
+// The check marks and the greyed points and level items they leave go to the window's menu.
 #include <cstdint>
 
+#include "core/ComputerLevel.h"
+#include "core/MenuCommands.h"
 #include "game/GameController.h"
 #include "platform/wintypes.h"
 
@@ -26,21 +29,28 @@ class GameCommands {
   // The game is being recorded there from now on; null for none.
   void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
 
-  // A match runs (the controller's notice): its points to win are no longer to be changed.
+  // A match runs (the controller's notice): its points to win and the computer's level, read
+  // when it started, are no longer to be changed.
   void LockPoints(bool lock);
-  // A replay or an online game: the points items stay grey whatever happens.
+  // A replay or an online game: the points and level items stay grey whatever happens.
   void KeepPointsLocked();
   bool PointsLocked() const { return pointsLocked_ || keepLocked_; }
 
   // The game starts at this interval and points to win (a replay's as recorded), each checked
   // where an item gives it, none checked where none does.
   void Use(uint32_t interval, int32_t pointsToWin);
+  // Each side's computer level (a replay's as recorded): the item checked where both are the
+  // same, none where they differ.
+  void UseLevels(ComputerLevel left, ComputerLevel right);
 
   // The interval the speed commands set.
   uint32_t FrameInterval() const { return frameInterval_; }
 
   // The points command of 5, 10 or 15 points; 0 for any other number.
   static uint32_t PointsCommandOf(int32_t points);
+  static uint32_t LevelCommandOf(ComputerLevel level) {
+    return ID_COMPUTER_BEGINNER + static_cast<uint32_t>(level);
+  }
 
  private:
   // The check mark of a speed or a points item (0: none), the one before taken away.
@@ -52,6 +62,7 @@ class GameCommands {
   uint32_t frameInterval_;
   uint32_t checkedSpeed_ = 0;
   uint32_t checkedPoints_ = 0;
+  uint32_t checkedLevel_ = 0;
   bool pointsLocked_ = false;
   bool keepLocked_ = false;
 };

@@ -94,6 +94,7 @@ bool GameWindow::Start() {
   commands_ = std::make_unique<GameCommands>(controller_.get(), Handle());
   commands_->Run(ID_SPEED_MEDIUM);
   commands_->Run(ID_POINTS_15);
+  commands_->Run(ID_COMPUTER_NORMAL);
   // The speed and points the player chose last time; a replay has its own, and an online game
   // plays the defaults on both sides.
   const Settings& kept = options_.settings;
@@ -103,13 +104,17 @@ bool GameWindow::Start() {
     const uint32_t points = GameCommands::PointsCommandOf(
         kept.pointsToWin.value_or(GameController::kDefaultPointsToWin));
     commands_->Run(points != 0 ? points : ID_POINTS_15);
+    commands_->Run(GameCommands::LevelCommandOf(
+        options_.computer.value_or(kept.computer.value_or(ComputerLevel::Normal))));
   }
   SetMusicVolume(kept.music.value_or(Volume::Normal));
   SetEffectsVolume(kept.effects.value_or(Volume::Normal));
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
-    recorder_ = std::make_unique<ReplayRecorder>(FrameInterval(), controller_->PointsToWin());
+    recorder_ = std::make_unique<ReplayRecorder>(FrameInterval(), controller_->PointsToWin(),
+                                                 controller_->ComputerLevelOf(0),
+                                                 controller_->ComputerLevelOf(1));
     commands_->SetRecorder(recorder_.get());
     loop_->SetRecorder(recorder_.get());
   }
@@ -197,7 +202,9 @@ std::string GameWindow::SaveOnDisplayLost() {
 }
 
 void GameWindow::ApplyReplayHeader() {
-  commands_->Use(playback_->Header().frameInterval, playback_->Header().pointsToWin);
+  const ReplayHeader& header = playback_->Header();
+  commands_->Use(header.frameInterval, header.pointsToWin);
+  commands_->UseLevels(header.leftLevel, header.rightLevel);
   GreyReplayItems();
 }
 
@@ -206,7 +213,8 @@ void GameWindow::GreyReplayItems() {
   commands_->KeepPointsLocked();
   const platform::HMENU menu = platform::GetMenu(Handle());
   for (const uint32_t id : {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
-                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15, ID_COMPUTER_BEGINNER,
+                            ID_COMPUTER_EASY, ID_COMPUTER_NORMAL, ID_COMPUTER_HARD}) {
     platform::EnableMenuItem(menu, id, platform::MF_GRAYED);
   }
 }
@@ -408,6 +416,7 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       return true;
     case ID_HELP_KEYS:
       keyHelp_->SetKeys(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish());
+      keyHelp_->SetComputerLevel(controller_->ComputerLevelOf(0));
       keyHelp_->Open(KeyHelpResource(), Handle(), true);
       return true;
     case ID_GAME_RESTART:
@@ -417,6 +426,10 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
     case ID_POINTS_5:
     case ID_POINTS_10:
     case ID_POINTS_15:
+    case ID_COMPUTER_BEGINNER:
+    case ID_COMPUTER_EASY:
+    case ID_COMPUTER_NORMAL:
+    case ID_COMPUTER_HARD:
       // While a replay plays, only its own commands change the game; online, nobody's.
       if (playback_ == nullptr && online_ == nullptr && commands_->Choose(id)) {
         TakePauseAway(id);
@@ -424,6 +437,8 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
           Settings change;
           if (id == ID_SPEED_SLOW || id == ID_SPEED_MEDIUM || id == ID_SPEED_FAST) {
             change.frameInterval = FrameInterval();
+          } else if (id >= ID_COMPUTER_BEGINNER && id <= ID_COMPUTER_HARD) {
+            change.computer = controller_->ComputerLevelOf(0);
           } else {
             change.pointsToWin = controller_->PointsToWin();
           }

@@ -116,6 +116,12 @@ bool TakeValue(std::string_view name, std::string_view value, Settings* out) {
       return false;
     }
     out->window = rect;
+  } else if (name == "computer") {
+    ComputerLevel level = ComputerLevel::Normal;
+    if (!ParseComputerLevel(value, &level)) {
+      return false;
+    }
+    out->computer = level;
   } else if (name == "music" || name == "effects") {
     Volume volume = Volume::Normal;
     if (!ParseVolume(value, &volume)) {
@@ -231,6 +237,9 @@ std::string FormatSettings(const Settings& settings) {
   }
   if (settings.effects.has_value()) {
     text += std::string("effects = ") + VolumeName(*settings.effects) + "\n";
+  }
+  if (settings.computer.has_value()) {
+    text += std::string("computer = ") + ComputerLevelName(*settings.computer) + "\n";
   }
   if (settings.keys.has_value()) {
     text += KeyFileLines(*settings.keys);
@@ -352,6 +361,7 @@ void MergeSettings(const Settings& changes, Settings* into) {
   take(changes.music, &into->music);
   take(changes.effects, &into->effects);
   take(changes.keys, &into->keys);
+  take(changes.computer, &into->computer);
 }
 
 bool LoadSettings(const std::string& path, Settings* out, std::string* line) {

@@ -14,6 +14,7 @@
 //   window = 120 80 432 324   (x, y, width and height of the window)
 //   music = quiet         (off, quiet or normal)
 //   effects = normal
+//   computer = easy       (beginner, easy, normal or hard)
 //   left.jump = W         (keys as in a key file, for the actions that left their default)
 //
 // Anything the file leaves out keeps its default.
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ComputerLevel.h"
 #include "core/Rect.h"
 #include "input/KeyFile.h"
 
@@ -37,6 +39,7 @@ struct Settings {
   std::optional<Rect> window;  // the outer rectangle of the window, as the desktop placed it
   std::optional<Volume> music;
   std::optional<Volume> effects;
+  std::optional<ComputerLevel> computer;  // the level the computer plays at
   std::optional<KeyAssignment> keys;
 
   bool operator==(const Settings&) const = default;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/CourtConstants.h"
+#include "core/Random.h"
 #include "resources/ResourceIds.h"
 
 namespace pv {
@@ -23,6 +24,8 @@ constexpr int32_t kGameSetSkippable = 70;  // from here a power press ends the G
 constexpr int32_t kSlowFrames = 6;         // frames after a point that wait and still play
 constexpr int32_t kFadeOutAt = 5;
 constexpr int32_t kServeAgainAfter = 10;
+constexpr uint32_t kLeftLevelSeed = 0x1eff5eedu;
+constexpr uint32_t kRightLevelSeed = 0x7e575eedu;
 
 // Loads a picture and makes a frame of all of it; 0 when it is missing or smaller than the
 // size its frame is drawn at.
@@ -77,10 +80,16 @@ int32_t Match::Init(Surface* front, Surface* background) {
   return 1;
 }
 
-int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin) {
+int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin,
+                          ComputerLevel leftLevel, ComputerLevel rightLevel) {
   if (!ready_) {
     return 0;
   }
+  // The levels' generators start from where the game's stands, so matches differ; reading it
+  // draws nothing from it.
+  const uint32_t seed = RandomState();
+  left_->SetLevel(leftLevel, seed ^ kLeftLevelSeed);
+  right_->SetLevel(rightLevel, seed ^ kRightLevelSeed);
   state_.leftScore = 0;
   state_.rightScore = 0;
   state_.pointsToWin = pointsToWin;
@@ -92,6 +101,15 @@ int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32
   state_.phaseTimer = 0;
   state_.phase = MatchPhase::Opening;
   state_.demoTimer = leftIsComputer == 1 && rightIsComputer == 1 ? kDemoFrames : 0;
+  return 1;
+}
+
+int32_t Match::StartComputerMatch(ComputerLevel leftLevel, ComputerLevel rightLevel,
+                                  int32_t pointsToWin) {
+  if (StartMatch(1, 1, pointsToWin, leftLevel, rightLevel) == 0) {
+    return 0;
+  }
+  state_.demoTimer = 0;
   return 1;
 }
 

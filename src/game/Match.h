@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/ComputerLevel.h"
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
 #include "game/Ball.h"
@@ -34,8 +35,15 @@ class Match {
   // 0 when a puffin, the ball, the shadow or a banner picture, or the court cannot be set up
   // (a picture that is missing or smaller than its listed size).
   int32_t Init(Surface* front, Surface* background);
-  // Each flag 0 or 1. 1, or 0 and nothing done before a successful Init.
-  int32_t StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin);
+  // Each flag 0 or 1; a computer side plays at its level. Both sides the computer's make the
+  // demonstration. 1, or 0 and nothing done before a successful Init.
+  int32_t StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin,
+                     ComputerLevel leftLevel = ComputerLevel::Normal,
+                     ComputerLevel rightLevel = ComputerLevel::Normal);
+  // Both sides the computer's at their levels, played to the end: no demonstration. The title
+  // never starts one; the runner and the tournament do.
+  int32_t StartComputerMatch(ComputerLevel leftLevel, ComputerLevel rightLevel,
+                             int32_t pointsToWin);
   // One frame; inputs[0] is the left side's record, inputs[1] the right side's, and the
   // computer player may rewrite a computer side's record. 1 when the match is over.
   int32_t Step(PlayerInput* inputs);

@@ -124,7 +124,8 @@ TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
             "Keys\nLeft: R up  F/V down  D left  G/F right  Space/Q spike  X second\n"
             "Right: Up/Keypad 8 up  Down/Keypad 2 down  Left/Keypad 4 left  Right/Keypad 6 right  "
             "N/Return spike  - second\n"
-            "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second");
+            "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second\n"
+            "Computer: Normal");
 
   // The default keys in either language give the template's own text, whose characters all
   // have their glyphs; the touch screen's key help lists the same keys.

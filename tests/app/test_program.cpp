@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/resources/resource_table.h"
 #include "platform/sound/midi.h"
+#include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -598,6 +599,64 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
                   }}});
   EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
   ASSERT_TRUE(desk_->ScriptDone());
+}
+
+// The Computer menu: the level chosen plays the next match, is kept for the next game and
+// named in the key help; --computer wins over the file for one run.
+TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsKept) {
+  const auto chooseHard = [&] {
+    Keys(
+        {'C', VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+  };
+  desk_->Script(Join({{100,
+                       [&] {
+                         EXPECT_TRUE(Checked(pv::ID_COMPUTER_NORMAL));
+                         chooseHard();
+                       }}},
+                     Join(ThreeZ(), {{1600, [&] {
+                                        EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
+                                        EXPECT_FALSE(Checked(pv::ID_COMPUTER_NORMAL));
+                                        EXPECT_TRUE(Grey(pv::ID_COMPUTER_EASY))
+                                            << "read at the start, like the points";
+                                        const pv::Match& match = Controller().GetMatch();
+                                        ASSERT_EQ(match.GetPlayer(1).IsComputer(), 1);
+                                        EXPECT_EQ(match.GetPlayer(1).Level(),
+                                                  pv::ComputerLevel::Hard);
+                                        ChooseExit();
+                                      }}})));
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << FileText();
+
+  InstallDesk();
+  desk_->Script({{100,
+                  [&] {
+                    EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
+                    EXPECT_EQ(Controller().ComputerLevelOf(0), pv::ComputerLevel::Hard);
+                    ChooseHelpKeys();
+                  }},
+                 {300, [&] {
+                    ASSERT_EQ(desk_->Windows().size(), 2u);
+                    const HWND help = platform::WindowFromNative(desk_->Windows().back());
+                    const std::string text =
+                        platform::GetWindowTextUtf8(GetDlgItem(help, pv::IDC_KEY_HELP_KEYS));
+                    EXPECT_NE(text.find("电脑对手：困难"), std::string::npos) << text;
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_TRUE(Checked(pv::ID_COMPUTER_EASY));
+                    EXPECT_FALSE(Checked(pv::ID_COMPUTER_HARD));
+                    EXPECT_EQ(Controller().ComputerLevelOf(1), pv::ComputerLevel::Easy);
+                    ChooseExit();
+                  }}});
+  pv::ProgramOptions easy = Prepared({"--computer", "easy"});
+  EXPECT_EQ(pv::RunProgram(easy), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << "the file keeps its own";
 }
 
 TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {

@@ -394,6 +394,37 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
   }
 }
 
+// Each level's game, recorded with --computer, keeps its level and plays back the same in the
+// runner; a level only the replay names still plays there.
+TEST_F(ReplayProgramTest, AGameAtEachLevelPlaysBackTheSame) {
+  tools::runner::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse(kLeftScript, &error)) << error;
+  for (const char* level : {"beginner", "easy", "normal", "hard"}) {
+    SCOPED_TRACE(level);
+    NewDesk();
+    heldLeft_ = 0;
+    const std::string file = (dir_ / (std::string(level) + ".pvr")).string();
+    desk_->onTick = [&](uint32_t tick) {
+      HoldLeft(script.Held(static_cast<int32_t>(tick) + 1, 0));
+      if (tick == 600) {
+        desk_->Then([&] { ChooseExit(); });
+      }
+    };
+    EXPECT_EQ(pv::RunProgram(Options({"--record", file.c_str(), "--computer", level})), 0);
+    const std::vector<TickRecord> recorded = desk_->ticks;
+    pv::Replay replay;
+    ASSERT_TRUE(pv::ReadReplayFile(file, &replay, &error)) << error;
+    pv::ComputerLevel chosen = pv::ComputerLevel::Normal;
+    ASSERT_TRUE(pv::ParseComputerLevel(level, &chosen));
+    EXPECT_EQ(replay.header.leftLevel, chosen);
+    EXPECT_EQ(replay.header.rightLevel, chosen);
+    ASSERT_GT(recorded.size(), 300u);
+    EXPECT_EQ(recorded.back().state, pv::ControllerState::InMatch) << "the computer played";
+    EXPECT_EQ(RunnerLines(file), TraceLines(recorded, replay));
+  }
+}
+
 TEST_F(ReplayProgramTest, ARefusedReplayStopsTheProgramBeforeAnyWindow) {
   struct Case {
     const char* what;

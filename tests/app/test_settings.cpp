@@ -40,6 +40,7 @@ Settings Everything() {
   s.window = Rect{-20, 40, 500, 380};
   s.music = Volume::Off;
   s.effects = Volume::Quiet;
+  s.computer = ComputerLevel::Easy;
   KeyAssignment keys = DefaultKeyAssignment();
   keys[0][0][0] = 'W';  // left.jump
   keys[0][1][0] = 0;
@@ -89,6 +90,7 @@ TEST(SettingsText, ABadLineIsRefusedByItsNumberAndChangesNothing) {
       {"window = -1000000 2 432 324", "line 2: no setting window = -1000000 2 432 324"},
       {"window = 1 2 100001 324", "line 2: no setting window = 1 2 100001 324"},
       {"music = loud", "line 2: no setting music = loud"},
+      {"computer = expert", "line 2: no setting computer = expert"},
       {"colour = blue", "line 2: no setting colour = blue"},
       {"volume = \x1b[2J", "line 2: no setting volume = ?[2J"},
       {"left.jump = Spacebar", "line 2: unknown key \"Spacebar\""},

@@ -41,6 +41,18 @@ determinism)
   fi
   ;;
 
+levels)
+  # Two levels named: a match to its end, no demonstration, the same every run.
+  "$runner" --left cpu:hard --right cpu:beginner --points-to-win 5 --single-match \
+    >"$work/first.txt"
+  "$runner" --left cpu:hard --right cpu:beginner --points-to-win 5 --single-match \
+    >"$work/second.txt"
+  cmp "$work/first.txt" "$work/second.txt" || fail "two matches of the same levels differ"
+  [ "$(wc -l <"$work/first.txt")" -gt 900 ] || fail "the match stopped as a demonstration would"
+  [ "$(last_field "$work/first.txt" 4) $(last_field "$work/first.txt" 2)" = "5 10" ] ||
+    fail "hard did not win to 5 against beginner: $(tail -n 1 "$work/first.txt")"
+  ;;
+
 computer-press)
   # Both sides are the computer's, yet a press in the script reaches the right record before
   # the computer player rewrites it, and ends the demonstration in that frame.
@@ -83,7 +95,8 @@ script-errors)
   status=0
   "$runner" --frames 5 --script "$work/missing.txt" >/dev/null 2>&1 || status=$?
   [ "$status" = 2 ] || fail "a missing script gave exit $status"
-  for bad in "--left robot" "--from-start --left human --frames 5" "--hash"; do
+  for bad in "--left robot" "--left cpu:expert --single-match" \
+    "--from-start --left human --frames 5" "--hash"; do
     status=0
     # shellcheck disable=SC2086
     "$runner" $bad >/dev/null 2>&1 || status=$?

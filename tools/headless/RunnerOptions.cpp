@@ -22,9 +22,15 @@ bool IsNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool ParseSide(std::string_view text, bool* computer) {
+bool ParseSide(std::string_view text, bool* computer, pv::ComputerLevel* level, bool* levelGiven) {
   if (text == "cpu") {
     *computer = true;
+  } else if (text.starts_with("cpu:")) {
+    if (!pv::ParseComputerLevel(text.substr(4), level)) {
+      return false;
+    }
+    *computer = true;
+    *levelGiven = true;
   } else if (text == "human") {
     *computer = false;
   } else {
@@ -81,8 +87,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
     } else if (arg == "--left" || arg == "--right") {
-      if (!ParseSide(value, arg == "--left" ? &o.leftComputer : &o.rightComputer)) {
-        *error = bad + " (cpu or human)";
+      const bool left = arg == "--left";
+      if (!ParseSide(value, left ? &o.leftComputer : &o.rightComputer,
+                     left ? &o.leftLevel : &o.rightLevel, &o.levelGiven)) {
+        *error = bad + " (cpu, cpu:LEVEL or human; LEVEL " + pv::kComputerLevelChoices + ")";
         return false;
       }
       o.sidesGiven = true;
@@ -248,11 +256,16 @@ Options:
   --single-match      stop after the frame in which the match ended; without it the title
                       runs after the match, and the next match starts when the title says
                       so (one of --frames and --single-match is needed)
-  --left cpu|human    who plays the left side (default cpu)
-  --right cpu|human   who plays the right side (default cpu)
+  --left cpu|cpu:LEVEL|human
+                      who plays the left side (default cpu)
+  --right cpu|cpu:LEVEL|human
+                      who plays the right side (default cpu)
                       both cpu: the demonstration, which ends after 900 frames or at a
                       power press; one human: a one-player match on that side; both
-                      human: a two-player match
+                      human: a two-player match. LEVEL is how well the computer plays:
+                      beginner, easy, normal (the default) or hard; both cpu with a level
+                      named on either is a match of the two levels to its end, no
+                      demonstration (which always plays normal)
   --points-to-win P   points that win the match (default 15; 0 ends it at the first point)
   --script FILE       the input the two sides' devices see (below)
   --hash              append a 64-bit FNV-1a hash of the front surface's pixels

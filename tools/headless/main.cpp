@@ -281,11 +281,20 @@ int RunGame(const RunnerOptions& options, const InputScript& script, pv::ReplayP
   pv::TickLoop loop(&controller, platform::timeGetTime());
   loop.SetPresent([&] { run.screen.Present(controller); });
   if (!options.recordPath.empty()) {
-    recorder = std::make_unique<pv::ReplayRecorder>(commands.FrameInterval(), pointsToWin);
+    recorder = std::make_unique<pv::ReplayRecorder>(commands.FrameInterval(), pointsToWin,
+                                                    options.leftLevel, options.rightLevel);
     commands.SetRecorder(recorder.get());
     loop.SetRecorder(recorder.get());
   }
-  if (!options.fromStart) {
+  if (replay != nullptr) {
+    commands.UseLevels(replay->Header().leftLevel, replay->Header().rightLevel);
+  } else {
+    commands.UseLevels(options.leftLevel, options.rightLevel);
+  }
+  if (!options.fromStart && options.levelGiven && options.leftComputer && options.rightComputer) {
+    controller.StartComputerMatch();
+    run.screen.Present(controller);
+  } else if (!options.fromStart) {
     controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
     // That title tick's own present.
     run.screen.Present(controller);
