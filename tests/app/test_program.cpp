@@ -378,14 +378,22 @@ TEST_F(ProgramTest, KeyHelpOpensOnceAndAgainAfterClosing) {
          dialog = desk_->Windows().back();
          EXPECT_TRUE(desk_->Window(dialog)->visible);
          EXPECT_EQ(desk_->Window(dialog)->params.owner, Main());
-         // Escape in the dialog does not pause the game, which runs on behind it.
+         // Escape in the dialog closes it, as in every dialog, and does not pause the game,
+         // which runs on behind it.
          desk_->TypeKey(VK_ESCAPE);
          counter = Controller().GetTitle().IntroCounter();
+       }},
+      {1200,
+       [&] {
+         EXPECT_EQ(desk_->Windows().size(), 1u) << "Escape closes the key help";
+         EXPECT_FALSE(Game().IsPaused());
+         ChooseHelpKeys();
          ChooseHelpKeys();
        }},
       {1300,
        [&] {
-         EXPECT_EQ(desk_->Windows().size(), 2u) << "a second choice shows the same dialog";
+         ASSERT_EQ(desk_->Windows().size(), 2u) << "a second choice shows the same dialog";
+         dialog = desk_->Windows().back();
          EXPECT_FALSE(Game().IsPaused());
          EXPECT_GT(Controller().GetTitle().IntroCounter(), counter);
          desk_->PressCloseBox(dialog);
