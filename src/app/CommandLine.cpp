@@ -160,7 +160,7 @@ const char* UsageText() {
          "  --fullscreen    start in fullscreen (F11 switches)\n"
          "  --lang zh|en    the language of the menu and the key help (default: the\n"
          "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
-         "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --keys FILE     the players' keys, from a text file (man puffin-volley)\n"
          "  --soundfont FILE\n"
          "                  play the tune with the instruments of another SF2 or SF3\n"
          "                  soundfont instead of the game's own\n"
@@ -175,7 +175,6 @@ const char* UsageText() {
          "                  or an IPv6 one: [2001:db8::1]:7345), on the right side\n"
          "  --join          without an address: join the game hosted on the local network\n"
          "                  (when there are several, they are listed)\n"
-         "                  play online against the host at HOST, on the right side\n"
          "  --code CODE     with --join: the code the host's window shows\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
