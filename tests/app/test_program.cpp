@@ -723,7 +723,7 @@ TEST_F(ProgramTest, WithoutASoundDeviceOrJoystickTheGamePlays) {
   EXPECT_GE(PresentTimes(0, 2000).size(), 45u);
 }
 
-TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
+TEST_F(ProgramTest, ADamagedBgmFileGivesTheBuiltInTuneAndOneLine) {
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pv-bgm-" + std::to_string(getpid()));
@@ -739,12 +739,15 @@ TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
                                    EXPECT_EQ(Controller().State(), pv::ControllerState::InMatch);
                                    ChooseExit();
                                  }}}));
+  testing::internal::CaptureStderr();
   EXPECT_EQ(pv::RunProgram(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(desk_->ScriptDone());
   EXPECT_GE(PresentTimes(1200, 2000).size(), 15u) << "the match runs";
-  EXPECT_TRUE(desk_->TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
+  EXPECT_FALSE(desk_->TakeMidiLog().empty()) << "the built-in tune plays";
+  EXPECT_EQ(said, "puffin-volley: bgm is no tune the game can play; the built-in one plays\n");
 }
 
 TEST_F(ProgramTest, SignalQuitEndsTheProgram) {
