@@ -127,6 +127,7 @@ class SdlBackend final : public Backend {
   bool padsAfterFirstPicture_ = false;
   bool pictureShown_ = false;  // a window has presented its first picture
   PadSlot pads_[2];
+  PadMappings padMappings_;
 
   bool audioStarted_ = false;
   uint32_t audioDevice_ = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -14,8 +15,8 @@
 namespace platform {
 namespace {
 
-// SDL's own database, every pad it knows, is about 400 KiB; a player's file is far smaller.
-constexpr off_t kMaxMappingFileBytes = 4 * 1024 * 1024;
+// Lines for one pad that SDL is given at most: a file names a pad's GUID once or twice.
+constexpr size_t kMaxLinesForOnePad = 16;
 
 // The buttons in the order the game numbers them: the power hit, the second button, the rest.
 // The d-pad is not among them: it moves the puffin.
@@ -55,28 +56,34 @@ uint32_t DpadOrStick(SDL_GameController* pad, SDL_GameControllerButton low,
   return FromSdlAxis(SDL_GameControllerGetAxis(pad, axis));
 }
 
-// One mapping a line, as SDL writes them; a line for another system is skipped, and one
-// without a system named is taken as written for this one. SDL skips what it cannot read.
-void AddPadMappings(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    const size_t system = line.find("platform:");
-    if (line.empty() || line[0] == '#' ||
-        (system != std::string::npos && line.compare(system, 15, "platform:Linux,") != 0 &&
-         line.compare(system, line.size() - system, "platform:Linux") != 0)) {
-      continue;
-    }
-    SDL_GameControllerAddMapping(line.c_str());
+// A line's pad: its GUID's 16 bytes as written, and the same without the CRC (bytes 2 and 3)
+// and version (12 and 13) that SDL may match loosely. False for a line without 32 hex digits
+// before its first comma, which names no pad.
+bool LineGuid(const std::string& line, std::string* exact, std::string* loose) {
+  const size_t comma = line.find(',');
+  if (comma != 32) {
+    return false;
   }
+  for (size_t i = 0; i < 32; ++i) {
+    if (std::isxdigit(static_cast<unsigned char>(line[i])) == 0) {
+      return false;
+    }
+  }
+  const SDL_JoystickGUID guid = SDL_JoystickGetGUIDFromString(line.substr(0, 32).c_str());
+  exact->assign(reinterpret_cast<const char*>(guid.data), sizeof guid.data);
+  *loose = *exact;
+  for (const size_t i : {2, 3, 12, 13}) {
+    (*loose)[i] = 0;
+  }
+  return true;
+}
+
+// Whether SDL on this system reads the line: one for another system is skipped, and one without
+// a system named is taken as written for this one.
+bool ForThisSystem(const std::string& line) {
+  const size_t system = line.find("platform:");
+  return system == std::string::npos || line.compare(system, 15, "platform:Linux,") == 0 ||
+         line.compare(system, line.size() - system, "platform:Linux") == 0;
 }
 
 }  // namespace
@@ -96,13 +103,14 @@ std::string PadMappingsPath() {
   return folder + "/puffin-volley/gamecontrollerdb.txt";
 }
 
-bool LoadPadMappings(const std::string& path, std::string* error) {
+bool PadMappings::Load(const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) {
       *error = path + ": " + why;
     }
     return false;
   };
+  pads_.clear();
   if (path.empty()) {
     return true;
   }
@@ -116,14 +124,14 @@ bool LoadPadMappings(const std::string& path, std::string* error) {
     close(fd);
     return fail("not a regular file");
   }
-  if (info.st_size > kMaxMappingFileBytes) {
+  if (info.st_size > kMaxFileBytes) {
     close(fd);
     return fail("too large for a mapping file");
   }
-  std::vector<char> bytes(static_cast<size_t>(info.st_size));
+  std::string text(static_cast<size_t>(info.st_size), '\0');
   size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -133,9 +141,49 @@ bool LoadPadMappings(const std::string& path, std::string* error) {
     got += static_cast<size_t>(n);
   }
   close(fd);
-  bytes.resize(got);
-  AddPadMappings(std::string(bytes.begin(), bytes.end()));
+  text.resize(got);
+  pads_.reserve(text.size() / 64);  // a mapping line is longer
+  size_t start = 0;
+  std::string exact;
+  std::string loose;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.empty() || line[0] == '#' || !ForThisSystem(line) || !LineGuid(line, &exact, &loose)) {
+      continue;
+    }
+    PadLines& pad = pads_[loose];
+    auto [at, added] = pad.lineByGuid.try_emplace(exact);
+    if (added) {
+      pad.guids.push_back(exact);
+    }
+    at->second = std::move(line);
+  }
   return true;
+}
+
+void PadMappings::AddFor(const uint8_t (&guid)[16]) const {
+  std::string loose(reinterpret_cast<const char*>(guid), sizeof guid);
+  for (const size_t i : {2, 3, 12, 13}) {
+    loose[i] = 0;
+  }
+  const auto found = pads_.find(loose);
+  if (found == pads_.end()) {
+    return;
+  }
+  // SDL chooses among them as it would among the whole file's; it skips what it cannot read.
+  const std::vector<std::string>& guids = found->second.guids;
+  const size_t first = guids.size() > kMaxLinesForOnePad ? guids.size() - kMaxLinesForOnePad : 0;
+  for (size_t i = first; i < guids.size(); ++i) {
+    SDL_GameControllerAddMapping(found->second.lineByGuid.at(guids[i]).c_str());
+  }
 }
 
 PadSlot::~PadSlot() {
