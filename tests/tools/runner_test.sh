@@ -344,7 +344,8 @@ golden | update)
   # program recorded: the title at the fast speed and ten points, a one-player match with a
   # point each way, a restart, then five points and the medium speed. The replay file stays as
   # it was recorded (by the program test: PV_KEEP_REPLAY=tests/golden/replay_game.pvr
-  # build/tests/app/app_replay_program); only its trace is rewritten by update.
+  # build/tests/app/app_replay_program); only its trace is rewritten by update. And a
+  # two-player match whose ball lands on the middle line.
   match_args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
     --script "$golden_dir/match_script.txt")
   start_args=(--from-start --frames 1000 --title-fields --hash
@@ -352,7 +353,14 @@ golden | update)
   "$runner" "${match_args[@]}" >"$work/match_trace.txt"
   "$runner" "${start_args[@]}" >"$work/start_trace.txt"
   "$runner" --replay "$golden_dir/replay_game.pvr" --title-fields --hash >"$work/replay_trace.txt"
-  for name in match start replay; do
+  # A ball that lands on the middle line itself: which side's point it is shows in the trace.
+  middle_args=(--left human --right human --points-to-win 15 --single-match --frames 1270 --hash
+    --script "$golden_dir/middle_script.txt")
+  "$runner" "${middle_args[@]}" >"$work/middle_trace.txt"
+  # The script still lands the ball there (a trace rewritten by update must too).
+  landings=$(awk 'phase == 2 && $2 != 2 { print $6 } { phase = $2 }' "$work/middle_trace.txt")
+  grep -qx 216 <<<"$landings" || fail "no ball of the middle script lands on the middle line"
+  for name in match start replay middle; do
     if [ "$case_name" = update ]; then
       cp "$work/${name}_trace.txt" "$golden_dir/${name}_trace.txt"
       echo "wrote $golden_dir/${name}_trace.txt ($(wc -l <"$work/${name}_trace.txt") frames)"
