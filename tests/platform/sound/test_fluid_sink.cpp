@@ -17,6 +17,7 @@
 
 // Asking the synthesizer whether a damaged file is a soundfont leaves one small allocation of its
 // instrument-file library inside GLib, which is not ours to free; LeakSanitizer checks the rest.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks for.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libglib-2.0.so\n";
 }
