@@ -334,19 +334,6 @@ class BgmFile : public MusicPlayerTest {
   std::filesystem::path dir_;
 };
 
-TEST_F(BgmFile, FileInTheCurrentDirectoryReplacesTheBuiltInTune) {
-  MidsForm form = TwoBeatTune();
-  form.buffers = {pv::test::Encode({{0, NoteOn(72)}, {48, NoteOff(72)}}, false)};
-  Write("bgm", Mids(form));
-  ASSERT_TRUE(player_.Load("bgm"));
-  backend_->TakeMidiLog();
-  ASSERT_TRUE(player_.Play());
-  Run(100);
-  const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 72, 100}));
-}
-
 // A tune file of one note, C5 (the built-in tune has its own), padded to `size` bytes past its
 // form when asked: bytes outside the form are no part of the tune.
 Bytes HighCTune(size_t size = 0) {
@@ -359,17 +346,22 @@ Bytes HighCTune(size_t size = 0) {
   return image;
 }
 
-TEST_F(BgmFile, AFileUpToTheSizeLimitIsTheTune) {
-  Write("bgm", HighCTune(MusicPlayer::kMaxFileBytes));
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(player_.Load("bgm"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  backend_->TakeMidiLog();
-  ASSERT_TRUE(player_.Play());
-  Run(100);
-  const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 72, 100}));
+// A file in the current directory replaces the built-in tune, up to the largest file taken.
+TEST_F(BgmFile, FileInTheCurrentDirectoryReplacesTheBuiltInTune) {
+  for (const size_t size : {size_t{0}, size_t{MusicPlayer::kMaxFileBytes}}) {
+    SCOPED_TRACE(size);
+    Write("bgm", HighCTune(size));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(player_.Load("bgm"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    backend_->TakeMidiLog();
+    ASSERT_TRUE(player_.Play());
+    Run(100);
+    const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 72, 100}));
+    ASSERT_TRUE(player_.Stop());
+  }
 }
 
 // Whatever else is there under the name, the match plays the built-in tune, and the player is
