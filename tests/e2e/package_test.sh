@@ -88,8 +88,22 @@ fi
 
 # ---- --help says each thing once, and points only to what the package installs.
 "$root/usr/games/puffin-volley" --help >"$work/help.txt" 2>&1
-twice=$(grep -v '^$' "$work/help.txt" | sort | uniq -d)
-[ -z "$twice" ] || fail "--help says twice: $twice"
+# Two options whose words share a run of six say one thing twice.
+twice=$(awk '
+  /^  -/ { block++; sub(/^  -[^ ]*( [^ ]+)?/, "") }
+  /^ / && block {
+    line = tolower($0); gsub(/[^a-z0-9 ]/, " ", line); n = split(line, w, " ")
+    for (i = 1; i <= n; i++) words[block, ++count[block]] = w[i]
+  }
+  END {
+    for (b = 1; b <= block; b++)
+      for (i = 1; i + 5 <= count[b]; i++) {
+        g = words[b, i]; for (j = 1; j < 6; j++) g = g " " words[b, i + j]
+        if ((g in seen) && seen[g] != b) { print g; exit }
+        seen[g] = b
+      }
+  }' "$work/help.txt")
+[ -z "$twice" ] || fail "--help says \"$twice\" under two options"
 if grep -q README "$work/help.txt" && ! ls "$root"/usr/share/doc/puffin-volley/README* >/dev/null 2>&1; then
   fail "--help points to a README the package does not install"
 fi
