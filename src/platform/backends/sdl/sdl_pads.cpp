@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -56,34 +57,42 @@ uint32_t DpadOrStick(SDL_GameController* pad, SDL_GameControllerButton low,
   return FromSdlAxis(SDL_GameControllerGetAxis(pad, axis));
 }
 
-// A line's pad: its GUID's 16 bytes as written, and the same without the CRC (bytes 2 and 3)
-// and version (12 and 13) that SDL may match loosely. False for a line without 32 hex digits
-// before its first comma, which names no pad.
-bool LineGuid(const std::string& line, std::string* exact, std::string* loose) {
-  const size_t comma = line.find(',');
-  if (comma != 32) {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// A line's pad: the 16 bytes of the GUID before its first comma, as SDL reads them. False for
+// a line without 32 hex digits there, which names no pad.
+bool LineGuid(std::string_view line, uint8_t (&guid)[16]) {
+  if (line.size() <= 32 || line[32] != ',') {
     return false;
   }
-  for (size_t i = 0; i < 32; ++i) {
-    if (std::isxdigit(static_cast<unsigned char>(line[i])) == 0) {
+  for (size_t i = 0; i < 16; ++i) {
+    const int high = HexDigit(line[2 * i]);
+    const int low = HexDigit(line[2 * i + 1]);
+    if (high < 0 || low < 0) {
       return false;
     }
-  }
-  const SDL_JoystickGUID guid = SDL_JoystickGetGUIDFromString(line.substr(0, 32).c_str());
-  exact->assign(reinterpret_cast<const char*>(guid.data), sizeof guid.data);
-  *loose = *exact;
-  for (const size_t i : {2, 3, 12, 13}) {
-    (*loose)[i] = 0;
+    guid[i] = static_cast<uint8_t>(high << 4 | low);
   }
   return true;
 }
 
 // Whether SDL on this system reads the line: one for another system is skipped, and one without
 // a system named is taken as written for this one.
-bool ForThisSystem(const std::string& line) {
+bool ForThisSystem(std::string_view line) {
   const size_t system = line.find("platform:");
-  return system == std::string::npos || line.compare(system, 15, "platform:Linux,") == 0 ||
-         line.compare(system, line.size() - system, "platform:Linux") == 0;
+  return system == std::string_view::npos || line.compare(system, 15, "platform:Linux,") == 0 ||
+         line.substr(system) == "platform:Linux";
 }
 
 }  // namespace
@@ -110,7 +119,9 @@ bool PadMappings::Load(const std::string& path, std::string* error) {
     }
     return false;
   };
-  pads_.clear();
+  text_.clear();
+  lineByGuid_.clear();
+  guidsByPad_.clear();
   if (path.empty()) {
     return true;
   }
@@ -128,10 +139,10 @@ bool PadMappings::Load(const std::string& path, std::string* error) {
     close(fd);
     return fail("too large for a mapping file");
   }
-  std::string text(static_cast<size_t>(info.st_size), '\0');
+  text_.assign(static_cast<size_t>(info.st_size), '\0');
   size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+  while (got < text_.size()) {
+    const ssize_t n = read(fd, text_.data() + got, text_.size() - got);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -141,48 +152,63 @@ bool PadMappings::Load(const std::string& path, std::string* error) {
     got += static_cast<size_t>(n);
   }
   close(fd);
-  text.resize(got);
-  pads_.reserve(text.size() / 64);  // a mapping line is longer
+  text_.resize(got);
+  lineByGuid_.reserve(text_.size() / 64);  // a mapping line is longer
+  guidsByPad_.reserve(text_.size() / 64);
+  const std::string_view text = text_;
   size_t start = 0;
-  std::string exact;
-  std::string loose;
+  uint8_t bytes[16];
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       end = text.size();
     }
-    std::string line = text.substr(start, end - start);
+    std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
+      line.remove_suffix(1);
     }
-    if (line.empty() || line[0] == '#' || !ForThisSystem(line) || !LineGuid(line, &exact, &loose)) {
+    if (line.empty() || line[0] == '#' || !ForThisSystem(line) || !LineGuid(line, bytes)) {
       continue;
     }
-    PadLines& pad = pads_[loose];
-    auto [at, added] = pad.lineByGuid.try_emplace(exact);
+    const Guid guid = FromBytes(bytes);
+    auto [at, added] = lineByGuid_.try_emplace(guid, line);
     if (added) {
-      pad.guids.push_back(exact);
+      guidsByPad_[Loosely(guid)].push_back(guid);
+    } else {
+      at->second = line;
     }
-    at->second = std::move(line);
   }
   return true;
 }
 
-void PadMappings::AddFor(const uint8_t (&guid)[16]) const {
-  std::string loose(reinterpret_cast<const char*>(guid), sizeof guid);
+PadMappings::Guid PadMappings::FromBytes(const uint8_t (&bytes)[16]) {
+  Guid guid;
+  std::memcpy(&guid.first, bytes, 8);
+  std::memcpy(&guid.second, bytes + 8, 8);
+  return guid;
+}
+
+PadMappings::Guid PadMappings::Loosely(Guid guid) {
+  uint8_t bytes[16];
+  std::memcpy(bytes, &guid.first, 8);
+  std::memcpy(bytes + 8, &guid.second, 8);
   for (const size_t i : {2, 3, 12, 13}) {
-    loose[i] = 0;
+    bytes[i] = 0;
   }
-  const auto found = pads_.find(loose);
-  if (found == pads_.end()) {
+  return FromBytes(bytes);
+}
+
+void PadMappings::AddFor(const uint8_t (&guid)[16]) const {
+  const auto found = guidsByPad_.find(Loosely(FromBytes(guid)));
+  if (found == guidsByPad_.end()) {
     return;
   }
   // SDL chooses among them as it would among the whole file's; it skips what it cannot read.
-  const std::vector<std::string>& guids = found->second.guids;
+  const std::vector<Guid>& guids = found->second;
   const size_t first = guids.size() > kMaxLinesForOnePad ? guids.size() - kMaxLinesForOnePad : 0;
   for (size_t i = first; i < guids.size(); ++i) {
-    SDL_GameControllerAddMapping(found->second.lineByGuid.at(guids[i]).c_str());
+    SDL_GameControllerAddMapping(std::string(lineByGuid_.at(guids[i])).c_str());
   }
 }
 

@@ -5,6 +5,7 @@
 // sticks are, whatever the driver numbers them; any other joystick by its raw axes and buttons.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,14 +40,27 @@ class PadMappings {
   static constexpr int64_t kMaxFileBytes = 4 * 1024 * 1024;
 
  private:
-  // The file's lines by the pad they are for, without the parts SDL matches loosely (its CRC
-  // and version); each pad's own GUIDs in the order the file first gives them, the last line
-  // for one of them winning as it would in SDL.
-  struct PadLines {
-    std::vector<std::string> guids;
-    std::unordered_map<std::string, std::string> lineByGuid;
+  // A GUID's 16 bytes as two words, to key the tables.
+  struct Guid {
+    uint64_t first = 0;
+    uint64_t second = 0;
+    bool operator==(const Guid&) const = default;
   };
-  std::unordered_map<std::string, PadLines> pads_;
+  struct GuidHash {
+    size_t operator()(const Guid& guid) const {
+      return static_cast<size_t>(guid.first * 0x9E3779B97F4A7C15ull ^ guid.second);
+    }
+  };
+  static Guid FromBytes(const uint8_t (&bytes)[16]);
+  // The same pad for SDL's loose match: without its CRC (bytes 2 and 3) and version (12, 13).
+  static Guid Loosely(Guid guid);
+
+  // The file, which the lines below point into.
+  std::string text_;
+  // The last line for each GUID, as SDL would keep it.
+  std::unordered_map<Guid, std::string_view, GuidHash> lineByGuid_;
+  // Each pad's GUIDs in the order the file first gives them, by the GUID taken loosely.
+  std::unordered_map<Guid, std::vector<Guid>, GuidHash> guidsByPad_;
 };
 
 // A joystick in one player slot: a game controller when SDL has a mapping for it, otherwise
