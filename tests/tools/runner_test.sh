@@ -344,8 +344,8 @@ golden | update)
   # program recorded: the title at the fast speed and ten points, a one-player match with a
   # point each way, a restart, then five points and the medium speed. The replay file stays as
   # it was recorded (by the program test: PV_KEEP_REPLAY=tests/golden/replay_game.pvr
-  # build/tests/app/app_replay_program); only its trace is rewritten by update. And a
-  # two-player match whose ball lands on the middle line.
+  # build/tests/app/app_replay_program); only its trace is rewritten by update. And
+  # two-player matches whose ball lands on the middle line and a pixel beside it.
   match_args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
     --script "$golden_dir/match_script.txt")
   start_args=(--from-start --frames 1000 --title-fields --hash
@@ -357,10 +357,17 @@ golden | update)
   middle_args=(--left human --right human --points-to-win 15 --single-match --frames 1270 --hash
     --script "$golden_dir/middle_script.txt")
   "$runner" "${middle_args[@]}" >"$work/middle_trace.txt"
-  # The script still lands the ball there (a trace rewritten by update must too).
-  landings=$(awk 'phase == 2 && $2 != 2 { print $6 } { phase = $2 }' "$work/middle_trace.txt")
-  grep -qx 216 <<<"$landings" || fail "no ball of the middle script lands on the middle line"
-  for name in match start replay middle; do
+  # And balls that land a pixel beside it.
+  beside_args=(--left human --right human --points-to-win 15 --single-match --frames 1510 --hash
+    --script "$golden_dir/beside_script.txt")
+  "$runner" "${beside_args[@]}" >"$work/beside_trace.txt"
+  # The scripts still land the ball there (a trace rewritten by update must too).
+  for landing in middle:216 beside:215 beside:217; do
+    landings=$(awk 'phase == 2 && $2 != 2 { print $6 } { phase = $2 }' "$work/${landing%:*}_trace.txt")
+    grep -qx "${landing#*:}" <<<"$landings" ||
+      fail "no ball of the ${landing%:*} script lands at x = ${landing#*:}"
+  done
+  for name in match start replay middle beside; do
     if [ "$case_name" = update ]; then
       cp "$work/${name}_trace.txt" "$golden_dir/${name}_trace.txt"
       echo "wrote $golden_dir/${name}_trace.txt ($(wc -l <"$work/${name}_trace.txt") frames)"
