@@ -169,7 +169,7 @@ const char* UsageText() {
          "  --fullscreen    start in fullscreen (F11 switches)\n"
          "  --lang zh|en    the language of the menu and the key help (default: the\n"
          "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
-         "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --keys FILE     the players' keys, from a text file (man puffin-volley)\n"
          "  --computer LEVEL\n"
          "                  how well the computer plays: beginner, easy, normal or hard\n"
          "                  (default: the settings, else normal)\n"
@@ -187,7 +187,6 @@ const char* UsageText() {
          "                  or an IPv6 one: [2001:db8::1]:7345), on the right side\n"
          "  --join          without an address: join the game hosted on the local network\n"
          "                  (when there are several, they are listed)\n"
-         "                  play online against the host at HOST, on the right side\n"
          "  --code CODE     with --join: the code the host's window shows\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";

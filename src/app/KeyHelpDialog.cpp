@@ -48,7 +48,10 @@ void KeyHelpDialog::OnSetCursor(HWND windowUnderCursor, UINT hitTest, UINT mouse
 }
 
 bool KeyHelpDialog::OnCommand(UINT, WPARAM command, LPARAM) {
-  if (platform::LOWORD(command) != static_cast<uint32_t>(IDC_KEY_HELP_CLOSE)) {
+  // Its button, or Escape as in every dialog of the game.
+  const uint32_t id = platform::LOWORD(command);
+  if (id != static_cast<uint32_t>(IDC_KEY_HELP_CLOSE) &&
+      id != static_cast<uint32_t>(platform::IDCANCEL)) {
     return false;
   }
   End(0);

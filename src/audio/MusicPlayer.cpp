@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -127,12 +128,16 @@ bool CheckStreamEvents(const uint8_t* events, uint32_t n, uint64_t* ticks) {
   return true;
 }
 
-// The "bgm" file: only a regular file of bounded size, read completely, counts. Anything else
-// (a directory, a pipe, a device, a file that will not read) is no file at all.
-bool ReadTuneFile(const char* name, std::vector<uint8_t>* bytes) {
+// What is found under the name of a "bgm" file: nothing, a whole file read, or something that
+// cannot be the tune.
+enum class TuneFile { None, Read, Unusable };
+
+// Only a regular file of bounded size, read completely, is a tune file. Anything else under the
+// name (a directory, a pipe, a device, a file too large or that will not read) is unusable.
+TuneFile ReadTuneFile(const char* name, std::vector<uint8_t>* bytes) {
   const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    return errno == ENOENT ? TuneFile::None : TuneFile::Unusable;
   }
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
@@ -156,7 +161,7 @@ bool ReadTuneFile(const char* name, std::vector<uint8_t>* bytes) {
     }
   }
   close(fd);
-  return ok;
+  return ok ? TuneFile::Read : TuneFile::Unusable;
 }
 
 }  // namespace
@@ -181,8 +186,17 @@ bool MusicPlayer::Load(const char* name, const char* type) {
     type = "MIDS";
   }
   std::vector<uint8_t> file;
-  if (name != nullptr && !platform::IS_INTRESOURCE(name) && ReadTuneFile(name, &file)) {
-    return LoadImage(file.data(), file.size());
+  const TuneFile found = name != nullptr && !platform::IS_INTRESOURCE(name)
+                             ? ReadTuneFile(name, &file)
+                             : TuneFile::None;
+  if (found == TuneFile::Read && LoadImage(file.data(), file.size())) {
+    return true;
+  }
+  if (found != TuneFile::None && !toldOfFile_) {
+    // Said once: every match loads the tune again.
+    toldOfFile_ = true;
+    std::fprintf(stderr, "puffin-volley: %s is no tune the game can play; the built-in one plays\n",
+                 name);
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   const platform::HMODULE module = platform::GetModuleHandleA(nullptr);

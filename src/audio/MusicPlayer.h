@@ -21,8 +21,9 @@ class MusicPlayer {
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
   // Reads the file `name` in the current directory, or else the resource of that name and
-  // `type` ("MIDS" when none is given). False, with nothing loaded, when neither exists or the
-  // image is damaged.
+  // `type` ("MIDS" when none is given). A file there that is no tune (damaged, too large, not
+  // a regular file) gives the resource too, and one line on stderr the first time. False, with
+  // nothing loaded, when no tune could be loaded.
   bool Load(const char* name, const char* type = nullptr);
   // The same for an image already in memory.
   bool LoadImage(const uint8_t* image, size_t size);
@@ -78,6 +79,8 @@ class MusicPlayer {
   // takes it, it only wakes the repeat worker.
   std::mutex mutex_;
   std::atomic<uint32_t> wake_{0};
+  // Whether the line on an unusable tune file was said.
+  bool toldOfFile_ = false;
   std::atomic<bool> quit_{false};
   std::thread worker_;
 };

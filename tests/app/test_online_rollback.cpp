@@ -276,6 +276,11 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnce
 
   std::vector<Heard> heard;
   std::vector<uint32_t> rolledBackAt;
+  // The mix as it is heard, to hear the wrong jump stop.
+  backend_->RecordAudio(true);
+  const size_t channels = static_cast<size_t>(backend_->AudioFormatInUse().channels);
+  size_t correctedAt = 0;
+  size_t nextEffectAt = 0;
   uint32_t sentUpTo = 0;
   const uint32_t until = platform::timeGetTime() + kTicks * 200;
   while (online.GetSession().ConfirmedTicks() < kTicks - kLate &&
@@ -299,6 +304,14 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnce
       ASSERT_NE(before, straightState[ticks]) << "the prediction changed nothing at " << ticks;
       EXPECT_EQ(StateHash(*game), straightState[now]) << "after the rollback at tick " << ticks;
       EXPECT_EQ(ImageHash(screen_), straightPicture[now]) << "after the rollback at " << ticks;
+    }
+    // Where the mix stands when the jump the host foresaw wrongly is taken back, and where
+    // the next effect starts after it.
+    if (correctedAt != 0 && nextEffectAt == 0 && !backend_->EffectPlays().empty()) {
+      nextEffectAt = backend_->RecordedAudio().size();
+    }
+    if (online.Rollbacks() != rollbacks && ticks == gJumpTo + kLate) {
+      correctedAt = backend_->RecordedAudio().size();
     }
     // A live tick is heard as it runs: before the first surprise, exactly the one machine's.
     std::vector<Heard> now = TakeHeard(*backend_);
@@ -344,6 +357,22 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnce
   EXPECT_EQ(heard.size(), expected.size() + 1);
   EXPECT_EQ(online.SoundsAdded(), 1u);
   EXPECT_EQ(online.SoundsStopped(), 1u);
+  // That jump is silenced where the correction comes: it sounds up to it, and nothing sounds
+  // from there to the next effect.
+  const std::vector<float>& audio = backend_->RecordedAudio();
+  const auto peak = [&](size_t from, size_t to) {
+    float most = 0;
+    for (size_t i = from; i < to && i < audio.size(); ++i) {
+      most = std::max(most, std::abs(audio[i]));
+    }
+    return most;
+  };
+  const size_t fiveMs = channels * 240;
+  ASSERT_GT(correctedAt, fiveMs);
+  ASSERT_GT(nextEffectAt, correctedAt + 4 * fiveMs) << "too soon an effect to hear the silence";
+  EXPECT_GT(peak(correctedAt - fiveMs, correctedAt), 0.01f) << "the wrong jump was sounding";
+  EXPECT_EQ(peak(correctedAt + fiveMs, nextEffectAt), 0.0f)
+      << "the jump the correction took back sounds on";
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,6 +346,79 @@ TEST_F(OwnKeysTest, WithoutAFileTheDefaultLayoutsAreInstalledExactly) {
                     }}});
     EXPECT_EQ(pv::RunProgram(options), 0);
     EXPECT_TRUE(desk_->ScriptDone());
+  }
+}
+
+// The README's and the manual's tables of the left puffin's keys name the keys the game gives
+// it, as the key help shows them: "G, or F" and "F or V" read as the key help's "G/F", "F/V".
+TEST(KeyDocuments, TheLeftPuffinsKeysAreThoseTheGameGivesIt) {
+  struct Row {
+    const char* label;
+    int32_t action;  // in the order of a key layout
+  };
+  const Row rows[] = {{"move left", 2}, {"move right", 3}, {"jump", 0},
+                      {"down", 1},      {"power hit", 4},  {"second button", 5}};
+  // The keys one table cell names: "(...)" left out, split at "or" and commas.
+  auto keysIn = [](std::string cell) {
+    for (size_t open; (open = cell.find('(')) != std::string::npos;) {
+      cell.erase(open, cell.find(')', open) + 1 - open);
+    }
+    std::vector<std::string> keys;
+    std::string word;
+    std::istringstream words(cell);
+    std::string key;
+    while (words >> word) {
+      if (word == "or" || word == ",") {
+        continue;
+      }
+      const bool ends = word.back() == ',';
+      key += (key.empty() ? "" : " ") + (ends ? word.substr(0, word.size() - 1) : word);
+      if (ends) {
+        keys.push_back(key);
+        key.clear();
+      }
+    }
+    std::istringstream rest(key);
+    while (rest >> word) {
+      keys.push_back(word);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Document {
+    std::string path;
+    std::string rowStart;  // before the label
+    char separator;        // between the cells: "|" as "| label | keys |", a tab as "label\tkeys"
+  };
+  const Document documents[] = {{PV_SOURCE_DIR "/README.md", "| ", '|'},
+                                {PV_SOURCE_DIR "/desktop/puffin-volley.6.in", "", '\t'}};
+  const pv::KeyAssignment keys = pv::DefaultKeyAssignment();
+  for (const Document& document : documents) {
+    const std::string text = read(document.path);
+    ASSERT_FALSE(text.empty()) << document.path;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(document.path + ": " + row.label);
+      // The row's label, maybe with words of its own in brackets, then the left puffin's cell.
+      const std::string start = "\n" + document.rowStart + row.label;
+      size_t at = text.find(start + " " + document.separator);
+      at = at != std::string::npos ? at : text.find(start + " (");
+      at = at != std::string::npos ? at : text.find(start + document.separator);
+      ASSERT_NE(at, std::string::npos) << "no row for it";
+      const size_t cellStart =
+          text.find_first_not_of(" \t|", text.find(document.separator, at + start.size()));
+      const size_t cellEnd = text.find(document.separator, cellStart);
+      std::vector<std::string> shown;
+      std::istringstream names(pv::ActionKeyNames(keys, 0, row.action));
+      for (std::string name; std::getline(names, name, '/');) {
+        shown.push_back(name);
+      }
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(keysIn(text.substr(cellStart, cellEnd - cellStart)), shown);
+    }
   }
 }
 

@@ -380,14 +380,22 @@ TEST_F(ProgramTest, KeyHelpOpensOnceAndAgainAfterClosing) {
          dialog = desk_->Windows().back();
          EXPECT_TRUE(desk_->Window(dialog)->visible);
          EXPECT_EQ(desk_->Window(dialog)->params.owner, Main());
-         // Escape in the dialog does not pause the game, which runs on behind it.
+         // Escape in the dialog closes it, as in every dialog, and does not pause the game,
+         // which runs on behind it.
          desk_->TypeKey(VK_ESCAPE);
          counter = Controller().GetTitle().IntroCounter();
+       }},
+      {1200,
+       [&] {
+         EXPECT_EQ(desk_->Windows().size(), 1u) << "Escape closes the key help";
+         EXPECT_FALSE(Game().IsPaused());
+         ChooseHelpKeys();
          ChooseHelpKeys();
        }},
       {1300,
        [&] {
-         EXPECT_EQ(desk_->Windows().size(), 2u) << "a second choice shows the same dialog";
+         ASSERT_EQ(desk_->Windows().size(), 2u) << "a second choice shows the same dialog";
+         dialog = desk_->Windows().back();
          EXPECT_FALSE(Game().IsPaused());
          EXPECT_GT(Controller().GetTitle().IntroCounter(), counter);
          desk_->PressCloseBox(dialog);
@@ -828,7 +836,7 @@ TEST_F(ProgramTest, WithoutASoundDeviceOrJoystickTheGamePlays) {
   EXPECT_GE(PresentTimes(0, 2000).size(), 45u);
 }
 
-TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
+TEST_F(ProgramTest, ADamagedBgmFileGivesTheBuiltInTuneAndOneLine) {
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pv-bgm-" + std::to_string(getpid()));
@@ -844,12 +852,15 @@ TEST_F(ProgramTest, ADamagedBgmFileLeavesTheMatchRunningSilently) {
                                    EXPECT_EQ(Controller().State(), pv::ControllerState::InMatch);
                                    ChooseExit();
                                  }}}));
+  testing::internal::CaptureStderr();
   EXPECT_EQ(pv::RunProgram(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(desk_->ScriptDone());
   EXPECT_GE(PresentTimes(1200, 2000).size(), 15u) << "the match runs";
-  EXPECT_TRUE(desk_->TakeMidiLog().empty()) << "the file replaces the tune, so there is none";
+  EXPECT_FALSE(desk_->TakeMidiLog().empty()) << "the built-in tune plays";
+  EXPECT_EQ(said, "puffin-volley: bgm is no tune the game can play; the built-in one plays\n");
 }
 
 TEST_F(ProgramTest, SignalQuitEndsTheProgram) {

@@ -334,40 +334,83 @@ class BgmFile : public MusicPlayerTest {
   std::filesystem::path dir_;
 };
 
-TEST_F(BgmFile, FileInTheCurrentDirectoryReplacesTheBuiltInTune) {
+// A tune file of one note, C5 (the built-in tune has its own), padded to `size` bytes past its
+// form when asked: bytes outside the form are no part of the tune.
+Bytes HighCTune(size_t size = 0) {
   MidsForm form = TwoBeatTune();
   form.buffers = {pv::test::Encode({{0, NoteOn(72)}, {48, NoteOff(72)}}, false)};
-  Write("bgm", Mids(form));
-  ASSERT_TRUE(player_.Load("bgm"));
-  backend_->TakeMidiLog();
-  ASSERT_TRUE(player_.Play());
-  Run(100);
-  const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 72, 100}));
+  Bytes image = Mids(form);
+  if (size > image.size()) {
+    image.resize(size, 0);
+  }
+  return image;
 }
 
-TEST_F(BgmFile, DamagedFileMakesTheMatchSilentWithoutFallingBack) {
-  Write("bgm", Bytes{'R', 'I', 'F', 'F', 1, 2});
-  EXPECT_FALSE(player_.Load("bgm"));
-  EXPECT_FALSE(player_.Play());
+// A file in the current directory replaces the built-in tune, up to the largest file taken.
+TEST_F(BgmFile, FileInTheCurrentDirectoryReplacesTheBuiltInTune) {
+  for (const size_t size : {size_t{0}, size_t{MusicPlayer::kMaxFileBytes}}) {
+    SCOPED_TRACE(size);
+    Write("bgm", HighCTune(size));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(player_.Load("bgm"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    backend_->TakeMidiLog();
+    ASSERT_TRUE(player_.Play());
+    Run(100);
+    const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].bytes, (Bytes{0x90, 72, 100}));
+    ASSERT_TRUE(player_.Stop());
+  }
 }
 
-TEST_F(BgmFile, OnlyARegularFileCounts) {
+// Whatever else is there under the name, the match plays the built-in tune, and the player is
+// told once, however many matches load it.
+TEST_F(BgmFile, WhatIsNoTuneGivesTheBuiltInOneWithOneLine) {
+  ASSERT_TRUE(BuiltIn()) << "the test program holds the game's resources";
+  const std::string line =
+      "puffin-volley: bgm is no tune the game can play; the built-in one plays\n";
   struct Case {
     const char* what;
     void (*make)();
+    bool told;
   };
   const Case cases[] = {
-      {"a directory", [] { ASSERT_EQ(mkdir("bgm", 0700), 0); }},
-      {"a pipe nobody writes to", [] { ASSERT_EQ(mkfifo("bgm", 0600), 0); }},
-      {"a device", [] { ASSERT_EQ(symlink("/dev/zero", "bgm"), 0); }},
-      {"another name's case", [] { Write("BGM", Mids(TwoBeatTune())); }},
+      {"garbage",
+       [] {
+         Write("bgm", Bytes{'R', 'I', 'F', 'F', 1, 2});
+       },
+       true},
+      {"a tune cut in half",
+       [] {
+         Bytes half = HighCTune();
+         half.resize(half.size() / 2);
+         Write("bgm", half);
+       },
+       true},
+      {"one byte over the size limit",
+       [] { Write("bgm", HighCTune(MusicPlayer::kMaxFileBytes + 1)); }, true},
+      {"a directory", [] { ASSERT_EQ(mkdir("bgm", 0700), 0); }, true},
+      {"a pipe nobody writes to", [] { ASSERT_EQ(mkfifo("bgm", 0600), 0); }, true},
+      {"a device", [] { ASSERT_EQ(symlink("/dev/zero", "bgm"), 0); }, true},
+      {"another name's case", [] { Write("BGM", HighCTune()); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
-    EXPECT_EQ(player_.Load("bgm"), BuiltIn());
+    MusicPlayer player;
+    testing::internal::CaptureStderr();
+    for (int match = 0; match < 2; ++match) {
+      ASSERT_TRUE(player.Load("bgm"));
+      backend_->TakeMidiLog();
+      ASSERT_TRUE(player.Play());
+      Run(400);
+      const std::vector<Note> notes = Notes(backend_->TakeMidiLog());
+      ASSERT_FALSE(notes.empty()) << "the built-in tune plays";
+      EXPECT_NE(notes[0].bytes, (Bytes{0x90, 72, 100}));
+      ASSERT_TRUE(player.Stop());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told ? line : "");
     std::filesystem::remove_all("bgm");
     std::filesystem::remove_all("BGM");
   }

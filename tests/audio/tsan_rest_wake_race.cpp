@@ -41,10 +41,13 @@ struct Probe {
   }
 };
 
-// Real time only bounds a wait that should end at once; it decides nothing.
+// Real time only bounds a wait that should end at once; it decides nothing. A play that is not
+// heard fails the test in these seconds, not after the test's own timeout.
+constexpr auto kWaitBound = std::chrono::seconds(5);
+
 template <typename Done>
 bool WaitFor(Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto until = std::chrono::steady_clock::now() + kWaitBound;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) {
       return false;
@@ -64,10 +67,18 @@ TEST(RestWakeRace, APlayIsHeardWhereverTheSilenceStands) {
   const int32_t probeId = platform::AddAudioSource(&Probe::Render, &probe);
   ASSERT_NE(probeId, 0);
 
-  // The audio thread: the headless clock, a millisecond of sound at a time.
-  std::atomic<bool> done{false};
-  std::thread audio([&] {
-    while (!done.load()) {
+  // The audio thread: the headless clock, a millisecond of sound at a time, until the test
+  // ends, however it ends.
+  struct AudioThread {
+    std::atomic<bool> done{false};
+    std::thread thread;
+    ~AudioThread() {
+      done.store(true);
+      thread.join();
+    }
+  } audio;
+  audio.thread = std::thread([&] {
+    while (!audio.done.load()) {
       backend.Advance(1);
     }
   });
@@ -83,13 +94,11 @@ TEST(RestWakeRace, APlayIsHeardWhereverTheSilenceStands) {
     const bool resting = platform::AudioOutputResting();
     probe.armed.store(true);
     ASSERT_TRUE(effect.Play(0));
-    EXPECT_TRUE(WaitFor([&] { return !probe.armed.load(); }))
+    ASSERT_TRUE(WaitFor([&] { return !probe.armed.load(); }))
         << "a play " << wait << " ms into the silence was not heard";
     (resting ? afterRest : beforeRest) += 1;
     ASSERT_TRUE(effect.Stop());
   }
-  done.store(true);
-  audio.join();
   // Both sides of the rest were tried.
   EXPECT_GT(afterRest, 0);
   EXPECT_GT(beforeRest, 0);

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as the README builds it: `cmake --build BUILD --target package`, then
 # unpacked with dpkg-deb -x into a scratch folder. It holds exactly the game in /usr/games, its
-# synthesizer in /usr/lib/puffin-volley, its desktop entry, icons, AppStream metainfo, manual
+# synthesizer in /usr/lib/games/puffin-volley, its desktop entry, icons, AppStream metainfo, manual
 # page, copyright and changelog; its control fields name the run-time libraries (FluidSynth's
 # found through the synthesizer) and no soundfont; the manual lists every option of --help;
 # every version in it is the project's. Leaves WORK/puffin-volley.deb and WORK/root for the
@@ -40,7 +40,7 @@ echo "built and unpacked $(basename "$built") ($(stat -c %s "$deb") bytes)"
 # ---- Exactly these files, nothing the build made by the way.
 want_files=(
   usr/games/puffin-volley
-  usr/lib/puffin-volley/synth.so
+  usr/lib/games/puffin-volley/synth.so
   usr/share/applications/puffin-volley.desktop
   usr/share/doc/puffin-volley/changelog.gz
   usr/share/doc/puffin-volley/copyright
@@ -55,9 +55,58 @@ want=$(printf '%s\n' "${want_files[@]}" | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "the package holds other files than expected:
 $(diff <(echo "$want") <(echo "$got"))"
 [ -x "$root/usr/games/puffin-volley" ] || fail "the program is not executable"
-missing_libs=$(ldd "$root/usr/games/puffin-volley" "$root/usr/lib/puffin-volley/synth.so" 2>&1 |
+missing_libs=$(ldd "$root/usr/games/puffin-volley" "$root/usr/lib/games/puffin-volley/synth.so" 2>&1 |
   grep 'not found')
 [ -z "$missing_libs" ] || fail "the program needs libraries that are not here: $missing_libs"
+
+# ---- No maintainer scripts and no conffiles: a removal leaves nothing of the package behind
+# (dpkg keeps a removed package as "config-files" while it has either). Installed and removed
+# by dpkg itself in a scratch root.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort)
+[ "$control" = "$(printf 'control\nmd5sums')" ] ||
+  fail "the control archive holds more than control and md5sums: $(echo "$control" | tr '\n' ' ')"
+dpkg_root="$work/dpkg-root"
+mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
+: >"$dpkg_root/var/lib/dpkg/status"
+: >"$dpkg_root/var/lib/dpkg/available"
+in_root() { dpkg --root="$dpkg_root" --log=/dev/null --force-not-root --force-depends "$@"; }
+if ! in_root -i "$deb" >"$work/dpkg.log" 2>&1; then
+  fail "dpkg cannot install the package: $(tail -n 5 "$work/dpkg.log")"
+elif ! in_root -r puffin-volley >>"$work/dpkg.log" 2>&1; then
+  fail "dpkg cannot remove the package: $(tail -n 5 "$work/dpkg.log")"
+else
+  state=$(dpkg-query --admindir="$dpkg_root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' \
+    puffin-volley 2>/dev/null)
+  [ -z "$state" ] || [ "${state:0:2}" = "un" ] ||
+    fail "after its removal the package is still in state '$state'"
+  left=$(cd "$dpkg_root" && find . -mindepth 1 -not -path './var/lib/dpkg*' -not -type d)
+  [ -z "$left" ] || fail "its removal leaves files behind: $left"
+  # "format" is dpkg's own, in every database.
+  left=$(find "$dpkg_root/var/lib/dpkg/info" -mindepth 1 -not -name format -printf '%f ')
+  [ -z "$left" ] || fail "its removal leaves dpkg records behind: $left"
+fi
+
+# ---- --help says each thing once, and points only to what the package installs.
+"$root/usr/games/puffin-volley" --help >"$work/help.txt" 2>&1
+# Two options whose words share a run of six say one thing twice.
+twice=$(awk '
+  /^  -/ { block++; sub(/^  -[^ ]*( [^ ]+)?/, "") }
+  /^ / && block {
+    line = tolower($0); gsub(/[^a-z0-9 ]/, " ", line); n = split(line, w, " ")
+    for (i = 1; i <= n; i++) words[block, ++count[block]] = w[i]
+  }
+  END {
+    for (b = 1; b <= block; b++)
+      for (i = 1; i + 5 <= count[b]; i++) {
+        g = words[b, i]; for (j = 1; j < 6; j++) g = g " " words[b, i + j]
+        if ((g in seen) && seen[g] != b) { print g; exit }
+        seen[g] = b
+      }
+  }' "$work/help.txt")
+[ -z "$twice" ] || fail "--help says \"$twice\" under two options"
+if grep -q README "$work/help.txt" && ! ls "$root"/usr/share/doc/puffin-volley/README* >/dev/null 2>&1; then
+  fail "--help points to a README the package does not install"
+fi
 
 # ---- Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }

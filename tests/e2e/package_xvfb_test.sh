@@ -60,8 +60,8 @@ shot_until intro intro_shown || fail "no intro picture within 3 s"
 three_presses z
 shot_until match match_shown || fail "no match after three presses of Z"
 # The synthesizer came from the package's own folder (and said nothing: end_game checks).
-grep -qF "$work/root/usr/lib/puffin-volley/synth.so" "/proc/$program_pid/maps" ||
-  fail "the packaged program has not loaded usr/lib/puffin-volley/synth.so"
+grep -qF "$work/root/usr/lib/games/puffin-volley/synth.so" "/proc/$program_pid/maps" ||
+  fail "the packaged program has not loaded usr/lib/games/puffin-volley/synth.so"
 end_game "the default game"
 
 # ---- A bad key file: exit code 2, one line naming the line, and no window.

@@ -37,6 +37,25 @@ check_no_display() {  # label, expected text of the line, env arguments...
 }
 check_no_display "no DISPLAY" "DISPLAY is not set" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
 
+# ---- A soundfont is tried by the synthesizer module before anything opens: one that only
+# starts like one ends the start with exit code 2 and one line of ours, and a whole one passes
+# the check (and then meets the missing display).
+font="$(dirname "$0")/../../resources/music/tune.sf3"
+head -c "$(($(stat -c %s "$font") / 2))" "$font" >"$out/half.sf3"
+{ head -c 12 "$font"; head -c 4096 /dev/urandom; } >"$out/noise.sf2"
+cp "$font" "$out/whole.sf3"
+for case in "half.sf3 2 is no soundfont the synthesizer can read" \
+  "noise.sf2 2 is no soundfont the synthesizer can read" "whole.sf3 0 DISPLAY is not set"; do
+  read -r file want line <<<"$case"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$program" \
+    --soundfont "$out/$file" >"$out/stdout" 2>"$out/stderr"
+  rc=$?
+  [ "$rc" -eq "$want" ] || fail "--soundfont $file: exit code $rc, not $want"
+  if [ "$(wc -l <"$out/stderr")" -ne 1 ] || ! grep -qF -- "$line" "$out/stderr"; then
+    fail "--soundfont $file: stderr says: $(head -c 400 "$out/stderr")"
+  fi
+done
+
 # With a server, the same driver is tried beside a display that works, below.
 have_xvfb || check_no_display "unknown video driver" '"no-such-driver"' SDL_VIDEODRIVER=no-such-driver
 need_xvfb "the no-display checks" import convert

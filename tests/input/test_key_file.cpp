@@ -178,15 +178,25 @@ TEST(KeyFile, ReadingNamesTheFile) {
   const std::string big = (dir / "big.txt").string();
   std::ofstream(good) << "left.power = Space\n";
   std::ofstream(bad) << "left.power = Space\nleft.power = Spacebar\n";
-  std::ofstream(big) << std::string(70000, '\n');
+  // A key file is read up to 64 KiB: one of exactly that size is a key file, one byte more is
+  // refused.
+  const std::string full = (dir / "full.txt").string();
+  const std::string keyLine = "left.power = Space\n";
+  std::ofstream(full) << keyLine << std::string(64 * 1024 - keyLine.size(), '\n');
+  std::ofstream(big) << std::string(64 * 1024 + 1, '\n');
   // A pipe nobody writes to: opening it must not wait for a writer.
   const std::string fifo = (dir / "keys.fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   KeyAssignment keys = DefaultKeyAssignment();
   std::string error;
-  EXPECT_TRUE(ReadKeyFile(good, &keys, &error)) << error;
-  EXPECT_EQ(keys[0][0][kPower], VK_SPACE);
+  for (const std::string& path : {good, full}) {
+    SCOPED_TRACE(path);
+    keys = DefaultKeyAssignment();
+    ASSERT_EQ(std::filesystem::file_size(path) == 64 * 1024, path == full);
+    EXPECT_TRUE(ReadKeyFile(path, &keys, &error)) << error;
+    EXPECT_EQ(keys[0][0][kPower], VK_SPACE);
+  }
   struct Case {
     std::string path;
     std::string error;

@@ -446,5 +446,32 @@ TEST_F(ReplayFileTest, AFileThatCannotBeReadIsNamed) {
   EXPECT_EQ(error, "replay truncated in its header");
 }
 
+// A replay file is read up to kReplayMaxFileSize: one of that size is read and judged by what
+// it holds (here a good replay with zeros after it), one byte more is refused unread.
+TEST_F(ReplayFileTest, AFileUpToTheSizeLimitIsReadAndOneByteMoreIsNot) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(EncodeReplay(Recorded().Recorded(), &image));
+  for (const size_t size : {kReplayMaxFileSize, kReplayMaxFileSize + 1}) {
+    SCOPED_TRACE(size);
+    const std::string path = dir_ + "/big.pvr";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), file), image.size());
+    std::fclose(file);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);  // zeros, without writing them
+    Replay out;
+    std::string error;
+    EXPECT_FALSE(ReadReplayFile(path, &out, &error));
+    const std::string refusedUnread = "the replay " + path + " is larger than any replay can be";
+    if (size == kReplayMaxFileSize) {
+      EXPECT_NE(error, refusedUnread);
+      EXPECT_EQ(error.rfind("replay ", 0), 0u) << "judged by its bytes: " << error;
+    } else {
+      EXPECT_EQ(error, refusedUnread);
+    }
+    std::remove(path.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace pv

@@ -375,7 +375,8 @@ golden | update)
   # program recorded: the title at the fast speed and ten points, a one-player match with a
   # point each way, a restart, then five points and the medium speed. The replay file stays as
   # it was recorded (by the program test: PV_KEEP_REPLAY=tests/golden/replay_game.pvr
-  # build/tests/app/app_replay_program); only its trace is rewritten by update.
+  # build/tests/app/app_replay_program); only its trace is rewritten by update. And
+  # two-player matches whose ball lands on the middle line and a pixel beside it.
   match_args=(--left human --right cpu --points-to-win 7 --single-match --frames 20000 --hash
     --script "$golden_dir/match_script.txt")
   start_args=(--from-start --frames 1000 --title-fields --hash
@@ -383,7 +384,21 @@ golden | update)
   "$runner" "${match_args[@]}" >"$work/match_trace.txt"
   "$runner" "${start_args[@]}" >"$work/start_trace.txt"
   "$runner" --replay "$golden_dir/replay_game.pvr" --title-fields --hash >"$work/replay_trace.txt"
-  for name in match start replay; do
+  # A ball that lands on the middle line itself: which side's point it is shows in the trace.
+  middle_args=(--left human --right human --points-to-win 15 --single-match --frames 1270 --hash
+    --script "$golden_dir/middle_script.txt")
+  "$runner" "${middle_args[@]}" >"$work/middle_trace.txt"
+  # And balls that land a pixel beside it.
+  beside_args=(--left human --right human --points-to-win 15 --single-match --frames 1510 --hash
+    --script "$golden_dir/beside_script.txt")
+  "$runner" "${beside_args[@]}" >"$work/beside_trace.txt"
+  # The scripts still land the ball there (a trace rewritten by update must too).
+  for landing in middle:216 beside:215 beside:217; do
+    landings=$(awk 'phase == 2 && $2 != 2 { print $6 } { phase = $2 }' "$work/${landing%:*}_trace.txt")
+    grep -qx "${landing#*:}" <<<"$landings" ||
+      fail "no ball of the ${landing%:*} script lands at x = ${landing#*:}"
+  done
+  for name in match start replay middle beside; do
     if [ "$case_name" = update ]; then
       cp "$work/${name}_trace.txt" "$golden_dir/${name}_trace.txt"
       echo "wrote $golden_dir/${name}_trace.txt ($(wc -l <"$work/${name}_trace.txt") frames)"

@@ -58,13 +58,30 @@ int32_t SynthRateFor(int32_t outputRate) {
   return outputRate >= kLowestRaisedRate ? outputRate * kDown / kUp : outputRate;
 }
 
+// The rate a soundfont is tried at before the game starts: any rate loads it the same.
+constexpr int32_t kCheckRate = 48000;
+
 void Silent(int, const char*, void*) {}
 
-// The game writes nothing to the terminal; FluidSynth's own warnings included.
+void SilentGlib(const char*, int, const char*, void*) {}
+
+// The game writes nothing to the terminal; FluidSynth's own warnings included, and those of
+// the GLib its DLS loader logs through when a damaged soundfont falls through to it.
 void SilenceFluidSynth() {
   for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
     fluid_set_log_function(level, &Silent, nullptr);
   }
+  void* glib = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);  // there if FluidSynth uses it
+  if (glib == nullptr) {
+    return;
+  }
+  using LogFunction = void(const char*, int, const char*, void*);
+  using SetDefaultHandler = LogFunction*(LogFunction*, void*);
+  auto* setDefault = reinterpret_cast<SetDefaultHandler*>(dlsym(glib, "g_log_set_default_handler"));
+  if (setDefault != nullptr) {
+    setDefault(&SilentGlib, nullptr);
+  }
+  dlclose(glib);  // only drops the reference NOLOAD took
 }
 
 // The synthesizer reads our own soundfont straight from the resource table, through a file
@@ -297,8 +314,10 @@ class FluidSink final : public MidiSink, private Upsampler::Source {
 bool IsSoundFontFile(const char* path) {
   SilenceFluidSynth();
   struct stat st;
+  // A header says little: a font cut short or damaged past it only fails to load. So it is
+  // loaded here as the game will load it, and dropped.
   return path != nullptr && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-         fluid_is_soundfont(path) != 0;
+         fluid_is_soundfont(path) != 0 && CreateFluidSink(path, kCheckRate) != nullptr;
 }
 
 std::unique_ptr<MidiSink> CreateFluidSink(const char* soundFontPath, int32_t rate) {

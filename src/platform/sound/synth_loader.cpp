@@ -40,6 +40,7 @@ SynthModule Load() {
   const std::string candidates[] = {
       folder + "/" + kSynthModuleFile,
       folder + "/" + kSynthModuleFolder + "/" + kSynthModuleFile,
+      folder + "/" + kSynthModuleGamesFolder + "/" + kSynthModuleFile,
   };
   for (const std::string& path : candidates) {
     if (access(path.c_str(), F_OK) != 0) {
@@ -65,7 +66,7 @@ SynthModule Load() {
     }
     return module;
   }
-  SaySilent("no synthesizer " + candidates[0] + " nor " + candidates[1]);
+  SaySilent("no synthesizer " + candidates[0] + ", " + candidates[1] + " nor " + candidates[2]);
   return {};
 }
 

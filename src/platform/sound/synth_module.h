@@ -11,9 +11,11 @@
 namespace platform {
 
 // The module's file name, next to the program in a build folder and in kSynthModuleFolder
-// (from the program's folder) once installed.
+// (from the program's folder) once installed; the Debian package keeps it with its game, in
+// kSynthModuleGamesFolder, a folder the library loader's cache has no business with.
 inline constexpr const char* kSynthModuleFile = "synth.so";
 inline constexpr const char* kSynthModuleFolder = "../lib/puffin-volley";
+inline constexpr const char* kSynthModuleGamesFolder = "../lib/games/puffin-volley";
 
 // Raised whenever an entry point or MidiSink changes, so a stale module is refused.
 inline constexpr int32_t kSynthModuleVersion = 1;

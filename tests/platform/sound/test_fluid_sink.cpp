@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources/resources.h"
 #include "platform/sound/fluid_sink.h"
 
 // Asking the synthesizer whether a damaged file is a soundfont leaves one small allocation of its
 // instrument-file library inside GLib, which is not ours to free; LeakSanitizer checks the rest.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks for.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libglib-2.0.so\n";
 }
@@ -157,34 +159,62 @@ TEST(FluidSink, OurOwnSoundFontLoadsFromTheProgramItself) {
   EXPECT_NEAR(Pitch(out, kRate, 110), 110, 110 * 0.03);
 }
 
+// Our own soundfont's bytes, from the resource table.
+std::string OwnFontBytes() {
+  const platform::HRSRC found =
+      platform::FindResourceA(nullptr, platform::kOwnSoundFontName, platform::kOwnSoundFontType);
+  const void* bytes =
+      found != nullptr ? platform::LockResource(platform::LoadResource(nullptr, found)) : nullptr;
+  return bytes != nullptr ? std::string(static_cast<const char*>(bytes),
+                                        platform::SizeofResource(nullptr, found))
+                          : std::string();
+}
+
 TEST(FluidSink, OnlyASoundFontTheSynthesizerReadsIsAccepted) {
+  const std::string own = OwnFontBytes();
+  ASSERT_GT(own.size(), 1000u);
+  // Past a whole soundfont's header, bytes that are none of its chunks.
+  std::string noise = own.substr(0, 12);
+  uint32_t seed = 1;
+  for (int i = 0; i < 4096; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += static_cast<char>(seed >> 24);
+  }
   const std::string dir = testing::TempDir();
-  const std::string text = dir + "not-a-font-" + std::to_string(getpid()) + ".sf2";
-  const std::string cut = dir + "cut-font-" + std::to_string(getpid()) + ".sf2";
-  std::ofstream(text) << "RIFF, but not really\n";
-  std::ofstream(cut) << "RIFF\x10\x00\x00\x00sfbk";  // the header of one and nothing else
+  const std::string tag = std::to_string(getpid());
   struct Case {
     const char* what;
+    std::string bytes;  // written to a file of its own; empty for no file
     std::string path;
     bool accepted;
   };
   const Case cases[] = {
-      {"a text file", text, false},
-      {"a file that does not exist", dir + "nothing-here.sf2", false},
-      {"a folder", dir, false},
+      {"our own soundfont, whole", own, dir + "own-" + tag + ".sf3", true},
+      {"our own soundfont, cut in half", own.substr(0, own.size() / 2),
+       dir + "half-" + tag + ".sf3", false},
+      {"random bytes after a soundfont's header", noise, dir + "noise-" + tag + ".sf2", false},
+      {"the header of one and nothing else", std::string("RIFF\x10\x00\x00\x00sfbk", 12),
+       dir + "cut-" + tag + ".sf2", false},
+      {"a text file", "RIFF, but not really\n", dir + "text-" + tag + ".sf2", false},
+      {"a file that does not exist", "", dir + "nothing-here.sf2", false},
+      {"a folder", "", dir, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.bytes.empty()) {
+      std::ofstream(c.path, std::ios::binary) << c.bytes;
+    }
     EXPECT_EQ(platform::IsSoundFontFile(c.path.c_str()), c.accepted);
+    // What is accepted is what loads.
+    EXPECT_EQ(platform::CreateFluidSink(c.path.c_str(), kRate) != nullptr, c.accepted);
+    if (!c.bytes.empty()) {
+      std::remove(c.path.c_str());
+    }
   }
-  // A file that only starts like a soundfont is refused when it loads.
-  EXPECT_EQ(platform::CreateFluidSink(cut.c_str(), kRate), nullptr);
   if (SystemFont() != nullptr) {
     EXPECT_TRUE(platform::IsSoundFontFile(SystemFont()));
   }
   EXPECT_FALSE(platform::IsSoundFontFile(nullptr));
-  std::remove(text.c_str());
-  std::remove(cut.c_str());
 }
 
 }  // namespace

@@ -708,6 +708,7 @@ void SdlBackend::OpenJoysticks() {
     }
     for (PadSlot& pad : pads_) {
       if (!pad.IsOpen()) {
+        padMappings_.AddFor(SDL_JoystickGetDeviceGUID(device).data);
         pad.Open(device);
         break;
       }
@@ -731,7 +732,7 @@ bool SdlBackend::GetJoystick(int32_t id, JoystickState* state) {
       return false;
     }
     std::string error;
-    if (!LoadPadMappings(PadMappingsPath(), &error)) {
+    if (!padMappings_.Load(PadMappingsPath(), &error)) {
       std::fprintf(stderr, "puffin-volley: %s; its pad mappings are not used\n", error.c_str());
     }
   }

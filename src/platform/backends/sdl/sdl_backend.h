@@ -127,6 +127,7 @@ class SdlBackend final : public Backend {
   bool padsAfterFirstPicture_ = false;
   bool pictureShown_ = false;  // a window has presented its first picture
   PadSlot pads_[2];
+  PadMappings padMappings_;
 
   bool audioStarted_ = false;
   // The open device, under audioMutex_. The audio thread never reads it: what the callback

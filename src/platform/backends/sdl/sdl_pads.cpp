@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 namespace {
 
-// SDL's own database, every pad it knows, is about 400 KiB; a player's file is far smaller.
-constexpr off_t kMaxMappingFileBytes = 4 * 1024 * 1024;
+// Lines for one pad that SDL is given at most: a file names a pad's GUID once or twice.
+constexpr size_t kMaxLinesForOnePad = 16;
 
 // The buttons in the order the game numbers them: the power hit, the second button, the rest.
 // The d-pad is not among them: it moves the puffin.
@@ -55,28 +57,42 @@ uint32_t DpadOrStick(SDL_GameController* pad, SDL_GameControllerButton low,
   return FromSdlAxis(SDL_GameControllerGetAxis(pad, axis));
 }
 
-// One mapping a line, as SDL writes them; a line for another system is skipped, and one
-// without a system named is taken as written for this one. SDL skips what it cannot read.
-void AddPadMappings(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    const size_t system = line.find("platform:");
-    if (line.empty() || line[0] == '#' ||
-        (system != std::string::npos && line.compare(system, 15, "platform:Linux,") != 0 &&
-         line.compare(system, line.size() - system, "platform:Linux") != 0)) {
-      continue;
-    }
-    SDL_GameControllerAddMapping(line.c_str());
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
   }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// A line's pad: the 16 bytes of the GUID before its first comma, as SDL reads them. False for
+// a line without 32 hex digits there, which names no pad.
+bool LineGuid(std::string_view line, uint8_t (&guid)[16]) {
+  if (line.size() <= 32 || line[32] != ',') {
+    return false;
+  }
+  for (size_t i = 0; i < 16; ++i) {
+    const int high = HexDigit(line[2 * i]);
+    const int low = HexDigit(line[2 * i + 1]);
+    if (high < 0 || low < 0) {
+      return false;
+    }
+    guid[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+// Whether SDL on this system reads the line: one for another system is skipped, and one without
+// a system named is taken as written for this one.
+bool ForThisSystem(std::string_view line) {
+  const size_t system = line.find("platform:");
+  return system == std::string_view::npos || line.compare(system, 15, "platform:Linux,") == 0 ||
+         line.substr(system) == "platform:Linux";
 }
 
 }  // namespace
@@ -96,13 +112,16 @@ std::string PadMappingsPath() {
   return folder + "/puffin-volley/gamecontrollerdb.txt";
 }
 
-bool LoadPadMappings(const std::string& path, std::string* error) {
+bool PadMappings::Load(const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) {
       *error = path + ": " + why;
     }
     return false;
   };
+  text_.clear();
+  lineByGuid_.clear();
+  guidsByPad_.clear();
   if (path.empty()) {
     return true;
   }
@@ -116,14 +135,14 @@ bool LoadPadMappings(const std::string& path, std::string* error) {
     close(fd);
     return fail("not a regular file");
   }
-  if (info.st_size > kMaxMappingFileBytes) {
+  if (info.st_size > kMaxFileBytes) {
     close(fd);
     return fail("too large for a mapping file");
   }
-  std::vector<char> bytes(static_cast<size_t>(info.st_size));
+  text_.assign(static_cast<size_t>(info.st_size), '\0');
   size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+  while (got < text_.size()) {
+    const ssize_t n = read(fd, text_.data() + got, text_.size() - got);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -133,9 +152,64 @@ bool LoadPadMappings(const std::string& path, std::string* error) {
     got += static_cast<size_t>(n);
   }
   close(fd);
-  bytes.resize(got);
-  AddPadMappings(std::string(bytes.begin(), bytes.end()));
+  text_.resize(got);
+  lineByGuid_.reserve(text_.size() / 64);  // a mapping line is longer
+  guidsByPad_.reserve(text_.size() / 64);
+  const std::string_view text = text_;
+  size_t start = 0;
+  uint8_t bytes[16];
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    if (line.empty() || line[0] == '#' || !ForThisSystem(line) || !LineGuid(line, bytes)) {
+      continue;
+    }
+    const Guid guid = FromBytes(bytes);
+    auto [at, added] = lineByGuid_.try_emplace(guid, line);
+    if (added) {
+      guidsByPad_[Loosely(guid)].push_back(guid);
+    } else {
+      at->second = line;
+    }
+  }
   return true;
+}
+
+PadMappings::Guid PadMappings::FromBytes(const uint8_t (&bytes)[16]) {
+  Guid guid;
+  std::memcpy(&guid.first, bytes, 8);
+  std::memcpy(&guid.second, bytes + 8, 8);
+  return guid;
+}
+
+PadMappings::Guid PadMappings::Loosely(Guid guid) {
+  uint8_t bytes[16];
+  std::memcpy(bytes, &guid.first, 8);
+  std::memcpy(bytes + 8, &guid.second, 8);
+  for (const size_t i : {2, 3, 12, 13}) {
+    bytes[i] = 0;
+  }
+  return FromBytes(bytes);
+}
+
+void PadMappings::AddFor(const uint8_t (&guid)[16]) const {
+  const auto found = guidsByPad_.find(Loosely(FromBytes(guid)));
+  if (found == guidsByPad_.end()) {
+    return;
+  }
+  // SDL chooses among them as it would among the whole file's; it skips what it cannot read.
+  const std::vector<Guid>& guids = found->second;
+  const size_t first = guids.size() > kMaxLinesForOnePad ? guids.size() - kMaxLinesForOnePad : 0;
+  for (size_t i = first; i < guids.size(); ++i) {
+    SDL_GameControllerAddMapping(std::string(lineByGuid_.at(guids[i])).c_str());
+  }
 }
 
 PadSlot::~PadSlot() {

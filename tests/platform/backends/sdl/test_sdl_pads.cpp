@@ -238,25 +238,81 @@ TEST_F(SdlPadsTest, APadPluggedInBeforeTheStartIsFoundOnceTheFirstPictureIsUp) {
 
 TEST_F(SdlPadsTest, MappingFileThatIsNotAFileIsRefusedWithoutWaiting) {
   std::string error;
-  EXPECT_TRUE(platform::LoadPadMappings(config_ + "/none.txt", &error)) << "missing: no mappings";
+  EXPECT_TRUE(platform::PadMappings().Load(config_ + "/none.txt", &error))
+      << "missing: no mappings";
   EXPECT_TRUE(error.empty());
 
   const std::string fifo = config_ + "/fifo.txt";
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(platform::LoadPadMappings(fifo, &error));
+  EXPECT_FALSE(platform::PadMappings().Load(fifo, &error));
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   std::remove(fifo.c_str());
 
   error.clear();
-  EXPECT_FALSE(platform::LoadPadMappings(config_, &error)) << "a folder";
+  EXPECT_FALSE(platform::PadMappings().Load(config_, &error)) << "a folder";
   EXPECT_FALSE(error.empty());
 
   // Lines SDL cannot read are skipped: the game starts as without the file.
   ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
   std::ofstream(MappingFile()) << "not a mapping\n\x01\x02\xff garbage,,,\n";
-  EXPECT_TRUE(platform::LoadPadMappings(MappingFile(), &error)) << error;
+  EXPECT_TRUE(platform::PadMappings().Load(MappingFile(), &error)) << error;
   SDL_Quit();
+}
+
+// A mapping file of the largest size read, its pad's line the last of tens of thousands for
+// other pads: that pad is read by its mapping, and SDL is handed no mapping of a pad that is
+// not there (each one SDL holds makes the next one slower to take). A byte more is refused.
+TEST_F(SdlPadsTest, AFileOfTheLargestSizeGivesThePadItsMappingAndOneByteMoreIsRefused) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  const std::string guid =
+      GuidOf(AttachPad(SDL_JOYSTICK_TYPE_ARCADE_STICK, "Big file pad", 2, 4, 0));
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  // The pad's buttons 0 and 1 swapped: its button 1 is the power hit (south).
+  const std::string mine = guid + ",Big file pad,a:b1,b:b0,leftx:a0,lefty:a1,\n";
+  for (const int64_t size :
+       {platform::PadMappings::kMaxFileBytes, platform::PadMappings::kMaxFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    char other[160];
+    for (uint32_t i = 0; text.size() + 200 < static_cast<size_t>(size) - mine.size(); ++i) {
+      std::snprintf(other, sizeof other,
+                    "03000000%04x0000%04x000000000000,Other pad %u,a:b0,b:b1,leftx:a0,lefty:a1,"
+                    "platform:Linux,\n",
+                    i & 0xFFFF, i >> 16, i);
+      text += other;
+    }
+    text += "#";
+    text.append(static_cast<size_t>(size) - mine.size() - text.size() - 1, '-');
+    text += "\n" + mine;
+    ASSERT_EQ(static_cast<int64_t>(text.size()), size);
+    std::ofstream(MappingFile(), std::ios::binary) << text;
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    const int device = AttachPad(SDL_JOYSTICK_TYPE_ARCADE_STICK, "Big file pad", 2, 4, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    std::unique_ptr<platform::Backend> backend = StartBackend();
+    ASSERT_NE(backend, nullptr);
+    const int sdlOwn = SDL_GameControllerNumMappings();
+    testing::internal::CaptureStderr();
+    JoystickState state;
+    ASSERT_TRUE(backend->GetJoystick(0, &state));
+    const std::string said = testing::internal::GetCapturedStderr();
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+    ASSERT_TRUE(backend->GetJoystick(0, &state));
+    if (size == platform::PadMappings::kMaxFileBytes) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(state.buttons, 0b01u) << "its button 1 is the power hit, by the file's mapping";
+      EXPECT_LE(SDL_GameControllerNumMappings(), sdlOwn + 1) << "only this pad's mapping";
+    } else {
+      EXPECT_EQ(said, "puffin-volley: " + MappingFile() +
+                          ": too large for a mapping file; its pad mappings are not used\n");
+      EXPECT_EQ(state.buttons, 0b10u) << "without a mapping, button 1 is the second button";
+    }
+    backend.reset();
+  }
 }
 
 TEST(PadMappingsPath, FollowsXdgConfigHomeThenHome) {
