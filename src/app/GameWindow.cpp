@@ -239,12 +239,12 @@ void GameWindow::EndReplay() {
 // The game starts when the other copy answers, at the host's interval and points; nobody
 // changes it or pauses it on one side alone.
 bool GameWindow::OpenOnline() {
-  const net::Settings settings{frameInterval_, controller_->PointsToWin()};
+  const net::GameTerms terms{frameInterval_, controller_->PointsToWin()};
   const uint32_t now = platform::timeGetTime();
   std::string error;
   std::unique_ptr<net::Session> session =
-      options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
-                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
+      options_.host ? net::Session::OpenHost(options_.hostPort, terms, now, &error)
+                    : net::Session::OpenJoin(options_.join, options_.code, terms, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();
@@ -262,7 +262,7 @@ bool GameWindow::OpenOnline() {
   if (recorder_ != nullptr) {
     online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
       uint32_t words[2];
-      online_->GetSession().ConfirmedInputsAt(ticks - 1, words);
+      online_->GetSession().InputsAt(ticks - 1, words);
       recorder_->RecordTick(words[0], words[1]);
     });
   }

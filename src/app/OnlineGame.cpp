@@ -37,7 +37,7 @@ bool SameSound(const EffectCall& a, const EffectCall& b) {
 OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* controller,
                        DrawFn draw)
     : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
-  controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
+  controller_->SetPointsToWin(session_->GetTerms().pointsToWin);
   controller_->SetEffectLog(&between_);
   if (session_->GetRole() == net::Role::Host) {
     const std::vector<platform::net::Address> own = platform::net::CurrentNetwork().GlobalIpv6();
@@ -94,7 +94,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
     UpdateStatus(now);
     return false;
   }
-  const uint32_t interval = session_->GetSettings().frameInterval;
+  const uint32_t interval = session_->GetTerms().frameInterval;
   if (!started_) {
     started_ = true;
     lastTickAt_ = now - interval;
@@ -152,7 +152,7 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   };
   // A copy waiting for the other's input has nothing due for the tick it waits for: that is
   // already past, and only a packet can let it run.
-  const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
+  const uint32_t tickDue = lastTickAt_ + session_->GetTerms().frameInterval;
   const bool tickAhead = started_ && static_cast<int32_t>(tickDue - now) >= 0;
   if (arrival_ != nullptr) {
     if (const std::optional<uint32_t> poll = session_->NextPollDue(now)) {
@@ -224,7 +224,7 @@ bool OnlineGame::Hold() {
 
 // The other copy's lead tells of a hold only a round trip later.
 uint32_t OnlineGame::TicksBetweenHolds() const {
-  const uint32_t interval = session_->GetSettings().frameInterval;
+  const uint32_t interval = session_->GetTerms().frameInterval;
   return std::max(kHoldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
 }
 
@@ -269,6 +269,7 @@ void OnlineGame::CorrectSounds(uint32_t from, uint32_t to) {
 
 void OnlineGame::RunTick(uint32_t tick, bool live) {
   uint32_t words[2];
+  session_->Predict(tick);
   session_->InputsAt(tick, words);
   for (int32_t side = 0; side < 2; ++side) {
     const uint32_t filtered =

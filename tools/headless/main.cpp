@@ -453,7 +453,7 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
     socket = std::move(simulated);
   }
   pv::net::Identity self;
-  self.settings = pv::net::Settings{kFrameIntervalMs, options.pointsToWin};
+  self.terms = pv::net::GameTerms{kFrameIntervalMs, options.pointsToWin};
   self.code = options.host ? pv::net::MakeInviteCode() : options.code;
   self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
@@ -540,7 +540,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     }
     if (recorder != nullptr) {
       uint32_t words[2];
-      link.ConfirmedInputsAt(ticks - 1, words);
+      link.InputsAt(ticks - 1, words);
       recorder->RecordTick(words[0], words[1]);
     }
     const pv::GameController* state = &controller;
