@@ -390,6 +390,9 @@ void OnlineGame::UpdateStatus(uint32_t now) {
               std::to_string(session_->LocalAddress().port);
     if (!session_->Code().empty()) {
       status_ += ", code " + session_->Code();
+      if (session_->CodeChanges() > 0) {
+        status_ += " (a new one: a flood of wrong codes came)";
+      }
     }
     if (!overIpv6_.empty()) {
       status_ += "; over IPv6: " + overIpv6_;

@@ -43,7 +43,6 @@ Link::Link(Role role, std::unique_ptr<platform::net::DatagramSocket> socket, con
 // ---- Receiving
 
 void Link::Receive(uint32_t now, const GameFn& game) {
-  prompt_ = hasPolled_ && now - lastPollAt_ <= kPromptPollMs;
   const uint32_t lastPollAtBefore = hasPolled_ ? lastPollAt_ : now;
   hasPolled_ = true;
   lastPollAt_ = now;
@@ -262,14 +261,11 @@ bool Link::Heard(const InputsPacket& packet, uint32_t at) {
   lastHeardAt_ = at;
   const bool newest = !hasPeerStamp_ || Before(peerStamp_, packet.stamp);
   if (newest) {
-    // The hold sent with the echo starts when the stamp came, which only a prompt read knows.
-    if (prompt_) {
-      hasPeerStamp_ = true;
-      peerStamp_ = packet.stamp;
-      peerStampAt_ = at;
-    }
+    hasPeerStamp_ = true;
+    peerStamp_ = packet.stamp;
+    peerStampAt_ = at;
   }
-  if (prompt_ && packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
+  if (packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
     const uint32_t elapsed = at - packet.echo;
     if (elapsed < kLongestRoundTripMs && elapsed >= packet.echoHold) {
       const uint32_t sample = elapsed - packet.echoHold;

@@ -80,10 +80,6 @@ class Link {
   static constexpr uint32_t kSilentAfterMs = 1000;
   static constexpr uint32_t kSilentResendMs = 200;
   static constexpr int32_t kMaxReceivesPerPoll = 256;
-  // Polls this far apart mean the game was held up (the slow frames after a point): what is
-  // read then may have waited unread for any part of that time, so its stamp is not echoed and
-  // its echo is no round-trip sample.
-  static constexpr uint32_t kPromptPollMs = 50;
 
   // What the other copy sends about the game, with the token, and when it came.
   using GameFn = std::function<void(const Packet& packet, uint32_t at)>;
@@ -159,7 +155,6 @@ class Link {
   uint32_t startedAt_;
   bool hasPolled_ = false;
   uint32_t lastPollAt_ = 0;
-  bool prompt_ = false;  // this poll came soon after the last: what it reads has just come
   uint32_t lastHelloAt_ = 0;
   uint32_t lastHeardAt_ = 0;
   uint32_t lastSentAt_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/InviteGuard.h"
 #include "net/Session.h"
 #include "platform/backends/headless/fake_network.h"
 #include "scripted_copy.h"
@@ -304,8 +305,8 @@ TEST_F(Online, ThousandsOfTicksOverALossyLinkAgreeOnEveryConfirmedInputAndHoldFe
 }
 
 TEST_F(Online, TheRoundTripLeavesOutTheTimeAPacketWaitedUnread) {
-  // 30 ms each way; every 600 ms the host's game is held up for 200 ms, as by the slow frames
-  // after a point, and reads what came meanwhile only then.
+  // 30 ms each way; every 600 ms the host's copy looks at nothing for 200 ms (a busy machine)
+  // and reads what came meanwhile only then: the socket's stamp still says when it came.
   network_.SetConditions(platform::net::LinkConditions{30, 0, 0, 0, 1});
   Open();
   uint32_t most[2] = {0, 0};
@@ -481,6 +482,107 @@ TEST_F(Online, StrangersAndForgedPacketsAreDroppedAndCounted) {
   }
   PlayUntilConfirmed(100);
   ExpectAgreement(100);
+}
+
+TEST_F(Online, ARefusalOnceTheTokenIsAgreedEndsNeitherSide) {
+  // A refusal carries no token: anyone who knows the addresses can forge one.
+  Open();
+  Play(300);
+  Packet refuse;
+  refuse.kind = PacketKind::Refuse;
+  refuse.handshake.gameVersion = kGameVersion;
+  refuse.handshake.frameInterval = 33;
+  refuse.handshake.pointsToWin = 15;
+  refuse.handshake.reason = RefuseReason::Settings;
+  const std::vector<uint8_t> bytes = Bytes(refuse);
+  for (Session* side : {host_.get(), join_.get()}) {
+    SCOPED_TRACE(side == host_.get() ? "host" : "joiner");
+    const Session* other = side == host_.get() ? join_.get() : host_.get();
+    const SessionCounts before = side->Counts();
+    network_.Inject(other->LocalAddress(), side->LocalAddress(), bytes.data(), bytes.size());
+    side->Poll(network_.Now());
+    EXPECT_EQ(side->State(), SessionState::Playing);
+    EXPECT_EQ(side->Counts().wrongToken, before.wrongToken + 1);
+  }
+  PlayUntilConfirmed(100);
+  ExpectAgreement(100);
+}
+
+TEST_F(Online, ACopyThatEndsOnSilenceTellsTheOtherWhichStillHearsIt) {
+  // The joiner's packets stop reaching the host; the host's still reach the joiner, which so
+  // never falls silent itself and would wait another 20 s without the host's word.
+  Open();
+  Play(300);
+  const Address joinAddress = join_->LocalAddress();
+  network_.SetRule([joinAddress](const Datagram& d, uint64_t) {
+    return FakeNetwork::Fate{d.from == joinAddress ? 0 : 1, 0};
+  });
+  uint32_t ms = 0;
+  while (!host_->Ended() && ms++ < Link::kSilenceMs + 100) {
+    Play(1);
+  }
+  ASSERT_EQ(host_->GetEndReason(), EndReason::Silence);
+  Play(5);
+  EXPECT_EQ(join_->GetEndReason(), EndReason::PeerQuit);
+}
+
+TEST_F(Online, OneSenderGuessingCodesIsSlowedAndEvenTheRightCodeWaitsItsTurn) {
+  OpenHost(Host());
+  const Address guesser{0x0A000001u, 5000};
+  auto hello = [&](const std::string& code) {
+    Packet p;
+    p.kind = PacketKind::Hello;
+    p.handshake.gameVersion = kGameVersion;
+    p.handshake.frameInterval = 33;
+    p.handshake.pointsToWin = 15;
+    p.handshake.code = code;
+    const std::vector<uint8_t> bytes = Bytes(p);
+    network_.Inject(guesser, host_->LocalAddress(), bytes.data(), bytes.size());
+    host_->Poll(network_.Now());
+  };
+  // A thousand guesses in a second: only the first few are looked at.
+  for (uint32_t i = 0; i < 1000; ++i) {
+    hello(i % 2 == 0 ? "AAAAAA" : "BBBBBB");
+    network_.Advance(1);
+  }
+  EXPECT_EQ(host_->Counts().refused, InviteGuard::kSenderBurst);
+  EXPECT_EQ(host_->Counts().unchecked, 1000u - InviteGuard::kSenderBurst);
+  hello("K3F9QX");
+  EXPECT_EQ(host_->State(), SessionState::Waiting);
+  // A player who mistyped is slowed, not shut out.
+  network_.Advance(InviteGuard::kSenderEveryMs);
+  hello("K3F9QX");
+  EXPECT_EQ(host_->State(), SessionState::Playing);
+  EXPECT_EQ(host_->Peer(), guesser);
+}
+
+TEST_F(Online, AFloodOfWrongCodesIsBoundedInAllAndChangesTheCode) {
+  OpenHost(Host());
+  uint32_t sender = 0;
+  // Ten minutes of a hundred senders' guesses a second, each from an address of its own.
+  const uint32_t waitMs = 10 * 60 * 1000;
+  for (uint32_t ms = 0; ms < waitMs; ms += 10) {
+    Packet p;
+    p.kind = PacketKind::Hello;
+    p.handshake.gameVersion = kGameVersion;
+    p.handshake.frameInterval = 33;
+    p.handshake.pointsToWin = 15;
+    p.handshake.code = "AAAAAA";
+    const std::vector<uint8_t> bytes = Bytes(p);
+    const Address from{0x0A000000u + ++sender, 5000};
+    network_.Inject(from, host_->LocalAddress(), bytes.data(), bytes.size());
+    host_->Poll(network_.Now());
+    network_.Advance(10);
+  }
+  const uint32_t looked = host_->Counts().refused;
+  EXPECT_LE(looked, InviteGuard::kBurst + waitMs / InviteGuard::kEveryMs);
+  // The chance that any of them was the code: below one in a million.
+  const double codes = 1073741824.0;  // 32 signs, six of them
+  EXPECT_LT(looked / (codes - looked), 1e-6);
+  EXPECT_EQ(host_->State(), SessionState::Waiting);
+  EXPECT_EQ(host_->CodeChanges(), 1u);
+  EXPECT_NE(host_->Code(), "K3F9QX");
+  EXPECT_TRUE(ValidInviteCode(host_->Code()));
 }
 
 TEST_F(Online, TwentySecondsOfSilenceEndTheGame) {
