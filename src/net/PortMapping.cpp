@@ -47,7 +47,13 @@ std::string PortMapping::LineFor(const platform::net::RouterMapping& mapping, ui
     return TellOtherPlayer(mapping.external, code);
   }
   const std::string to = mapping.localIp.empty() ? "this machine" : mapping.localIp;
-  return "the router did not forward UDP port " + std::to_string(port) + " (" + mapping.why +
+  const std::string portText = std::to_string(port);
+  if (mapping.behindAnotherRouter) {
+    return "the router answered, but another router stands in front of it (" + mapping.why +
+           "): play over IPv6, or forward UDP port " + portText +
+           " on the outer router to this router, and on this router to " + to;
+  }
+  return "the router did not forward UDP port " + portText + " (" + mapping.why +
          "): forward it by hand to " + to;
 }
 

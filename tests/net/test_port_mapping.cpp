@@ -58,15 +58,21 @@ TEST(PortMapping, EachAnswerHasItsLine) {
     Address external;
     const char* localIp;
     const char* why;
+    bool behindAnotherRouter;
     const char* line;
   };
   const Case cases[] = {
-      {"another outside port", true, Address{0xCB007105u, 40001}, "", "",
+      {"another outside port", true, Address{0xCB007105u, 40001}, "", "", false,
        "tell the other player: 203.0.113.5:40001"},
       {"refused, the inside address known", false, Address{}, "192.168.1.20",
-       "the router refused (UPnP error 718)",
+       "the router refused (UPnP error 718)", false,
        "the router did not forward UDP port 7345 (the router refused (UPnP error 718)): forward "
        "it by hand to 192.168.1.20"},
+      {"behind another router", false, Address{}, "192.168.1.20",
+       "the router's own address 10.0.0.2 is private", true,
+       "the router answered, but another router stands in front of it (the router's own "
+       "address 10.0.0.2 is private): play over IPv6, or forward UDP port 7345 on the outer "
+       "router to this router, and on this router to 192.168.1.20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,6 +81,7 @@ TEST(PortMapping, EachAnswerHasItsLine) {
     mapping.external = c.external;
     mapping.localIp = c.localIp;
     mapping.why = c.why;
+    mapping.behindAnotherRouter = c.behindAnotherRouter;
     EXPECT_EQ(PortMapping::LineFor(mapping, 7345), c.line);
   }
 }

@@ -379,15 +379,23 @@ int RunGame(const RunnerOptions& options, const InputScript& script, const pv::R
 }
 
 // Milliseconds of the real clock, from 1 at the first reading.
+// The real clock, or one `pace` times as fast (--pace).
 class RealClock {
  public:
+  explicit RealClock(int32_t pace = 1) : pace_(pace) {}
   uint32_t Now() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     return 1 + static_cast<uint32_t>(
-                   std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                   pace_ / 1000);
+  }
+  // Sleeps for `ms` of this clock.
+  void Sleep(int32_t ms) const {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t{ms} * 1000 / pace_));
   }
 
  private:
+  int64_t pace_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -495,7 +503,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   if (const int failed = run.Start({&controller, &viewer}); failed != 0) {
     return failed;
   }
-  const RealClock clock;
+  const RealClock clock(options.pace);
   std::string error;
   const platform::net::SimulatedLinkSocket* line = nullptr;
   std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &error);
@@ -557,6 +565,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     wasInMatch = inMatch;
     written = ticks;
   });
+  uint32_t codeChanges = 0;
   uint32_t virtualAt = clock.Now();
   for (;;) {
     const uint32_t now = clock.Now();
@@ -570,6 +579,12 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
       std::fflush(stderr);
       toldMapping = true;
     }
+    if (link.CodeChanges() != codeChanges) {
+      codeChanges = link.CodeChanges();
+      std::fprintf(stderr, "%s: a flood of wrong codes came: the code is now %s\n", kName,
+                   link.Code().c_str());
+      std::fflush(stderr);
+    }
     if (!writeError.empty()) {
       return Fail(1, writeError);
     }
@@ -581,7 +596,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
       // when it is due, as the socket is used.
       const uint32_t quitAt = clock.Now();
       while (line != nullptr && line->Line().InFlight() > 0 && clock.Now() - quitAt < 2000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.Sleep(1);
         online.Frame(clock.Now(), 0);
       }
       std::fprintf(
@@ -599,7 +614,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     }
     const int32_t wait = static_cast<int32_t>(online.NextDue(clock.Now()) - clock.Now());
     if (wait > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+      clock.Sleep(wait);
     }
   }
   if (recorder != nullptr && !recorder->Finish(options.recordPath, &error)) {
