@@ -165,8 +165,8 @@ void LanSearch::Poll(uint32_t now) {
   uint8_t buffer[kMaxPacketBytes];
   platform::net::Address from;
   size_t size = 0;
-  for (int32_t i = 0; i < Link::kMaxReceivesPerPoll &&
-                      socket_->ReceiveFrom(&from, buffer, sizeof buffer, &size);
+  for (int32_t i = 0;
+       i < Link::kMaxReceivesPerPoll && socket_->ReceiveFrom(&from, buffer, sizeof buffer, &size);
        ++i) {
     FoundGame game;
     game.address = from;

@@ -33,8 +33,7 @@ size_t InviteGuard::IndexOf(const platform::net::Address& key) const {
   return i;
 }
 
-InviteGuard::Verdict InviteGuard::MayCheck(const platform::net::Address& from,
-                                           uint32_t now) const {
+InviteGuard::Verdict InviteGuard::MayCheck(const platform::net::Address& from, uint32_t now) const {
   const size_t i = IndexOf(KeyOf(from));
   if (i < senderCount_ && !senders_[i].limit.Allows(now, kSenderBurst, kSenderEveryMs)) {
     return Verdict::SenderLimit;

@@ -212,8 +212,8 @@ void Session::SendInputs(uint32_t now) {
   p.ack = RemoteTicks();
   p.lead = static_cast<uint8_t>(std::clamp(Lead(), 0, 255));
   p.first = log_.PeerHas();
-  p.count = static_cast<int32_t>(std::min<uint32_t>(LocalTicks() - p.first,
-                                                    static_cast<uint32_t>(kMaxInputsPerPacket)));
+  p.count = static_cast<int32_t>(
+      std::min<uint32_t>(LocalTicks() - p.first, static_cast<uint32_t>(kMaxInputsPerPacket)));
   for (int32_t i = 0; i < p.count; ++i) {
     p.words[i] = static_cast<uint8_t>(log_.LocalAt(p.first + static_cast<uint32_t>(i)));
   }

@@ -34,11 +34,11 @@ namespace {
 
 using pv::OnlineGame;
 using pv::net::EndReason;
+using pv::net::GameTerms;
 using pv::net::Identity;
+using pv::net::Link;
 using pv::net::Role;
 using pv::net::Session;
-using pv::net::GameTerms;
-using pv::net::Link;
 using Script = std::function<uint32_t(uint32_t tick)>;
 
 constexpr uint16_t kPort = 7345;

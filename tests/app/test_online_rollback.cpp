@@ -35,8 +35,8 @@
 namespace {
 
 using pv::OnlineGame;
-using pv::net::Session;
 using pv::net::GameTerms;
+using pv::net::Session;
 
 constexpr uint16_t kPort = 7345;
 constexpr GameTerms kTerms{40, 3};
@@ -253,8 +253,8 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnce
 
   std::unique_ptr<pv::GameController> game = NewGame();
   std::string error;
-  OnlineGame online(Session::OpenHost(kPort, kTerms, platform::timeGetTime(), &error),
-                    game.get(), [&](bool tick) {
+  OnlineGame online(Session::OpenHost(kPort, kTerms, platform::timeGetTime(), &error), game.get(),
+                    [&](bool tick) {
                       if (tick) {
                         game->Present(dc_, &rect_);
                       } else {

@@ -386,8 +386,8 @@ class RealClock {
   uint32_t Now() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     return 1 + static_cast<uint32_t>(
-                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                   pace_ / 1000);
+                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * pace_ /
+                   1000);
   }
   // Sleeps for `ms` of this clock.
   void Sleep(int32_t ms) const {

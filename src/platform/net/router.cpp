@@ -35,9 +35,9 @@ bool CheckExternal(const std::string& text, uint16_t port, RouterMapping* mappin
     return false;
   }
   if (!IsPublicIpv4(external)) {
-    mapping->why = external.ipv4 == 0 ? "the router has no public address of its own"
-                                      : "the router's own address " + FormatIp(external) +
-                                            " is private";
+    mapping->why = external.ipv4 == 0
+                       ? "the router has no public address of its own"
+                       : "the router's own address " + FormatIp(external) + " is private";
     mapping->behindAnotherRouter = true;
     return false;
   }
@@ -103,8 +103,7 @@ bool MapWithUpnp(uint16_t port, uint32_t leaseSeconds, RouterMapping* mapping) {
 
 // One NAT-PMP answer of `type`, waiting at most kNatPmpPatience. `failure`, when given, says
 // whether the router answered that it has no public address itself ("network failure").
-bool NatPmpAnswer(natpmp_t* natpmp, uint16_t type, natpmpresp_t* answer,
-                  bool* failure = nullptr) {
+bool NatPmpAnswer(natpmp_t* natpmp, uint16_t type, natpmpresp_t* answer, bool* failure = nullptr) {
   const auto giveUp = std::chrono::steady_clock::now() + kNatPmpPatience;
   for (;;) {
     timeval timeout{};
