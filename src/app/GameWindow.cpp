@@ -6,6 +6,7 @@
 
 #include "app/resource_ids.h"
 #include "core/CourtConstants.h"
+#include "core/FrameSpeeds.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sound/volume.h"
@@ -23,10 +24,9 @@ GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlay
   const bool joining = !options_.join.empty();
   leftDevice_ = std::make_unique<InputDevice>(joining ? 1 : 0);
   rightDevice_ = std::make_unique<InputDevice>(joining ? 0 : 1);
-  frameInterval_ = kMediumInterval;
-  inputs_ = {};
   InstallKeyLayouts();
-  lastTick_ = platform::timeGetTime();
+  loop_ = std::make_unique<TickLoop>(controller_.get(), platform::timeGetTime());
+  loop_->SetPresent([this] { DrawNow(true); });
 }
 
 GameWindow::~GameWindow() {
@@ -74,7 +74,6 @@ void GameWindow::InstallKeyLayouts() {
         devices[device]->SetLayout(layout, KeyLayouts::GameLayout(device, layout));
       }
     }
-    devices[device]->SetPressOnly(kGamePressOnly);
   }
 }
 
@@ -91,25 +90,27 @@ bool GameWindow::Start() {
     openedAt_ =
         Rect{opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top};
   }
-  CheckSpeedItem(ID_SPEED_MEDIUM);
-  CheckPointsItem(ID_POINTS_15);
+  commands_ = std::make_unique<GameCommands>(controller_.get(), Handle());
+  commands_->Run(ID_SPEED_MEDIUM);
+  commands_->Run(ID_POINTS_15);
   // The speed and points the player chose last time; a replay has its own, and an online game
   // plays the defaults on both sides.
   const Settings& kept = options_.settings;
   if (playback_ == nullptr && !options_.host && options_.join.empty()) {
-    const uint32_t interval = kept.frameInterval.value_or(kMediumInterval);
-    RunGameCommand(interval == kSlowInterval   ? ID_SPEED_SLOW
-                   : interval == kFastInterval ? ID_SPEED_FAST
-                                               : ID_SPEED_MEDIUM);
-    const int32_t points = kept.pointsToWin.value_or(GameController::kDefaultPointsToWin);
-    RunGameCommand(points == 5 ? ID_POINTS_5 : points == 10 ? ID_POINTS_10 : ID_POINTS_15);
+    const uint32_t speed = SpeedCommandOf(kept.frameInterval.value_or(kMediumInterval));
+    commands_->Run(speed != 0 ? speed : ID_SPEED_MEDIUM);
+    const uint32_t points = GameCommands::PointsCommandOf(
+        kept.pointsToWin.value_or(GameController::kDefaultPointsToWin));
+    commands_->Run(points != 0 ? points : ID_POINTS_15);
   }
   SetMusicVolume(kept.music.value_or(Volume::Normal));
   SetEffectsVolume(kept.effects.value_or(Volume::Normal));
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
-    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_, controller_->PointsToWin());
+    recorder_ = std::make_unique<ReplayRecorder>(FrameInterval(), controller_->PointsToWin());
+    commands_->SetRecorder(recorder_.get());
+    loop_->SetRecorder(recorder_.get());
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
@@ -179,35 +180,13 @@ std::string GameWindow::SaveOnDisplayLost() {
 }
 
 void GameWindow::ApplyReplayHeader() {
-  const ReplayHeader& header = playback_->Header();
-  frameInterval_ = header.frameInterval;
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  const uint32_t speed = header.frameInterval == kSlowInterval     ? ID_SPEED_SLOW
-                         : header.frameInterval == kMediumInterval ? ID_SPEED_MEDIUM
-                         : header.frameInterval == kFastInterval   ? ID_SPEED_FAST
-                                                                   : 0;
-  if (speed != 0) {
-    CheckSpeedItem(speed);
-  } else {
-    platform::CheckMenuItem(menu, checkedSpeed_, platform::MF_UNCHECKED);
-    checkedSpeed_ = 0;
-  }
-  const uint32_t points = header.pointsToWin == 5    ? ID_POINTS_5
-                          : header.pointsToWin == 10 ? ID_POINTS_10
-                          : header.pointsToWin == 15 ? ID_POINTS_15
-                                                     : 0;
-  if (points != 0) {
-    CheckPointsItem(points);
-  } else {
-    platform::CheckMenuItem(menu, checkedPoints_, platform::MF_UNCHECKED);
-    checkedPoints_ = 0;
-    controller_->SetPointsToWin(header.pointsToWin);
-  }
+  commands_->Use(playback_->Header().frameInterval, playback_->Header().pointsToWin);
   GreyReplayItems();
 }
 
 // The replay decides what the game does; the player only watches.
 void GameWindow::GreyReplayItems() {
+  commands_->KeepPointsLocked();
   const platform::HMENU menu = platform::GetMenu(Handle());
   for (const uint32_t id : {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
                             ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
@@ -239,7 +218,7 @@ void GameWindow::EndReplay() {
 // The game starts when the other copy answers, at the host's interval and points; nobody
 // changes it or pauses it on one side alone.
 bool GameWindow::OpenOnline() {
-  const net::GameTerms terms{frameInterval_, controller_->PointsToWin()};
+  const net::GameTerms terms{FrameInterval(), controller_->PointsToWin()};
   const uint32_t now = platform::timeGetTime();
   std::string error;
   std::unique_ptr<net::Session> session =
@@ -276,8 +255,7 @@ bool GameWindow::OnlineIdle() {
   InputDevice& device = online_->LocalSide() == 0 ? *leftDevice_ : *rightDevice_;
   const bool ticked = online_->Frame(platform::timeGetTime(), device.ReadFlags());
   if (ticked) {
-    inputs_ = online_->Inputs();
-    ++ticksRun_;
+    ++onlineTicks_;
     StartSynthesizer();
   }
   if (portMapping_ != nullptr && online_->Ended()) {
@@ -324,8 +302,8 @@ void GameWindow::OnReplayKey(WPARAM virtualKey) {
 }
 
 LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr && online_ == nullptr) {
-    LockPointsItems(wParam != 0);
+  if (message == platform::WM_MATCH_ACTIVE && commands_ != nullptr) {
+    commands_->LockPoints(wParam != 0);
   }
   // Our own key-help dialog taking the keyboard is no loss: only another program's is.
   if (message == platform::WM_ACTIVATEAPP && wParam == platform::FALSE) {
@@ -414,13 +392,10 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
     case ID_POINTS_10:
     case ID_POINTS_15:
       // While a replay plays, only its own commands change the game; online, nobody's.
-      if (playback_ == nullptr && online_ == nullptr) {
-        RunGameCommand(id);
-        if (recorder_ != nullptr) {
-          recorder_->RecordCommand(id);
-        }
+      if (playback_ == nullptr && online_ == nullptr && commands_->Choose(id)) {
+        TakePauseAway(id);
         if (id != ID_GAME_RESTART) {
-          options_.settings.frameInterval = frameInterval_;
+          options_.settings.frameInterval = FrameInterval();
           options_.settings.pointsToWin = controller_->PointsToWin();
           SaveSettings();
         }
@@ -465,36 +440,14 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
 }
 
 void GameWindow::RunGameCommand(uint32_t id) {
-  switch (id) {
-    case ID_GAME_RESTART:
-      controller_->Restart();
-      if (paused_) {
-        SetPause(false);
-      }
-      LockPointsItems(false);
-      break;
-    case ID_SPEED_SLOW:
-      frameInterval_ = kSlowInterval;
-      CheckSpeedItem(id);
-      break;
-    case ID_SPEED_MEDIUM:
-      frameInterval_ = kMediumInterval;
-      CheckSpeedItem(id);
-      break;
-    case ID_SPEED_FAST:
-      frameInterval_ = kFastInterval;
-      CheckSpeedItem(id);
-      break;
-    case ID_POINTS_5:
-    case ID_POINTS_10:
-    case ID_POINTS_15:
-      CheckPointsItem(id);
-      break;
-    case kReplayRepaint:
-      controller_->AdvanceFades();
-      break;
-    default:
-      break;
+  commands_->Run(id);
+  TakePauseAway(id);
+}
+
+// A restart takes the pause away: the title runs at once.
+void GameWindow::TakePauseAway(uint32_t id) {
+  if (id == ID_GAME_RESTART && paused_) {
+    SetPause(false);
   }
 }
 
@@ -540,10 +493,10 @@ bool GameWindow::OnIdle() {
   if (online_ != nullptr) {
     return OnlineIdle();
   }
-  if (replayEnded_ || platform::timeGetTime() - lastTick_ < TickInterval()) {
+  const uint32_t now = platform::timeGetTime();
+  if (replayEnded_ || !loop_->Due(now, TickInterval())) {
     return false;
   }
-  lastTick_ = platform::timeGetTime();
   // The raw words as the devices read them, or as a replay kept them; either way through the
   // same press-only filter.
   std::array<uint32_t, 2> raw{};
@@ -554,20 +507,8 @@ bool GameWindow::OnIdle() {
     }
   } else {
     raw = {leftDevice_->ReadFlags(), rightDevice_->ReadFlags()};
-    if (recorder_ != nullptr) {
-      recorder_->RecordTick(raw[0], raw[1]);
-    }
   }
-  // Left wins over right and up over down when both are held.
-  inputs_[0] = InputDevice::ToPlayerInput(leftDevice_->Filter(raw[0]));
-  inputs_[1] = InputDevice::ToPlayerInput(rightDevice_->Filter(raw[1]));
-  controller_->Step(inputs_.data());
-  ++ticksRun_;
-  const HDC dc = GetDrawContext();
-  drawingTick_ = true;
-  Draw(dc);
-  drawingTick_ = false;
-  ReleaseDrawContext(dc);
+  loop_->Tick(now, raw);
   StartSynthesizer();
   if (playback_ != nullptr) {
     RunReplayCommands();
@@ -583,11 +524,11 @@ std::optional<uint32_t> GameWindow::NextIdleDue() {
   if (online_ != nullptr) {
     return online_->NextDue(platform::timeGetTime());
   }
-  return lastTick_ + TickInterval();
+  return loop_->DueAt(TickInterval());
 }
 
 uint32_t GameWindow::TickInterval() const {
-  return playback_ != nullptr ? playback_->Interval(frameInterval_) : frameInterval_;
+  return playback_ != nullptr ? playback_->Interval(FrameInterval()) : FrameInterval();
 }
 
 void GameWindow::SetPause(bool paused) {
@@ -630,29 +571,6 @@ void GameWindow::UpdateCaption() {
   SetCaption(caption.c_str());
 }
 
-void GameWindow::CheckSpeedItem(uint32_t id) {
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  if (checkedSpeed_ != 0) {
-    platform::CheckMenuItem(menu, checkedSpeed_, platform::MF_UNCHECKED);
-  }
-  platform::CheckMenuItem(menu, id, platform::MF_CHECKED);
-  checkedSpeed_ = id;
-}
-
-void GameWindow::CheckPointsItem(uint32_t id) {
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  if (checkedPoints_ != 0) {
-    platform::CheckMenuItem(menu, checkedPoints_, platform::MF_UNCHECKED);
-  }
-  platform::CheckMenuItem(menu, id, platform::MF_CHECKED);
-  checkedPoints_ = id;
-  if (controller_ == nullptr) {
-    return;
-  }
-  const int32_t points = id == ID_POINTS_5 ? 5 : id == ID_POINTS_10 ? 10 : 15;
-  controller_->SetPointsToWin(points);
-}
-
 void GameWindow::SetMusicVolume(Volume volume) {
   const platform::HMENU menu = platform::GetMenu(Handle());
   for (int32_t level = 0; level < 3; ++level) {
@@ -673,15 +591,6 @@ void GameWindow::SetEffectsVolume(Volume volume) {
   }
   effects_ = volume;
   platform::SetEffectsLevel(static_cast<platform::SoundLevel>(volume));
-}
-
-void GameWindow::LockPointsItems(bool lock) {
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  // A replay and an online game keep them grey throughout.
-  lock = lock || playback_ != nullptr || online_ != nullptr;
-  for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
-    platform::EnableMenuItem(menu, id, lock ? platform::MF_GRAYED : platform::MF_ENABLED);
-  }
 }
 
 void GameWindow::RestoreDefaultGeometry() {

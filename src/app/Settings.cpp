@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/FileIo.h"
+#include "core/FrameSpeeds.h"
 #include "core/Text.h"
 
 namespace pv {
@@ -83,11 +84,11 @@ bool ParseWindow(std::string_view text, Rect* rect) {
 bool TakeValue(std::string_view name, std::string_view value, Settings* out) {
   if (name == "speed") {
     if (value == "slow") {
-      out->frameInterval = 50;
+      out->frameInterval = kSlowInterval;
     } else if (value == "medium") {
-      out->frameInterval = 40;
+      out->frameInterval = kMediumInterval;
     } else if (value == "fast") {
-      out->frameInterval = 33;
+      out->frameInterval = kFastInterval;
     } else {
       return false;
     }
@@ -204,9 +205,9 @@ std::string FormatSettings(const Settings& settings) {
   if (settings.frameInterval.has_value()) {
     const uint32_t interval = *settings.frameInterval;
     text += std::string("speed = ") +
-            (interval == 50   ? "slow"
-             : interval == 33 ? "fast"
-                              : "medium") +
+            (interval == kSlowInterval   ? "slow"
+             : interval == kFastInterval ? "fast"
+                                         : "medium") +
             "\n";
   }
   if (settings.pointsToWin.has_value()) {

@@ -11,6 +11,7 @@
 #include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
 #include "core/BallSnapshot.h"
+#include "core/CourtConstants.h"
 #include "game/PlayerState.h"
 #include "gfx/Bitmap.h"
 #include "gfx/DirtyRectList.h"
@@ -28,7 +29,8 @@ class Ball {
   // kNetHalfWidth either side of the court's centre line from kNetTop down. The computer
   // player's own guess of the landing follows the same lines.
   static constexpr int32_t kLeftWall = 20;
-  static constexpr int32_t kRightWall = 432;  // the centre may reach the edge: half the ball leaves
+  static constexpr int32_t kRightWall =
+      kCourtWidth;  // the centre may reach the edge: half the ball leaves
   static constexpr int32_t kGroundY = 252;
   static constexpr int32_t kNetHalfWidth = 24;
   static constexpr int32_t kNetTop = 176;

@@ -72,6 +72,7 @@ int32_t GameController::Restart() {
 }
 
 int32_t GameController::Step(PlayerInput* inputs) {
+  waitMs_ = 0;
   if (state_.state == ControllerState::InTitle) {
     TitleTick(inputs);
   } else {
@@ -139,7 +140,9 @@ void GameController::StartMatchForMode(int32_t mode) {
 }
 
 void GameController::MatchTick(PlayerInput* inputs) {
-  if (match_->Step(inputs) == 1) {
+  const int32_t over = match_->Step(inputs);
+  waitMs_ = match_->WaitMs();
+  if (over == 1) {
     Restart();
     NotifyMatchActive(0);
   }

@@ -44,6 +44,9 @@ class GameController {
   int32_t Restart();
   // One frame tick; inputs[0] is the left player's. The computer player may rewrite a record.
   int32_t Step(PlayerInput* inputs);
+  // How long after the last Step began the next may run, at the least: 200 ms for each of the
+  // slow frames after a point, 0 otherwise. Whoever runs the ticks keeps the wait.
+  uint32_t WaitMs() const { return waitMs_; }
   // Stretches the front surface over `rect` of `dc`; 0 without a rectangle.
   int32_t Present(platform::HDC dc, const Rect* rect);
   // Shows the picture again without moving the fades on; 0 without a rectangle. A replay's
@@ -59,7 +62,7 @@ class GameController {
   // What a present does to the colours, without showing the picture: a tick run again after a
   // rollback is never shown, yet its fades must go on.
   void AdvanceFades();
-  // Quiet: ticks run again after a rollback skip the waits after a point and play no effect,
+  // Quiet: ticks run again after a rollback ask for no wait after a point and play no effect,
   // and leave the tune and the window's notices alone. Turn it on before restoring a snapshot:
   // turning it off again brings the tune and the notices in line with the match that began
   // or ended meanwhile.
@@ -100,6 +103,7 @@ class GameController {
   std::unique_ptr<TitleScene> title_;
   TickState state_;
   bool quiet_ = false;
+  uint32_t waitMs_ = 0;  // what the last step asked of the next
   // Counts the court's composings onto the background (one at every match start), so that
   // snapshots can tell whether they hold its pixels already; never given back by Restore.
   uint64_t backgroundGeneration_ = 1;

@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "core/CourtConstants.h"
-#include "platform/clock.h"
 #include "resources/ResourceIds.h"
 
 namespace pv {
@@ -103,6 +102,7 @@ void Match::Serve(int32_t side) {
 }
 
 int32_t Match::Step(PlayerInput* inputs) {
+  waitMs_ = 0;
   if (!ready_) {
     return 0;
   }
@@ -122,7 +122,10 @@ int32_t Match::Step(PlayerInput* inputs) {
   if (state_.phase == MatchPhase::PointPause) {
     const int32_t t = state_.phaseTimer;
     if (t >= 0 && t < kSlowFrames) {
-      WaitAfterPoint();
+      // The slow motion after a point: the next frame comes no sooner than 200 ms after this
+      // one began, so the scorer can see the ball land. Ticks run again after a rollback do
+      // not wait.
+      waitMs_ = quiet_ ? 0 : kPauseWaitMs;
       if (t == kFadeOutAt) {
         StartFades(255, -25);
       }
@@ -234,22 +237,6 @@ void Match::ScorePoint() {
   const int32_t leftWon = state_.leftScore >= state_.pointsToWin ? 1 : 0;
   left_->EndMatch(leftWon);
   right_->EndMatch(1 - leftWon);
-}
-
-void Match::WaitAfterPoint() const {
-  // The slow motion after a point: the frame takes at least 200 ms, counted from here on the
-  // wrapping millisecond clock. No messages are handled meanwhile.
-  if (quiet_) {
-    return;
-  }
-  const uint32_t start = platform::timeGetTime();
-  for (;;) {
-    const uint32_t elapsed = platform::timeGetTime() - start;
-    if (elapsed >= kPauseWaitMs) {
-      return;
-    }
-    platform::Sleep(kPauseWaitMs - elapsed);
-  }
 }
 
 void Match::StartFades(int32_t level, int32_t step) {

@@ -39,6 +39,9 @@ class Match {
   // One frame; inputs[0] is the left side's record, inputs[1] the right side's, and the
   // computer player may rewrite a computer side's record. 1 when the match is over.
   int32_t Step(PlayerInput* inputs);
+  // How long after the last Step began the next may run: kPauseWaitMs for the slow frames after
+  // a point, else 0. The step itself never waits: the loop that runs the frames keeps it.
+  uint32_t WaitMs() const { return waitMs_; }
   // Both puffins to their serving places and the ball dropping on the server's side.
   void Serve(int32_t side);
 
@@ -82,7 +85,7 @@ class Match {
   };
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
-  // Quiet: the frames after a point do not wait and the puffins and the ball play no effect,
+  // Quiet: the frames after a point ask for no wait and the puffins and the ball play no effect,
   // for ticks the game runs again after a rollback.
   void SetQuiet(bool quiet);
   // The puffins and the ball keep their effects in `log` instead of playing them; null plays.
@@ -93,7 +96,6 @@ class Match {
   int32_t PlayStep(PlayerInput* inputs);
   void Contact(Player& player, const PlayerInput& input);
   void ScorePoint();
-  void WaitAfterPoint() const;
   void StartFades(int32_t level, int32_t step);
   void DrawOpening(int32_t t);
   void DrawReady();
@@ -120,6 +122,7 @@ class Match {
   TickState state_;
   bool ready_ = false;  // Init succeeded
   bool quiet_ = false;
+  uint32_t waitMs_ = 0;  // what the last step asked of the next
 };
 
 static_assert(std::is_trivially_copyable_v<Match::SavedState>);

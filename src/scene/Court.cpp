@@ -21,10 +21,10 @@ constexpr Rect kRightLineEnd{72, 0, 16, 16};
 constexpr Rect kBorderTile{88, 0, 16, 16};
 constexpr Rect kWavePiece{104, 0, 16, 32};
 constexpr Rect kCloud{0, 16, 48, 24};
-constexpr Rect kHorizonStrip{0, 48, 432, 64};
+constexpr Rect kHorizonStrip{0, 48, kCourtWidth, 64};
 
 // Everything cut from each bitmap lies inside these sizes; a smaller picture would be over-read.
-constexpr int32_t kCourtBitmapWidth = 432;
+constexpr int32_t kCourtBitmapWidth = kCourtWidth;
 constexpr int32_t kCourtBitmapHeight = 112;
 constexpr int32_t kDigitSize = 32;
 constexpr int32_t kDigitBitmapWidth = kDigitSize * Court::kDigitCount;

@@ -22,6 +22,7 @@
 #include "ProgramFixture.h"
 #include "app/GameWindow.h"
 #include "app/resource_ids.h"
+#include "core/FrameSpeeds.h"
 #include "game/GameController.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
@@ -583,7 +584,7 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
 
   InstallDesk();
   desk_->Script({{100, [&] {
-                    EXPECT_EQ(Game().FrameInterval(), pv::GameWindow::kFastInterval);
+                    EXPECT_EQ(Game().FrameInterval(), pv::kFastInterval);
                     EXPECT_TRUE(Checked(pv::ID_SPEED_FAST));
                     EXPECT_FALSE(Checked(pv::ID_SPEED_MEDIUM));
                     EXPECT_TRUE(Checked(pv::ID_POINTS_10));

@@ -109,6 +109,22 @@ menu-commands)
   best=$(awk '$1 > 300 { if ($4 > m) m = $4; if ($5 > m) m = $5 } END { print m }' "$work/b.txt")
   [ "$best" = 10 ] || fail "the match after the restart ran to $best points, not 10"
   [ "$(last_field "$work/b.txt" 2)" = 10 ] || fail "the second match did not end"
+  # Speed commands run through the window's own command code: they change the step of the
+  # virtual clock from their frame on (50 ms slow, 33 fast, 40 medium) and nothing the game
+  # does. The left player never moves, so points come; each adds six slow frames' 200 ms.
+  printf '1 speed slow\n51 speed fast\n' >"$work/speeds.txt"
+  "$runner" --frames 300 --left human --game-time >"$work/medium.txt" 2>"$work/medium.err"
+  "$runner" --frames 300 --left human --game-time --script "$work/speeds.txt" \
+    >"$work/speeds.out" 2>"$work/speeds.err"
+  cmp "$work/medium.txt" "$work/speeds.out" || fail "a speed command changed the game"
+  game_time() { sed -n 's/.*game time \([0-9]*\) ms$/\1/p' "$1"; }
+  medium=$(game_time "$work/medium.err")
+  speeds=$(game_time "$work/speeds.err")
+  [ -n "$medium" ] && [ -n "$speeds" ] || fail "no game time: $(cat "$work/medium.err")"
+  waits=$((medium - 300 * 40))
+  [ "$waits" -gt 0 ] && [ $((waits % 1200)) = 0 ] || fail "waits of $waits ms after the points"
+  [ $((speeds - medium)) = $((50 * 10 - 250 * 7)) ] ||
+    fail "the speeds took $speeds ms against $medium at medium"
   ;;
 
 replay)

@@ -173,6 +173,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       o.hash = true;
     } else if (arg == "--from-start") {
       o.fromStart = true;
+    } else if (arg == "--game-time") {
+      o.gameTime = true;
     } else if (arg == "--title-fields") {
       o.titleFields = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -271,6 +273,8 @@ Options:
                       runs and decides which match starts; frame k is the k-th tick after
                       start-up (not with --left or --right)
   --title-fields      append the title's fields to every line (below)
+  --game-time         at the end, say on standard error how long the frames took on the
+                      virtual clock: their intervals and the waits after each point
   --lang zh|en        the title's pictures with words in Chinese (the default) or English
   --replay FILE       play the replay FILE (as puffin-volley --record writes it) from
                       start-up: its input, its menu commands and its start-up points and
@@ -349,6 +353,8 @@ Script: one entry a line, '#' starts a comment.
     side reaches its input record before the computer player rewrites it.
   FRAME restart       the menu's restart, run before that frame's tick
   FRAME points N      the menu's points to win, N 5, 10 or 15; ignored while a match runs
+  FRAME speed S       the menu's speed, S slow, medium or fast: the virtual clock's step
+                      from that frame's tick on
 A malformed line is an error naming its line number.
 
 Exit status: 0 after a run, 1 when the game cannot start or a file cannot be written,

@@ -23,6 +23,7 @@ struct RunnerOptions {
   FrameList pngFrames;
   bool fromStart = false;
   bool titleFields = false;
+  bool gameTime = false;   // --game-time: the virtual clock's time of the run, on stderr
   bool english = false;    // --lang en: the title's pictures with words in English
   std::string replayPath;  // --replay: play this replay from start-up
   std::string recordPath;  // --record: write the run, from start-up, as a replay
