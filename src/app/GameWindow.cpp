@@ -231,8 +231,8 @@ bool GameWindow::OpenOnline() {
     return false;
   }
   if (options_.host && options_.askRouter) {
-    portMapping_ = std::make_unique<net::PortMapping>(
-        platform::net::CurrentNetwork(), session->LocalAddress().port, session->Code());
+    portMapping_ = std::make_unique<net::PortMapping>(platform::net::CurrentNetwork(),
+                                                      session->LocalAddress().port);
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
@@ -551,7 +551,7 @@ std::string GameWindow::OnlineCaption() const {
   if (portMapping_ == nullptr || online_->GetSession().State() != net::SessionState::Waiting) {
     return online_->Status();
   }
-  return online_->Status() + "; " + portMapping_->Line();
+  return online_->Status() + "; " + portMapping_->Line(online_->GetSession().Code());
 }
 
 void GameWindow::UpdateCaption() {

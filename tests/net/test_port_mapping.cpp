@@ -32,10 +32,12 @@ TEST(PortMapping, AForwardingRouterIsNamedToThePlayerAndTakenBackAtTheEnd) {
   answer.external = Address{0xC6336407u, 7345};  // 198.51.100.7
   network.SetRouter(answer);
   {
-    PortMapping mapping(network, 7345, "K3F9QX");
+    PortMapping mapping(network, 7345);
     ASSERT_TRUE(WaitForAnswer(mapping));
     EXPECT_EQ(mapping.GetState(), PortMapping::State::Forwarded);
-    EXPECT_EQ(mapping.Line(), "tell the other player: 198.51.100.7:7345 code K3F9QX");
+    EXPECT_EQ(mapping.Line("K3F9QX"), "tell the other player: 198.51.100.7:7345 code K3F9QX");
+    // A host that changed its code after a flood names the new one.
+    EXPECT_EQ(mapping.Line("M7P2XR"), "tell the other player: 198.51.100.7:7345 code M7P2XR");
     EXPECT_TRUE(network.RouterForwards());
   }
   EXPECT_FALSE(network.RouterForwards());

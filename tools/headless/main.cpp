@@ -480,7 +480,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   std::unique_ptr<pv::net::PortMapping> mapping;
   if (options.router) {
     mapping = std::make_unique<pv::net::PortMapping>(platform::net::CurrentNetwork(),
-                                                     session->LocalAddress().port, session->Code());
+                                                     session->LocalAddress().port);
   }
   bool toldMapping = false;
   pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
@@ -536,7 +536,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     online.Frame(now, script.Held(frame, online.LocalSide()));
     if (mapping != nullptr && !toldMapping &&
         mapping->GetState() != pv::net::PortMapping::State::Asking) {
-      std::fprintf(stderr, "%s: %s\n", kName, mapping->Line().c_str());
+      std::fprintf(stderr, "%s: %s\n", kName, mapping->Line(link.Code()).c_str());
       std::fflush(stderr);
       toldMapping = true;
     }
