@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One online game as a window runs it: the session with the other copy and this copy's game,
-// tick by tick. Each tick takes this copy's raw flag word at once and the other's as the session
-// gives it (confirmed, or predicted as its last known word); when a prediction proves wrong, the
-// game goes back to its snapshot of that tick and runs the ticks since then again, quietly, in
-// the same frame. Both players' words go through the press-only filter here, its previous words
-// kept beside each snapshot, so a tick run again filters exactly as the first time.
+// tick by tick, through the shared tick loop. Each tick takes this copy's raw flag word at once
+// and the other's as the session gives it (confirmed, or predicted as its last known word); when
+// a prediction proves wrong, the rollback (net::Rollback) goes back to its snapshot of that tick
+// and runs the ticks since then again, quietly, in the same frame. The loop's press-only filter
+// keeps its previous words beside each snapshot, so a tick run again filters exactly as the
+// first time. After a slow frame after a point the next tick waits its 200 ms, and the network
+// is read meanwhile.
 //
 // Every tick, live or run again, keeps its effects, the tune's start and stop and the window's
 // notices in its own log. The effects of a live tick are played at once, as it runs; when a

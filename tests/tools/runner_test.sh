@@ -120,9 +120,11 @@ menu-commands)
   game_time() { sed -n 's/.*game time \([0-9]*\) ms$/\1/p' "$1"; }
   medium=$(game_time "$work/medium.err")
   speeds=$(game_time "$work/speeds.err")
-  [ -n "$medium" ] && [ -n "$speeds" ] || fail "no game time: $(cat "$work/medium.err")"
+  if [ -z "$medium" ] || [ -z "$speeds" ]; then fail "no game time: $(cat "$work/medium.err")"; fi
   waits=$((medium - 300 * 40))
-  [ "$waits" -gt 0 ] && [ $((waits % 1200)) = 0 ] || fail "waits of $waits ms after the points"
+  if [ "$waits" -le 0 ] || [ $((waits % 1200)) != 0 ]; then
+    fail "waits of $waits ms after the points"
+  fi
   [ $((speeds - medium)) = $((50 * 10 - 250 * 7)) ] ||
     fail "the speeds took $speeds ms against $medium at medium"
   ;;

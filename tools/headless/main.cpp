@@ -318,7 +318,8 @@ int RunGame(const RunnerOptions& options, const InputScript& script, pv::ReplayP
       return Fail(1, run.output.Error());
     }
     // Only the end of a match takes the controller from the match back to the title within
-    // a tick; a restart runs before the tick.
+    // a tick; a restart runs before the tick. (The loop steps the controller it was given.)
+    // cppcheck-suppress incorrectLogicOperator
     if (options.singleMatch && inMatch && !nowInMatch) {
       break;
     }
@@ -452,8 +453,9 @@ std::string DepthText(const pv::OnlineGame& online) {
 }
 
 // The game from start-up against another copy over the system's UDP, through the online game
-// the window uses. The network and the ticks' pace run on the real clock, the game's waits on
-// the virtual one. A line is written for each tick once both its inputs are confirmed, from the
+// the window uses. The network and the ticks' pace, the waits after a point among them, run
+// on the real clock, and the virtual one follows it so that the sound renders as it plays. A
+// line is written for each tick once both its inputs are confirmed, from the
 // state after it: the game itself when it stands there, else the snapshot the online game kept,
 // put on a second controller (the random state put back to the game's own after).
 int RunOnline(const RunnerOptions& options, const InputScript& script) {
