@@ -313,10 +313,11 @@ Options:
   --net-outage FROM:FOR
                       online: lose everything this copy sends from FROM ms after its start
                       for FOR ms
-  --pace N            online: run the clock the network, its delays, the ticks' pace and
-                      the 20 s silence go by N times as fast as the real one (1 to 100,
-                      default 1), so a long game takes a part of its time; the game and
-                      its lines are unchanged. Give both copies the same N.
+  --pace N            online: run the clock the network, its delays, the ticks' pace, the
+                      waits after a point and the 20 s silence go by N times as fast as
+                      the real one (1 to 100, default 1), so a long game takes a part of
+                      its time; the game and its lines are unchanged. Give both copies
+                      the same N.
   --help              print this
 
 The game's controller is set up as the program sets it up, and the match is started before
@@ -326,9 +327,8 @@ input devices' press-only filter, one controller step and one present. The virtu
 moves on by 40 ms a frame (a replay's frame interval of the moment), and by the 200 ms
 waits after a point.
 
-Online, the network, its delays and the ticks' pace (one every 40 ms) run on the real clock
-(or --pace's);
-the game's own waits after a point take no real time (they move the virtual clock only).
+Online, the network, its delays and the ticks' pace (one every 40 ms), the waits after a
+point among them, run on the real clock (or --pace's), and the virtual clock follows it.
 A copy whose opponent is silent for 20 real seconds, refuses it or leaves ends the run with
 that line on standard error and exit status 1, unless its N lines were already printed.
 
