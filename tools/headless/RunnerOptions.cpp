@@ -329,7 +329,7 @@ waits after a point.
 
 Online, the network, its delays and the ticks' pace (one every 40 ms), the waits after a
 point among them, run on the real clock (or --pace's), and the virtual clock follows it.
-A copy whose opponent is silent for 20 real seconds, refuses it or leaves ends the run with
+A copy whose opponent is silent for 20 s of that clock, refuses it or leaves ends the run with
 that line on standard error and exit status 1, unless its N lines were already printed.
 
 Output, one line per frame, the values after the frame, separated by single spaces:
