@@ -4,7 +4,7 @@
 # 127.0.0.1 through the runner's simulated link (30 ms each way, 10 ms jitter, 5 % loss), each
 # side pressing something else every few ticks so that predictions go wrong and roll back.
 # The clock runs --pace times as fast as the real one (the game is the same). Each runner's
-# resident set (VmRSS) is read as its trace reaches 10, 120 and 240 minutes of game time
+# resident set (VmRSS) is read as its trace reaches 10, 30, 60 ... 240 minutes of game time
 # (40 ms a tick), and the differences to the 10-minute figure are printed.
 #   bench/online_memory.sh build/release/tools/headless/puffin-volley-headless [PACE]
 # Takes 240 minutes / PACE (8 minutes at the default 30).
@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 python3 - "$runner" "$pace" "$work" <<'PY'
 import os, random, re, subprocess, sys, time
 runner, pace, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-minutes = [10, 120, 240]
+minutes = [10, 30, 60, 90, 120, 150, 180, 210, 240]
 ticks = minutes[-1] * 60 * 1000 // 40
 marks = {m * 60 * 1000 // 40: m for m in minutes}
 
