@@ -7,7 +7,7 @@
 # resident set (VmRSS) is read as its trace reaches 10, 30, 60 ... 240 minutes of game time
 # (40 ms a tick), and the differences to the 10-minute figure are printed.
 #   bench/online_memory.sh build/release/tools/headless/puffin-volley-headless [PACE]
-# Takes 240 minutes / PACE (8 minutes at the default 30).
+# Takes 241 minutes / PACE (8 minutes at the default 30).
 set -u
 runner=$(realpath "$1")
 pace=${2:-30}
@@ -17,7 +17,8 @@ python3 - "$runner" "$pace" "$work" <<'PY'
 import os, random, re, subprocess, sys, time
 runner, pace, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 minutes = [10, 30, 60, 90, 120, 150, 180, 210, 240]
-ticks = minutes[-1] * 60 * 1000 // 40
+# A minute more than the last reading, so that none is taken as the runners end.
+ticks = (minutes[-1] + 1) * 60 * 1000 // 40
 marks = {m * 60 * 1000 // 40: m for m in minutes}
 
 def script(side, seed):
@@ -63,7 +64,7 @@ took = time.monotonic() - start
 if count < ticks or host.returncode != 0 or join.returncode != 0:
     print(host.stderr.read(), join.stderr.read())
     sys.exit(f"the game stopped after {count} of {ticks} ticks")
-print(f"{ticks} confirmed ticks ({minutes[-1]} min of game time) in {took:.0f} s, pace {pace}")
+print(f"{ticks} confirmed ticks ({minutes[-1] + 1} min of game time) in {took:.0f} s, pace {pace}")
 print("game time  host VmRSS kB  joiner VmRSS kB  host - 10 min  joiner - 10 min")
 for m in minutes:
     h, j = seen[m]
