@@ -243,12 +243,12 @@ void GameWindow::EndReplay() {
 // The game starts when the other copy answers, at the host's interval and points; nobody
 // changes it or pauses it on one side alone.
 bool GameWindow::OpenOnline() {
-  const net::Settings settings{FrameInterval(), controller_->PointsToWin()};
+  const net::GameTerms terms{FrameInterval(), controller_->PointsToWin()};
   const uint32_t now = platform::timeGetTime();
   std::string error;
   std::unique_ptr<net::Session> session =
-      options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error)
-                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
+      options_.host ? net::Session::OpenHost(options_.hostPort, terms, now, &error)
+                    : net::Session::OpenJoin(options_.join, options_.code, terms, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();
@@ -256,8 +256,8 @@ bool GameWindow::OpenOnline() {
     return false;
   }
   if (options_.host && options_.askRouter) {
-    portMapping_ = std::make_unique<net::PortMapping>(
-        platform::net::CurrentNetwork(), session->LocalAddress().port, session->Code());
+    portMapping_ = std::make_unique<net::PortMapping>(platform::net::CurrentNetwork(),
+                                                      session->LocalAddress().port);
   }
   online_ = std::make_unique<OnlineGame>(std::move(session), controller_.get(),
                                          [this](bool tick) { DrawNow(tick); });
@@ -266,7 +266,7 @@ bool GameWindow::OpenOnline() {
   if (recorder_ != nullptr) {
     online_->WatchConfirmed([this](uint32_t ticks, const GameSnapshot*) {
       uint32_t words[2];
-      online_->GetSession().ConfirmedInputsAt(ticks - 1, words);
+      online_->GetSession().InputsAt(ticks - 1, words);
       recorder_->RecordTick(words[0], words[1]);
     });
   }
@@ -601,7 +601,7 @@ std::string GameWindow::OnlineCaption() const {
   if (portMapping_ == nullptr || online_->GetSession().State() != net::SessionState::Waiting) {
     return online_->Status();
   }
-  return online_->Status() + "; " + portMapping_->Line();
+  return online_->Status() + "; " + portMapping_->Line(online_->GetSession().Code());
 }
 
 void GameWindow::UpdateCaption() {

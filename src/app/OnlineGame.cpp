@@ -48,7 +48,7 @@ OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* co
             loop_.SetPreviousRaw(saved.previousRaw);
           }),
       loop_(controller, 0) {
-  controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
+  controller_->SetPointsToWin(session_->GetTerms().pointsToWin);
   controller_->SetEffectLog(&between_);
   if (session_->GetRole() == net::Role::Host) {
     const std::vector<platform::net::Address> own = platform::net::CurrentNetwork().GlobalIpv6();
@@ -105,7 +105,7 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
     UpdateStatus(now);
     return false;
   }
-  const uint32_t interval = session_->GetSettings().frameInterval;
+  const uint32_t interval = session_->GetTerms().frameInterval;
   if (!started_) {
     started_ = true;
     loop_.Began(now - interval, 0);
@@ -164,7 +164,7 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   };
   // A copy waiting for the other's input has nothing due for the tick it waits for: that is
   // already past, and only a packet can let it run.
-  const uint32_t tickDue = loop_.DueAt(session_->GetSettings().frameInterval);
+  const uint32_t tickDue = loop_.DueAt(session_->GetTerms().frameInterval);
   const bool tickAhead = started_ && static_cast<int32_t>(tickDue - now) >= 0;
   if (arrival_ != nullptr) {
     if (const std::optional<uint32_t> poll = session_->NextPollDue(now)) {
@@ -226,7 +226,7 @@ bool OnlineGame::YieldTick() {
 
 // The other copy's lead tells of a yield only a round trip later.
 uint32_t OnlineGame::TicksBetweenYields() const {
-  const uint32_t interval = session_->GetSettings().frameInterval;
+  const uint32_t interval = session_->GetTerms().frameInterval;
   return std::max(kYieldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
 }
 
@@ -259,6 +259,7 @@ void OnlineGame::CorrectSounds(uint32_t from, uint32_t to) {
 
 void OnlineGame::RunTick(uint32_t tick, bool live) {
   uint32_t words[2];
+  session_->Predict(tick);
   session_->InputsAt(tick, words);
   TickEffects& effects = effects_[tick % kRing];
   const bool again = !live && effects.heard && effects.tick == tick;
@@ -361,6 +362,9 @@ void OnlineGame::UpdateStatus(uint32_t now) {
               std::to_string(session_->LocalAddress().port);
     if (!session_->Code().empty()) {
       status_ += ", code " + session_->Code();
+      if (session_->CodeChanges() > 0) {
+        status_ += " (a new one: a flood of wrong codes came)";
+      }
     }
     if (!overIpv6_.empty()) {
       status_ += "; over IPv6: " + overIpv6_;

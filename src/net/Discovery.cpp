@@ -86,8 +86,8 @@ std::vector<uint8_t> MakeAnswer(uint32_t nonce, const Identity& self, const std:
   std::vector<uint8_t> answer = {'P', 'V', kAnswerKind};
   Put32(&answer, nonce);
   Put16(&answer, self.protocolVersion);
-  Put32(&answer, self.settings.frameInterval);
-  Put32(&answer, static_cast<uint32_t>(self.settings.pointsToWin));
+  Put32(&answer, self.terms.frameInterval);
+  Put32(&answer, static_cast<uint32_t>(self.terms.pointsToWin));
   for (const std::string& text :
        {Clean(self.gameVersion, kMaxVersionLength), Clean(name, kMaxHostNameLength)}) {
     answer.push_back(static_cast<uint8_t>(text.size()));
@@ -103,13 +103,13 @@ bool ParseAnswer(const uint8_t* bytes, size_t size, uint32_t nonce, FoundGame* g
   }
   FoundGame found;
   found.protocolVersion = static_cast<uint16_t>(Get(bytes + 7, 2));
-  found.settings.frameInterval = Get(bytes + 9, 4);
+  found.terms.frameInterval = Get(bytes + 9, 4);
   const uint32_t points = Get(bytes + 13, 4);
-  if (found.settings.frameInterval == 0 || found.settings.frameInterval > kMaxFrameInterval ||
+  if (found.terms.frameInterval == 0 || found.terms.frameInterval > kMaxFrameInterval ||
       points == 0 || points > static_cast<uint32_t>(kMaxPointsToWin)) {
     return false;
   }
-  found.settings.pointsToWin = static_cast<int32_t>(points);
+  found.terms.pointsToWin = static_cast<int32_t>(points);
   size_t at = kAnswerHeader;
   if (!TakeText(bytes, size, kMaxVersionLength, &at, &found.gameVersion) ||
       !TakeText(bytes, size, kMaxHostNameLength, &at, &found.name) || at != size) {
@@ -165,8 +165,8 @@ void LanSearch::Poll(uint32_t now) {
   uint8_t buffer[kMaxPacketBytes];
   platform::net::Address from;
   size_t size = 0;
-  for (int32_t i = 0; i < Session::kMaxReceivesPerPoll &&
-                      socket_->ReceiveFrom(&from, buffer, sizeof buffer, &size);
+  for (int32_t i = 0;
+       i < Link::kMaxReceivesPerPoll && socket_->ReceiveFrom(&from, buffer, sizeof buffer, &size);
        ++i) {
     FoundGame game;
     game.address = from;
@@ -209,7 +209,7 @@ bool FindLanGames(platform::net::Network& network, uint16_t port, std::vector<Fo
 std::string DescribeGame(const FoundGame& game) {
   const std::string name = game.name.empty() ? "a host" : game.name;
   return name + " at " + platform::net::FormatAddress(game.address) + " (version " +
-         game.gameVersion + ", " + std::to_string(game.settings.pointsToWin) + " points)";
+         game.gameVersion + ", " + std::to_string(game.terms.pointsToWin) + " points)";
 }
 
 }  // namespace pv::net

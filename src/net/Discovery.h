@@ -2,7 +2,7 @@
 #pragma once
 // Finding a game hosted on the local network without typing an address: the joiner broadcasts
 // a probe on the game port, and a host still waiting for its opponent answers with its name,
-// its versions and its settings, never with anything that would let a stranger take the seat.
+// its versions and its terms, never with anything that would let a stranger take the seat.
 //
 // Both datagrams start with "PV" and their kind, numbers big-endian:
 //   Probe (kProbeBytes in all, zero after the nonce, so an answer is never larger than the
@@ -28,7 +28,7 @@ struct FoundGame {
   std::string name;
   std::string gameVersion;
   uint16_t protocolVersion = 0;
-  Settings settings;
+  GameTerms terms;
 };
 
 std::vector<uint8_t> MakeProbe(uint32_t nonce);

@@ -10,8 +10,8 @@ std::string TellOtherPlayer(const platform::net::Address& address, const std::st
          (code.empty() ? "" : " code " + code);
 }
 
-PortMapping::PortMapping(platform::net::Network& network, uint16_t port, std::string code)
-    : network_(network), port_(port), code_(std::move(code)) {
+PortMapping::PortMapping(platform::net::Network& network, uint16_t port)
+    : network_(network), port_(port) {
   asking_ = std::thread([this] {
     platform::net::RouterMapping mapping = network_.MapPort(port_, kLeaseSeconds);
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -33,12 +33,12 @@ PortMapping::State PortMapping::GetState() const {
   return mapping_.forwarded ? State::Forwarded : State::NotForwarded;
 }
 
-std::string PortMapping::Line() const {
+std::string PortMapping::Line(const std::string& code) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!answered_) {
     return "asking the router to forward port " + std::to_string(port_);
   }
-  return LineFor(mapping_, port_, code_);
+  return LineFor(mapping_, port_, code);
 }
 
 std::string PortMapping::LineFor(const platform::net::RouterMapping& mapping, uint16_t port,
@@ -47,7 +47,13 @@ std::string PortMapping::LineFor(const platform::net::RouterMapping& mapping, ui
     return TellOtherPlayer(mapping.external, code);
   }
   const std::string to = mapping.localIp.empty() ? "this machine" : mapping.localIp;
-  return "the router did not forward UDP port " + std::to_string(port) + " (" + mapping.why +
+  const std::string portText = std::to_string(port);
+  if (mapping.behindAnotherRouter) {
+    return "the router answered, but another router stands in front of it (" + mapping.why +
+           "): play over IPv6, or forward UDP port " + portText +
+           " on the outer router to this router, and on this router to " + to;
+  }
+  return "the router did not forward UDP port " + portText + " (" + mapping.why +
          "): forward it by hand to " + to;
 }
 

@@ -21,17 +21,18 @@ class PortMapping {
 
   enum class State { Asking, Forwarded, NotForwarded };
 
-  // Starts asking `network`'s router to forward UDP `port` here; `code` is the invite code
-  // the other player needs with the address.
-  PortMapping(platform::net::Network& network, uint16_t port, std::string code = "");
+  // Starts asking `network`'s router to forward UDP `port` here.
+  PortMapping(platform::net::Network& network, uint16_t port);
   ~PortMapping();
   PortMapping(const PortMapping&) = delete;
   PortMapping& operator=(const PortMapping&) = delete;
 
   State GetState() const;
-  // The line for the player: "tell the other player: 198.51.100.7:7345" once forwarded, what
-  // to open by hand when not, and "asking the router to forward port 7345" meanwhile.
-  std::string Line() const;
+  // The line for the player: "tell the other player: 198.51.100.7:7345 code K3F9QX" once
+  // forwarded, with the invite code of the moment (a host changes it after a flood of wrong
+  // ones), what to open by hand when not, and "asking the router to forward port 7345"
+  // meanwhile.
+  std::string Line(const std::string& code = "") const;
 
   // The line for a router's answer about `port`.
   static std::string LineFor(const platform::net::RouterMapping& mapping, uint16_t port,
@@ -40,7 +41,6 @@ class PortMapping {
  private:
   platform::net::Network& network_;
   const uint16_t port_;
-  const std::string code_;
   mutable std::mutex mutex_;
   bool answered_ = false;
   platform::net::RouterMapping mapping_;

@@ -34,14 +34,15 @@ namespace {
 
 using pv::OnlineGame;
 using pv::net::EndReason;
+using pv::net::GameTerms;
 using pv::net::Identity;
+using pv::net::Link;
 using pv::net::Role;
 using pv::net::Session;
-using pv::net::Settings;
 using Script = std::function<uint32_t(uint32_t tick)>;
 
 constexpr uint16_t kPort = 7345;
-constexpr Settings kSettings{40, 3};
+constexpr GameTerms kTerms{40, 3};
 
 uint64_t ImageHash(const std::vector<uint32_t>& pixels) {
   uint64_t h = 14695981039346656037ull;
@@ -192,7 +193,7 @@ class OnlineGameTest : public ::testing::Test {
                           bool untilTitle = false) {
     Copy copy(*window_);
     pv::GameController& game = copy.Controller();
-    game.SetPointsToWin(kSettings.pointsToWin);
+    game.SetPointsToWin(kTerms.pointsToWin);
     pv::SetRandomState(copy.Random());
     const pv::Rect rect{0, 0, pv::kCourtWidth, pv::kCourtHeight};
     std::vector<uint32_t> screen(pv::kCourtWidth * pv::kCourtHeight);
@@ -237,7 +238,7 @@ class OnlineGameTest : public ::testing::Test {
     const uint32_t now = platform::timeGetTime();
     host_ = std::make_unique<Copy>(*window_);
     join_ = std::make_unique<Copy>(*window_);
-    host_->Connect(Session::OpenHost(kPort, kSettings, now, &error), std::move(left));
+    host_->Connect(Session::OpenHost(kPort, kTerms, now, &error), std::move(left));
     ASSERT_TRUE(error.empty()) << error;
     joiner.code = host_->Online().GetSession().Code();
     platform::net::Address hostAddress;
@@ -249,7 +250,7 @@ class OnlineGameTest : public ::testing::Test {
   }
   void Connect(Script left, Script right) {
     Identity joiner;
-    joiner.settings = kSettings;
+    joiner.terms = kTerms;
     Connect(std::move(left), std::move(right), joiner);
   }
 
@@ -371,7 +372,7 @@ TEST_F(OnlineGameTest, AnOpponentThatFallsSilentEndsTheGameAfterTheCaptionCounts
   const Seen seen[] = {
       {800, ", waiting for the other player \xE2\x80\x94 20 s"},
       {2500, " - online, connection interrupted \xE2\x80\x94 18 s"},
-      {Session::kSilenceMs - 300, " - online, connection interrupted \xE2\x80\x94 1 s"},
+      {Link::kSilenceMs - 300, " - online, connection interrupted \xE2\x80\x94 1 s"},
   };
   for (const Seen& s : seen) {
     Play([&] { return platform::timeGetTime() - since >= s.at; }, s.at + 10, false);
@@ -379,9 +380,9 @@ TEST_F(OnlineGameTest, AnOpponentThatFallsSilentEndsTheGameAfterTheCaptionCounts
     ASSERT_GE(status.size(), std::string(s.ends).size()) << status;
     EXPECT_EQ(status.substr(status.size() - std::string(s.ends).size()), s.ends) << s.at;
   }
-  Play([&] { return host_->Online().Ended(); }, Session::kSilenceMs, false);
+  Play([&] { return host_->Online().Ended(); }, Link::kSilenceMs, false);
   ASSERT_TRUE(host_->Online().Ended());
-  EXPECT_GE(platform::timeGetTime() - since + 50, Session::kSilenceMs);
+  EXPECT_GE(platform::timeGetTime() - since + 50, Link::kSilenceMs);
   EXPECT_EQ(host_->Online().EndLine(), "nothing from the other player for 20 s");
   // Meanwhile the host waited, never more than its rollback ahead, and said so.
   EXPECT_LE(host_->Online().Ticks(), join_->Online().Ticks() + Session::kRollbackLimit);
@@ -523,9 +524,9 @@ TEST_F(OnlineGameTest, AnotherVersionOrOtherSettingsAreTurnedAwayBeforeAnyTick) 
   };
   Identity otherVersion;
   otherVersion.gameVersion = "0.0.1-other";
-  otherVersion.settings = kSettings;
+  otherVersion.terms = kTerms;
   Identity otherSettings;
-  otherSettings.settings = Settings{33, 3};
+  otherSettings.terms = GameTerms{33, 3};
   const Case cases[] = {
       {"version", otherVersion, "the other copy is version "},
       {"settings", otherSettings, "the other copy plays at "},

@@ -35,11 +35,11 @@
 namespace {
 
 using pv::OnlineGame;
+using pv::net::GameTerms;
 using pv::net::Session;
-using pv::net::Settings;
 
 constexpr uint16_t kPort = 7345;
-constexpr Settings kSettings{40, 3};
+constexpr GameTerms kTerms{40, 3};
 constexpr uint32_t kLate = 5;
 constexpr uint32_t kTicks = 260;
 // The right player runs left through these ticks; the host hears of the start and of the stop
@@ -130,7 +130,7 @@ class OnlineRollbackTest : public ::testing::Test {
     pv::SetRandomState(1);
     auto game = std::make_unique<pv::GameController>();
     EXPECT_EQ(game->Init(window_), 1);
-    game->SetPointsToWin(kSettings.pointsToWin);
+    game->SetPointsToWin(kTerms.pointsToWin);
     return game;
   }
 
@@ -253,8 +253,8 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnce
 
   std::unique_ptr<pv::GameController> game = NewGame();
   std::string error;
-  OnlineGame online(Session::OpenHost(kPort, kSettings, platform::timeGetTime(), &error),
-                    game.get(), [&](bool tick) {
+  OnlineGame online(Session::OpenHost(kPort, kTerms, platform::timeGetTime(), &error), game.get(),
+                    [&](bool tick) {
                       if (tick) {
                         game->Present(dc_, &rect_);
                       } else {
@@ -267,8 +267,8 @@ TEST_F(OnlineRollbackTest, AnInputFiveTicksLateIsPutRightAndEachSoundIsHeardOnce
   pv::net::Packet hello;
   hello.kind = pv::net::PacketKind::Hello;
   hello.handshake.gameVersion = pv::kGameVersion;
-  hello.handshake.frameInterval = kSettings.frameInterval;
-  hello.handshake.pointsToWin = kSettings.pointsToWin;
+  hello.handshake.frameInterval = kTerms.frameInterval;
+  hello.handshake.pointsToWin = kTerms.pointsToWin;
   hello.handshake.code = online.GetSession().Code();
   Send(hello);
   peerStates_ = straightState;

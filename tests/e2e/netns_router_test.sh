@@ -5,7 +5,9 @@
 # (UPnP, and NAT-PMP alone), says the address to pass on, the joiner plays with nothing set up
 # by hand, both print the one-machine trace, and the mapping is gone when the host ends. With
 # the daemon stopped the host says the router did not forward the port, and the router lets
-# nobody in; with no route out at all it says so at once. Everything lives in namespaces this test makes and removes.
+# nobody in; behind a second NAT it says another router stands in front and what to do; with
+# no route out at all it says so at once. Everything lives in namespaces this test makes and
+# removes.
 #
 # usage: netns_router_test.sh RUNNER [WORK_DIR]
 # shellcheck source=netns_lib.sh
@@ -149,5 +151,42 @@ wait_for "$work/noroute.err" "the router did not forward UDP port 7345 (this mac
   fail "without a route the host said: $(cat "$work/noroute.err")"
 [ "$(wc -l <"$work/noroute.err")" = 2 ] || fail "without a route: $(cat "$work/noroute.err")"
 kill "$spawned" 2>/dev/null
+
+# Double NAT: "away" becomes the provider's router, a second NAT in front of the home one,
+# whose outside address is now a private one. miniupnpd answers but cannot forward from
+# there: the host is told that another router stands in front and what to do instead.
+provider=11.78.0
+nsx router ip addr flush dev "$outer"
+nsx router ip addr add 172.31.77.1/24 dev "$outer"
+nsx router ip route add default via 172.31.77.2
+nsx away ip addr flush dev "${netns_tag}a"
+nsx away ip addr add 172.31.77.2/24 dev "${netns_tag}a"
+netns_add net
+netns_veth away "${netns_tag}w" net "${netns_tag}n"
+nsx away ip addr add "$provider.1/24" dev "${netns_tag}w"
+nsx net ip addr add "$provider.2/24" dev "${netns_tag}n"
+nsx away ip route add default via "$provider.2"
+nsx away sysctl -qw net.ipv4.ip_forward=1
+nsx away nft -f - <<NFT || fail "the provider's rules were refused"
+table ip provider {
+  chain postrouting {
+    type nat hook postrouting priority 100;
+    oifname "${netns_tag}w" masquerade
+  }
+}
+NFT
+for upnp in yes no; do
+  start_daemon $upnp
+  netns_spawn /dev/null "$work/double-$upnp.err" home timeout 30 "$runner" --host --router \
+    --frames $frames
+  host=$spawned
+  wait_for "$work/double-$upnp.err" "another router stands in front of it" 100 ||
+    fail "double NAT, UPnP $upnp: the host said: $(cat "$work/double-$upnp.err")"
+  grep -q "play over IPv6, or forward UDP port 7345 on the outer router to this router" \
+    "$work/double-$upnp.err" ||
+    fail "double NAT, UPnP $upnp: no way out named: $(cat "$work/double-$upnp.err")"
+  kill "$host" 2>/dev/null
+  stop_daemon
+done
 
 netns_done

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pv::net::Identity identity;
     identity.gameVersion = game.gameVersion;
     identity.protocolVersion = game.protocolVersion;
-    identity.settings = game.settings;
+    identity.terms = game.terms;
     if (pv::net::MakeAnswer(nonce, identity, game.name) != image) {
       std::abort();
     }

@@ -41,7 +41,7 @@ void CheckSession(const uint8_t* bytes, size_t size) {
   platform::headless::FakeNetwork network;
   std::string error;
   pv::net::Identity self;
-  self.settings = pv::net::Settings{33, 15};
+  self.terms = pv::net::GameTerms{33, 15};
   Session host(pv::net::Role::Host, network.Open(7345, &error), {}, self, 0);
   Session join(pv::net::Role::Join, network.Open(0, &error),
                platform::net::Address{platform::net::kLoopback, 7345}, self, 0);

@@ -57,7 +57,7 @@ class ScriptedCopy {
         RunTick(t);
       }
     }
-    const uint32_t interval = session_->GetSettings().frameInterval;
+    const uint32_t interval = session_->GetTerms().frameInterval;
     if (!started_) {
       started_ = true;
       lastTickAt_ = now - interval;
@@ -72,6 +72,10 @@ class ScriptedCopy {
         ++waitingFrames_;
       }
     }
+    // The other's words as they are confirmed: the log forgets them some ticks later.
+    while (confirmed_.size() < session_->ConfirmedTicks()) {
+      confirmed_.push_back(session_->RemoteInputAt(static_cast<uint32_t>(confirmed_.size())));
+    }
     while (reportsHashes_ && nextHash_ <= session_->ConfirmedTicks() &&
            nextHash_ < states_.size()) {
       session_->ReportHash(nextHash_, states_[nextHash_]);
@@ -83,6 +87,8 @@ class ScriptedCopy {
   void StopHashes() { reportsHashes_ = false; }
 
   const std::vector<uint64_t>& States() const { return states_; }
+  // The other copy's word of every tick confirmed so far, read as it was confirmed.
+  const std::vector<uint32_t>& ConfirmedRemote() const { return confirmed_; }
   uint32_t Rollbacks() const { return rollbacks_; }
   uint32_t DeepestRollback() const { return deepestRollback_; }
   uint32_t WaitingFrames() const { return waitingFrames_; }
@@ -90,6 +96,7 @@ class ScriptedCopy {
  private:
   void RunTick(uint32_t t) {
     uint32_t words[2];
+    session_->Predict(t);
     session_->InputsAt(t, words);
     states_.resize(t + 1);
     states_.push_back(NextState(states_[t], words));
@@ -98,6 +105,7 @@ class ScriptedCopy {
   Session* session_;
   uint32_t script_;
   std::vector<uint64_t> states_{kStartState};
+  std::vector<uint32_t> confirmed_;
   bool started_ = false;
   bool reportsHashes_ = true;
   uint32_t lastTickAt_ = 0;

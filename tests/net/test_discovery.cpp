@@ -21,7 +21,7 @@ using platform::net::kLoopback;
 Identity Host() {
   Identity identity;
   identity.gameVersion = "1.2.0";
-  identity.settings = Settings{33, 15};
+  identity.terms = GameTerms{33, 15};
   return identity;
 }
 
@@ -41,7 +41,7 @@ TEST(Discovery, AWaitingHostAnswersEverySearchButGivesNoSeatAndAPlayingOneIsQuie
   EXPECT_EQ(game.address, (Address{kLoopback, kDefaultPort}));
   EXPECT_EQ(game.gameVersion, "1.2.0");
   EXPECT_EQ(game.protocolVersion, kProtocolVersion);
-  EXPECT_EQ(game.settings, (Settings{33, 15}));
+  EXPECT_EQ(game.terms, (GameTerms{33, 15}));
   EXPECT_EQ(game.name, platform::net::LocalHostName().substr(0, kMaxHostNameLength));
   EXPECT_EQ(host.State(), SessionState::Waiting);
   EXPECT_FALSE(host.HasPeer());

@@ -25,7 +25,7 @@ TEST(OnlineLoopback, TwoCopiesPlayOverRealUdp) {
   platform::net::Network& network = platform::net::SystemNetwork();
   std::string error;
   Identity self;
-  self.settings = Settings{5, 15};
+  self.terms = GameTerms{5, 15};
   auto hostSocket = network.Open(0, &error);
   ASSERT_NE(hostSocket, nullptr) << error;
   platform::net::Address hostAddress;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/InviteGuard.h"
 #include "net/Session.h"
 #include "platform/backends/headless/fake_network.h"
 #include "scripted_copy.h"
@@ -32,7 +33,7 @@ constexpr uint64_t kToken = 0x5EED5EED5EED5EEDull;
 
 Identity Copy(uint32_t frameInterval = 33, int32_t pointsToWin = 15) {
   Identity identity;
-  identity.settings = Settings{frameInterval, pointsToWin};
+  identity.terms = GameTerms{frameInterval, pointsToWin};
   identity.token = kToken;
   return identity;
 }
@@ -109,9 +110,11 @@ class Online : public ::testing::Test {
   void ExpectAgreement(uint32_t ticks) {
     ASSERT_GE(host_->ConfirmedTicks(), ticks);
     ASSERT_GE(join_->ConfirmedTicks(), ticks);
+    ASSERT_GE(hostGame_->ConfirmedRemote().size(), ticks);
+    ASSERT_GE(joinGame_->ConfirmedRemote().size(), ticks);
     for (uint32_t t = 0; t < ticks; ++t) {
-      ASSERT_EQ(host_->RemoteInputAt(t), ScriptWord(kJoinScript, t)) << "tick " << t;
-      ASSERT_EQ(join_->RemoteInputAt(t), ScriptWord(kHostScript, t)) << "tick " << t;
+      ASSERT_EQ(hostGame_->ConfirmedRemote()[t], ScriptWord(kJoinScript, t)) << "tick " << t;
+      ASSERT_EQ(joinGame_->ConfirmedRemote()[t], ScriptWord(kHostScript, t)) << "tick " << t;
     }
     const std::vector<uint64_t> want = OneMachineStates(kHostScript, kJoinScript, ticks);
     for (uint32_t t = 0; t <= ticks; ++t) {
@@ -212,7 +215,7 @@ TEST_F(Online, ALostRefusalIsSaidAgainToTheNextHello) {
     return FakeNetwork::Fate{drop ? 0 : 1, 0};
   });
   Open(Host(), Invited(50, 15));
-  Poll(Session::kHelloEveryMs - 1);
+  Poll(Link::kHelloEveryMs - 1);
   EXPECT_EQ(join_->State(), SessionState::Joining);
   Poll(2);
   EXPECT_EQ(join_->GetEndReason(), EndReason::RefusedByPeer);
@@ -223,15 +226,15 @@ TEST_F(Online, AJoinerNobodyAnswersGivesUpAfterFiveSeconds) {
   Session join(Role::Join, network_.Open(0, &error), Address{kLoopback, 7000}, Copy(),
                network_.Now());
   const uint32_t start = network_.Now();
-  for (uint32_t t = 1; t < Session::kNoAnswerMs; ++t) {
+  for (uint32_t t = 1; t < Link::kNoAnswerMs; ++t) {
     network_.Advance(1);
     join.Poll(network_.Now());
   }
   EXPECT_EQ(join.State(), SessionState::Joining);
-  EXPECT_GE(network_.Sent(), Session::kNoAnswerMs / Session::kHelloEveryMs);  // it kept knocking
+  EXPECT_GE(network_.Sent(), Link::kNoAnswerMs / Link::kHelloEveryMs);  // it kept knocking
   network_.Advance(1);
   join.Poll(network_.Now());
-  EXPECT_EQ(network_.Now() - start, Session::kNoAnswerMs);
+  EXPECT_EQ(network_.Now() - start, Link::kNoAnswerMs);
   EXPECT_EQ(join.GetEndReason(), EndReason::NoAnswer);
   EXPECT_EQ(join.EndLine(), "no answer from 127.0.0.1:7000 in 5 s");
 }
@@ -283,11 +286,17 @@ TEST_F(Online, ReorderedAndDuplicatedPacketsChangeNothing) {
   EXPECT_GT(hostGame_->Rollbacks(), 0u);
 }
 
-TEST_F(Online, ThousandTicksOverALossyLinkAgreeOnEveryConfirmedInput) {
+TEST_F(Online, ThousandsOfTicksOverALossyLinkAgreeOnEveryConfirmedInputAndHoldFewWords) {
   network_.SetConditions(platform::net::LinkConditions{30, 20, 10, 5, 7});
   Open();
-  PlayUntilConfirmed(1000);
-  ExpectAgreement(1000);
+  // Confirmed words are forgotten kStaleTicks later: what the logs hold stays flat.
+  const size_t most = 2 * (Session::kStaleTicks + Session::kRollbackLimit + kMaxInputsPerPacket);
+  for (const uint32_t ticks : {1000u, 2000u, 3000u}) {
+    PlayUntilConfirmed(ticks);
+    EXPECT_LE(host_->Log().Held(), most) << ticks << " ticks";
+    EXPECT_LE(join_->Log().Held(), most) << ticks << " ticks";
+  }
+  ExpectAgreement(3000);
   ExpectNothingRefused();
   EXPECT_GT(network_.Lost(), network_.Sent() / 20);
   // 30 ms each way, measured through the echoes.
@@ -361,6 +370,9 @@ TEST_F(Online, PredictionsProvedWrongAskForARollbackFromTheFirst) {
     ASSERT_TRUE(host_->LocalInput(t, 0, network_.Now()));
     host_->InputsAt(t, words);
     EXPECT_EQ(words[1], 0u);
+    if (t != 2) {
+      host_->Predict(t);  // tick 2 is only read, never run with the prediction
+    }
   }
   uint32_t from = 0;
   EXPECT_FALSE(host_->TakeRollback(&from));
@@ -369,11 +381,13 @@ TEST_F(Online, PredictionsProvedWrongAskForARollbackFromTheFirst) {
     join_->LocalInput(t, joinWords[t], network_.Now());
   }
   Poll(1);
+  // Ticks 2 and 3 were predicted wrong; a read asks for no rollback, so it starts at 3.
   ASSERT_TRUE(host_->TakeRollback(&from));
-  EXPECT_EQ(from, 2u);
+  EXPECT_EQ(from, 3u);
   EXPECT_FALSE(host_->TakeRollback(&from));
   // Tick 4 is predicted from the last confirmed word; if it holds, nothing more to redo.
   ASSERT_TRUE(host_->LocalInput(4, 0, network_.Now()));
+  host_->Predict(4);
   EXPECT_EQ(host_->RemoteInputAt(4), 5u);
   join_->LocalInput(4, 5, network_.Now());
   Poll(1);
@@ -470,12 +484,113 @@ TEST_F(Online, StrangersAndForgedPacketsAreDroppedAndCounted) {
   ExpectAgreement(100);
 }
 
+TEST_F(Online, ARefusalOnceTheTokenIsAgreedEndsNeitherSide) {
+  // A refusal carries no token: anyone who knows the addresses can forge one.
+  Open();
+  Play(300);
+  Packet refuse;
+  refuse.kind = PacketKind::Refuse;
+  refuse.handshake.gameVersion = kGameVersion;
+  refuse.handshake.frameInterval = 33;
+  refuse.handshake.pointsToWin = 15;
+  refuse.handshake.reason = RefuseReason::Settings;
+  const std::vector<uint8_t> bytes = Bytes(refuse);
+  for (Session* side : {host_.get(), join_.get()}) {
+    SCOPED_TRACE(side == host_.get() ? "host" : "joiner");
+    const Session* other = side == host_.get() ? join_.get() : host_.get();
+    const SessionCounts before = side->Counts();
+    network_.Inject(other->LocalAddress(), side->LocalAddress(), bytes.data(), bytes.size());
+    side->Poll(network_.Now());
+    EXPECT_EQ(side->State(), SessionState::Playing);
+    EXPECT_EQ(side->Counts().wrongToken, before.wrongToken + 1);
+  }
+  PlayUntilConfirmed(100);
+  ExpectAgreement(100);
+}
+
+TEST_F(Online, ACopyThatEndsOnSilenceTellsTheOtherWhichStillHearsIt) {
+  // The joiner's packets stop reaching the host; the host's still reach the joiner, which so
+  // never falls silent itself and would wait another 20 s without the host's word.
+  Open();
+  Play(300);
+  const Address joinAddress = join_->LocalAddress();
+  network_.SetRule([joinAddress](const Datagram& d, uint64_t) {
+    return FakeNetwork::Fate{d.from == joinAddress ? 0 : 1, 0};
+  });
+  uint32_t ms = 0;
+  while (!host_->Ended() && ms++ < Link::kSilenceMs + 100) {
+    Play(1);
+  }
+  ASSERT_EQ(host_->GetEndReason(), EndReason::Silence);
+  Play(5);
+  EXPECT_EQ(join_->GetEndReason(), EndReason::PeerQuit);
+}
+
+TEST_F(Online, OneSenderGuessingCodesIsSlowedAndEvenTheRightCodeWaitsItsTurn) {
+  OpenHost(Host());
+  const Address guesser{0x0A000001u, 5000};
+  auto hello = [&](const std::string& code) {
+    Packet p;
+    p.kind = PacketKind::Hello;
+    p.handshake.gameVersion = kGameVersion;
+    p.handshake.frameInterval = 33;
+    p.handshake.pointsToWin = 15;
+    p.handshake.code = code;
+    const std::vector<uint8_t> bytes = Bytes(p);
+    network_.Inject(guesser, host_->LocalAddress(), bytes.data(), bytes.size());
+    host_->Poll(network_.Now());
+  };
+  // A thousand guesses in a second: only the first few are looked at.
+  for (uint32_t i = 0; i < 1000; ++i) {
+    hello(i % 2 == 0 ? "AAAAAA" : "BBBBBB");
+    network_.Advance(1);
+  }
+  EXPECT_EQ(host_->Counts().refused, InviteGuard::kSenderBurst);
+  EXPECT_EQ(host_->Counts().unchecked, 1000u - InviteGuard::kSenderBurst);
+  hello("K3F9QX");
+  EXPECT_EQ(host_->State(), SessionState::Waiting);
+  // A player who mistyped is slowed, not shut out.
+  network_.Advance(InviteGuard::kSenderEveryMs);
+  hello("K3F9QX");
+  EXPECT_EQ(host_->State(), SessionState::Playing);
+  EXPECT_EQ(host_->Peer(), guesser);
+}
+
+TEST_F(Online, AFloodOfWrongCodesIsBoundedInAllAndChangesTheCode) {
+  OpenHost(Host());
+  uint32_t sender = 0;
+  // Ten minutes of a hundred senders' guesses a second, each from an address of its own.
+  const uint32_t waitMs = 10 * 60 * 1000;
+  for (uint32_t ms = 0; ms < waitMs; ms += 10) {
+    Packet p;
+    p.kind = PacketKind::Hello;
+    p.handshake.gameVersion = kGameVersion;
+    p.handshake.frameInterval = 33;
+    p.handshake.pointsToWin = 15;
+    p.handshake.code = "AAAAAA";
+    const std::vector<uint8_t> bytes = Bytes(p);
+    const Address from{0x0A000000u + ++sender, 5000};
+    network_.Inject(from, host_->LocalAddress(), bytes.data(), bytes.size());
+    host_->Poll(network_.Now());
+    network_.Advance(10);
+  }
+  const uint32_t looked = host_->Counts().refused;
+  EXPECT_LE(looked, InviteGuard::kBurst + waitMs / InviteGuard::kEveryMs);
+  // The chance that any of them was the code: below one in a million.
+  const double codes = 1073741824.0;  // 32 signs, six of them
+  EXPECT_LT(looked / (codes - looked), 1e-6);
+  EXPECT_EQ(host_->State(), SessionState::Waiting);
+  EXPECT_EQ(host_->CodeChanges(), 1u);
+  EXPECT_NE(host_->Code(), "K3F9QX");
+  EXPECT_TRUE(ValidInviteCode(host_->Code()));
+}
+
 TEST_F(Online, TwentySecondsOfSilenceEndTheGame) {
   Open();
   uint32_t lastHeard = 0;
   uint32_t accepted = 0;
   // After 300 ms the joiner's copy freezes: nothing more comes from it.
-  while (!host_->Ended() && network_.Now() - lastHeard <= Session::kSilenceMs) {
+  while (!host_->Ended() && network_.Now() - lastHeard <= Link::kSilenceMs) {
     network_.Advance(1);
     hostGame_->Frame(network_.Now());
     if (host_->Counts().accepted != accepted) {
@@ -485,14 +600,14 @@ TEST_F(Online, TwentySecondsOfSilenceEndTheGame) {
     if (network_.Now() < 300) {
       joinGame_->Frame(network_.Now());
     }
-    if (network_.Now() - lastHeard == Session::kSilenceMs - 2500) {
+    if (network_.Now() - lastHeard == Link::kSilenceMs - 2500) {
       EXPECT_EQ(host_->SecondsLeft(network_.Now()), 3u);
     }
   }
   EXPECT_GT(host_->LocalTicks(), 0u);
   // Counted from when the last packet came, which the host read up to a millisecond later.
-  EXPECT_LE(network_.Now() - lastHeard, Session::kSilenceMs);
-  EXPECT_GE(network_.Now() - lastHeard, Session::kSilenceMs - 1);
+  EXPECT_LE(network_.Now() - lastHeard, Link::kSilenceMs);
+  EXPECT_GE(network_.Now() - lastHeard, Link::kSilenceMs - 1);
   EXPECT_EQ(host_->GetEndReason(), EndReason::Silence);
   EXPECT_EQ(host_->EndLine(), "nothing from the other player for 20 s");
 }
@@ -502,7 +617,7 @@ TEST_F(Online, PlayGoesOnAfterAnInterruptionShorterThanTheLimit) {
   Open();
   PlayUntilConfirmed(100);
   const uint32_t cutAt = network_.Now();
-  const uint32_t outage = Session::kSilenceMs - 5000;
+  const uint32_t outage = Link::kSilenceMs - 5000;
   network_.SetRule([&](const Datagram&, uint64_t) {
     return FakeNetwork::Fate{network_.Now() - cutAt < outage ? 0 : 1, 0};
   });
@@ -649,7 +764,7 @@ TEST_F(Online, DifferentHashesEndBothGamesAtThatTick) {
     EXPECT_FALSE(host_->ReportHash(50, 1));  // not confirmed yet
     ASSERT_TRUE(host_->ReportHash(25, 0x1234));
     ASSERT_TRUE(join_->ReportHash(25, differ ? 0x1235 : 0x1234));
-    Poll(Session::kResendMs + 1);
+    Poll(Link::kResendMs + 1);
     if (!differ) {
       EXPECT_EQ(host_->State(), SessionState::Playing);
       EXPECT_EQ(join_->State(), SessionState::Playing);
@@ -679,7 +794,7 @@ TEST_F(Online, QuittingEndsTheOtherCopyEvenWhenTheNoticeIsLost) {
     }
     join_->Quit();
     EXPECT_EQ(join_->GetEndReason(), EndReason::LocalQuit);
-    Play(Session::kResendMs * 3);
+    Play(Link::kResendMs * 3);
     EXPECT_EQ(host_->GetEndReason(), EndReason::PeerQuit);
     EXPECT_EQ(host_->EndLine(), "the other player left the game");
   }

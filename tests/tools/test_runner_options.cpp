@@ -107,6 +107,15 @@ TEST(RunnerOptions, AReplayRunsFromStartUpToItsLastTick) {
   EXPECT_EQ(o.recordPath, "r.pvr");
 }
 
+TEST(RunnerOptions, AnOnlineRunMayPaceItsClock) {
+  RunnerOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--host", "0", "--frames", "9"}, &o, &error)) << error;
+  EXPECT_EQ(o.pace, 1);
+  ASSERT_TRUE(Parse({"--join", "h", "--frames", "9", "--pace=30"}, &o, &error)) << error;
+  EXPECT_EQ(o.pace, 30);
+}
+
 TEST(RunnerOptions, RefusesBadCommandLines) {
   const std::vector<std::vector<const char*>> bad = {
       {},  // the title would run on for ever
@@ -133,6 +142,10 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {"--replay", "r.pvr", "--record", "again.pvr"},
       {"--replay"},
       {"--frames", "9", "--record", "r.pvr"},
+      // The pace is of the online clock, and within reason.
+      {"--frames", "9", "--pace", "2"},
+      {"--host", "--frames", "9", "--pace", "0"},
+      {"--host", "--frames", "9", "--pace=101"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());

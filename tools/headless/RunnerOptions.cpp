@@ -58,7 +58,7 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
                             arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
                             arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
                             arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" ||
-                            arg == "--code" || arg == "--lang";
+                            arg == "--code" || arg == "--lang" || arg == "--pace";
     // --join alone looks on the local network.
     if (arg == "--join" && !hasValue &&
         (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--"))) {
@@ -168,6 +168,11 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.netGiven = true;
+    } else if (arg == "--pace") {
+      if (!ParseCount(value, &o.pace) || o.pace < 1 || o.pace > 100) {
+        *error = bad + " (1 to 100 times the real clock)";
+        return false;
+      }
     } else if (arg == "--router") {
       o.router = true;
     } else if (arg == "--single-match") {
@@ -202,6 +207,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
   if (o.netGiven && !o.Online()) {
     *error =
         "--net-delay, --net-jitter, --net-loss, --net-rate and --net-outage need --host or --join";
+    return false;
+  }
+  if (o.pace != 1 && !o.Online()) {
+    *error = "--pace needs --host or --join: offline, the runner keeps no real time";
     return false;
   }
   if (!o.code.empty() && o.joinAddress.empty() && !o.joinLan) {
@@ -317,6 +326,11 @@ Options:
   --net-outage FROM:FOR
                       online: lose everything this copy sends from FROM ms after its start
                       for FOR ms
+  --pace N            online: run the clock the network, its delays, the ticks' pace, the
+                      waits after a point and the 20 s silence go by N times as fast as
+                      the real one (1 to 100, default 1), so a long game takes a part of
+                      its time; the game and its lines are unchanged. Give both copies
+                      the same N.
   --help              print this
 
 The game's controller is set up as the program sets it up, and the match is started before
@@ -326,9 +340,9 @@ input devices' press-only filter, one controller step and one present. The virtu
 moves on by 40 ms a frame (a replay's frame interval of the moment), and by the 200 ms
 waits after a point.
 
-Online, the network, its delays and the ticks' pace (one every 40 ms) run on the real clock;
-the game's own waits after a point take no real time (they move the virtual clock only).
-A copy whose opponent is silent for 20 real seconds, refuses it or leaves ends the run with
+Online, the network, its delays and the ticks' pace (one every 40 ms), the waits after a
+point among them, run on the real clock (or --pace's), and the virtual clock follows it.
+A copy whose opponent is silent for 20 s of that clock, refuses it or leaves ends the run with
 that line on standard error and exit status 1, unless its N lines were already printed.
 
 Output, one line per frame, the values after the frame, separated by single spaces:

@@ -53,6 +53,9 @@ struct RunnerOptions {
   int32_t netOutageFromMs = 0;
   int32_t netOutageForMs = 0;
   bool netGiven = false;
+  // --pace: online, the clock the network and the ticks' pace run on goes this many times as
+  // fast as the real one, for long runs; both copies must be given the same.
+  int32_t pace = 1;
   bool help = false;
 
   bool Online() const { return host || !joinAddress.empty() || joinLan; }

@@ -350,15 +350,23 @@ int RunGame(const RunnerOptions& options, const InputScript& script, pv::ReplayP
 }
 
 // Milliseconds of the real clock, from 1 at the first reading.
+// The real clock, or one `pace` times as fast (--pace).
 class RealClock {
  public:
+  explicit RealClock(int32_t pace = 1) : pace_(pace) {}
   uint32_t Now() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     return 1 + static_cast<uint32_t>(
-                   std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * pace_ /
+                   1000);
+  }
+  // Sleeps for `ms` of this clock.
+  void Sleep(int32_t ms) const {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t{ms} * 1000 / pace_));
   }
 
  private:
+  int64_t pace_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -424,7 +432,7 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
     socket = std::move(simulated);
   }
   pv::net::Identity self;
-  self.settings = pv::net::Settings{pv::kMediumInterval, options.pointsToWin};
+  self.terms = pv::net::GameTerms{pv::kMediumInterval, options.pointsToWin};
   self.code = options.host ? pv::net::MakeInviteCode() : options.code;
   self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
@@ -467,7 +475,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   if (const int failed = run.Start({&controller, &viewer}); failed != 0) {
     return failed;
   }
-  const RealClock clock;
+  const RealClock clock(options.pace);
   std::string error;
   const platform::net::SimulatedLinkSocket* line = nullptr;
   std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &error);
@@ -483,7 +491,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   std::unique_ptr<pv::net::PortMapping> mapping;
   if (options.router) {
     mapping = std::make_unique<pv::net::PortMapping>(platform::net::CurrentNetwork(),
-                                                     session->LocalAddress().port, session->Code());
+                                                     session->LocalAddress().port);
   }
   bool toldMapping = false;
   pv::OnlineGame online(std::move(session), &controller, [&](bool tick) {
@@ -512,7 +520,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     }
     if (recorder != nullptr) {
       uint32_t words[2];
-      link.ConfirmedInputsAt(ticks - 1, words);
+      link.InputsAt(ticks - 1, words);
       recorder->RecordTick(words[0], words[1]);
     }
     const pv::GameController* state = &controller;
@@ -529,6 +537,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     wasInMatch = inMatch;
     written = ticks;
   });
+  uint32_t codeChanges = 0;
   uint32_t virtualAt = clock.Now();
   for (;;) {
     const uint32_t now = clock.Now();
@@ -538,9 +547,15 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     online.Frame(now, script.Held(frame, online.LocalSide()));
     if (mapping != nullptr && !toldMapping &&
         mapping->GetState() != pv::net::PortMapping::State::Asking) {
-      std::fprintf(stderr, "%s: %s\n", kName, mapping->Line().c_str());
+      std::fprintf(stderr, "%s: %s\n", kName, mapping->Line(link.Code()).c_str());
       std::fflush(stderr);
       toldMapping = true;
+    }
+    if (link.CodeChanges() != codeChanges) {
+      codeChanges = link.CodeChanges();
+      std::fprintf(stderr, "%s: a flood of wrong codes came: the code is now %s\n", kName,
+                   link.Code().c_str());
+      std::fflush(stderr);
     }
     if (!writeError.empty()) {
       return Fail(1, writeError);
@@ -553,7 +568,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
       // when it is due, as the socket is used.
       const uint32_t quitAt = clock.Now();
       while (line != nullptr && line->Line().InFlight() > 0 && clock.Now() - quitAt < 2000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.Sleep(1);
         online.Frame(clock.Now(), 0);
       }
       std::fprintf(stderr,
@@ -572,7 +587,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
     }
     const int32_t wait = static_cast<int32_t>(online.NextDue(clock.Now()) - clock.Now());
     if (wait > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+      clock.Sleep(wait);
     }
   }
   if (recorder != nullptr && !recorder->Finish(options.recordPath, &error)) {

@@ -85,6 +85,9 @@ struct RouterMapping {
   uint16_t localPort = 0;  // the port here it forwards to
   std::string localIp;     // this machine's address on the router's side, when known
   std::string why;         // when not forwarded: one phrase ("no router answered UPnP or NAT-PMP")
+  // The router answered, but has no public address of its own: another router (a provider's
+  // NAT) stands in front of it, and forwarding on this one alone lets nobody in.
+  bool behindAnotherRouter = false;
   // What it takes to undo a UPnP mapping.
   std::string controlUrl;
   std::string serviceType;

@@ -24,13 +24,21 @@ constexpr char kDescription[] = "Puffin Volley";
 
 bool CheckExternal(const std::string& text, uint16_t port, RouterMapping* mapping) {
   Address external;
+  // A router behind another NAT says its private address, 0.0.0.0 or nothing for it.
+  if (text.empty()) {
+    mapping->why = "the router has no public address of its own";
+    mapping->behindAnotherRouter = true;
+    return false;
+  }
   if (!ParseIp(text, &external) || external.v6) {
     mapping->why = "the router gave no usable address";
     return false;
   }
   if (!IsPublicIpv4(external)) {
-    mapping->why = "the router's own address " + FormatIp(external) +
-                   " is private: another router stands in front of it";
+    mapping->why = external.ipv4 == 0
+                       ? "the router has no public address of its own"
+                       : "the router's own address " + FormatIp(external) + " is private";
+    mapping->behindAnotherRouter = true;
     return false;
   }
   external.port = port;
@@ -50,6 +58,17 @@ bool MapWithUpnp(uint16_t port, uint32_t leaseSeconds, RouterMapping* mapping) {
   const int found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof lanAddress);
   freeUPNPDevlist(devices);
   bool ok = false;
+  // A router with a private outside address is found, but as not connected.
+  if (found == 2) {
+    char externalText[40] = {};
+    mapping->localIp = lanAddress;
+    if (UPNP_GetExternalIPAddress(urls.controlURL, data.first.servicetype, externalText) == 0) {
+      CheckExternal(externalText, port, mapping);
+    }
+    if (!mapping->behindAnotherRouter) {
+      mapping->why = "the router says it is not connected";
+    }
+  }
   if (found == 1) {
     char externalText[40] = {};
     const std::string portText = std::to_string(port);
@@ -82,8 +101,9 @@ bool MapWithUpnp(uint16_t port, uint32_t leaseSeconds, RouterMapping* mapping) {
   return ok;
 }
 
-// One NAT-PMP answer of `type`, waiting at most kNatPmpPatience.
-bool NatPmpAnswer(natpmp_t* natpmp, uint16_t type, natpmpresp_t* answer) {
+// One NAT-PMP answer of `type`, waiting at most kNatPmpPatience. `failure`, when given, says
+// whether the router answered that it has no public address itself ("network failure").
+bool NatPmpAnswer(natpmp_t* natpmp, uint16_t type, natpmpresp_t* answer, bool* failure = nullptr) {
   const auto giveUp = std::chrono::steady_clock::now() + kNatPmpPatience;
   for (;;) {
     timeval timeout{};
@@ -107,6 +127,9 @@ bool NatPmpAnswer(natpmp_t* natpmp, uint16_t type, natpmpresp_t* answer) {
     if (result == NATPMP_TRYAGAIN) {
       continue;
     }
+    if (failure != nullptr) {
+      *failure = result == NATPMP_ERR_NETWORKFAILURE;
+    }
     return result >= 0 && answer->type == type && answer->resultcode == 0;
   }
 }
@@ -118,8 +141,14 @@ bool MapWithNatPmp(uint16_t port, uint32_t leaseSeconds, RouterMapping* mapping)
   }
   natpmpresp_t answer{};
   bool ok = false;
-  if (sendpublicaddressrequest(&natpmp) >= 0 &&
-      NatPmpAnswer(&natpmp, NATPMP_RESPTYPE_PUBLICADDRESS, &answer)) {
+  bool noPublicAddress = false;
+  const bool gotAddress =
+      sendpublicaddressrequest(&natpmp) >= 0 &&
+      NatPmpAnswer(&natpmp, NATPMP_RESPTYPE_PUBLICADDRESS, &answer, &noPublicAddress);
+  if (noPublicAddress) {
+    CheckExternal("", port, mapping);
+  }
+  if (gotAddress) {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &answer.pnu.publicaddress.addr, text, sizeof text);
     if (CheckExternal(text, port, mapping) &&
