@@ -331,6 +331,9 @@ void OnlineGame::Seen(uint32_t ticks, const SavedTick* kept) {
     const uint64_t hash = (saved != nullptr ? *saved : scratch_).Hash();
     session_->ReportHash(ticks, hash);
     hashes_.emplace_back(ticks, hash);
+    if (hashes_.size() > kHashesKept) {
+      hashes_.pop_front();
+    }
     nextHash_ += net::kHashInterval;
   }
   if (watcher_) {

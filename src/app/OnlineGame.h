@@ -18,6 +18,7 @@
 // The picture and the state are put right at once.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,8 +129,10 @@ class OnlineGame {
   uint32_t SoundsAdded() const { return soundsAdded_; }
   // How many rollbacks went back each number of ticks: [n] for n ticks.
   const std::array<uint32_t, kRing>& RollbackDepths() const { return rollback_.Depths(); }
-  // Every hash of the confirmed state this copy reported: (tick, hash).
-  const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
+  // The last kHashesKept hashes of the confirmed state this copy reported, oldest first:
+  // (tick, hash). A game of hours keeps no more than a game of minutes.
+  static constexpr size_t kHashesKept = 1024;
+  const std::deque<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
   // The records of the last tick run.
   const std::array<PlayerInput, 2>& Inputs() const { return loop_.Inputs(); }
 
@@ -174,7 +177,7 @@ class OnlineGame {
   uint32_t ticksSinceYield_ = 0;
   uint32_t nextHash_ = net::kHashInterval;
   ConfirmedFn watcher_;
-  std::vector<std::pair<uint32_t, uint64_t>> hashes_;
+  std::deque<std::pair<uint32_t, uint64_t>> hashes_;
 
   uint32_t waitingFrames_ = 0;
   uint32_t yieldedTicks_ = 0;
