@@ -130,8 +130,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
   }
   if (!options->code.empty()) {
     const std::string code = net::NormalInviteCode(options->code);
-    if (options->join.empty() && !options->joinLan) {
-      *error = "--code needs --join";
+    if (options->join.empty() && !options->joinLan && !options->host) {
+      *error = "--code needs --join or --host";
       return false;
     }
     if (code.empty()) {
@@ -176,7 +176,8 @@ const char* UsageText() {
          "  --join          without an address: join the game hosted on the local network\n"
          "                  (when there are several, they are listed)\n"
          "                  play online against the host at HOST, on the right side\n"
-         "  --code CODE     with --join: the code the host's window shows\n"
+         "  --code CODE     with --join: the code the host's window shows; with --host:\n"
+         "                  the code to wait for (a page's meeting service gives one)\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

@@ -49,7 +49,7 @@ const uint64_t* Find(const std::deque<std::pair<uint32_t, uint64_t>>& hashes, ui
 }  // namespace
 
 std::unique_ptr<Session> Session::OpenHost(uint16_t port, const Settings& settings, uint32_t now,
-                                           std::string* error) {
+                                           std::string* error, const std::string& code) {
   std::unique_ptr<platform::net::DatagramSocket> socket =
       platform::net::CurrentNetwork().Open(port, error);
   if (!socket) {
@@ -57,7 +57,7 @@ std::unique_ptr<Session> Session::OpenHost(uint16_t port, const Settings& settin
   }
   Identity self;
   self.settings = settings;
-  self.code = MakeInviteCode();
+  self.code = code.empty() ? MakeInviteCode() : code;
   self.token = MakeSessionToken();
   return std::make_unique<Session>(Role::Host, std::move(socket), Address{}, self, now);
 }

@@ -75,6 +75,8 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
       {{"--join", "2001:db8::1"}, false, 7345, "2001:db8::1", false},
       {{"--join"}, false, 7345, "", false, "", true, true},
       {{"--join", "--code", "k3f9qx"}, false, 7345, "", false, "K3F9QX", true, true},
+      // A page's host waits for the code its meeting service gave.
+      {{"--host", "--code", "k3f9qx"}, true, 7345, "", false, "K3F9QX"},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -112,7 +114,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
       {{"--replay", "a.pvr", "--join", "a"}, "an online game cannot be replayed (--replay)"},
-      {{"--host", "--code", "K3F9QX"}, "--code needs --join"},
+      {{"--code", "K3F9QX"}, "--code needs --join or --host"},
       {{"--join", "a", "--code", "K3F9Q"},
        "--code takes the host's six letters and digits, not K3F9Q"},
       {{"--join", "a", "--code", "K3F9Q-"},

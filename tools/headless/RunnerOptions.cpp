@@ -194,8 +194,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         "--net-delay, --net-jitter, --net-loss, --net-rate and --net-outage need --host or --join";
     return false;
   }
-  if (!o.code.empty() && o.joinAddress.empty() && !o.joinLan) {
-    *error = "--code needs --join";
+  if (!o.code.empty() && o.joinAddress.empty() && !o.joinLan && !o.host) {
+    *error = "--code needs --join or --host";
     return false;
   }
   if (o.Online()) {
@@ -281,7 +281,8 @@ Options:
   --join              without an address: the one game waiting on the local network on
                       port 7345 ("found NAME at ADDRESS" on standard error); when none or
                       several answer, they are listed and the run fails
-  --code CODE         with --join: the code the host named
+  --code CODE         with --join: the code the host named; with --host: the code to
+                      wait for instead of a new one (a page's meeting service gives it)
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu
                       commands are not run, as the window greys them), --frames N counts

@@ -454,7 +454,7 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
   }
   pv::net::Identity self;
   self.settings = pv::net::Settings{kFrameIntervalMs, options.pointsToWin};
-  self.code = options.host ? pv::net::MakeInviteCode() : options.code;
+  self.code = options.host && options.code.empty() ? pv::net::MakeInviteCode() : options.code;
   self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
       options.host ? pv::net::Role::Host : pv::net::Role::Join, std::move(socket), hostAddress,
