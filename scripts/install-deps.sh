@@ -11,7 +11,7 @@ test_packages=("${play_packages[@]}" musescore-general-soundfont-small timgm6mb-
   libclang-rt-14-dev clang-format-14 clang-tidy-14 cppcheck shellcheck libgtest-dev libgmock-dev
   libbenchmark-dev libpng-dev unifont xvfb xauth xdotool openbox x11-utils imagemagick dpkg-dev
   lintian appstream desktop-file-utils man-db emscripten chromium nodejs iproute2 nftables iptables
-  miniupnpd-nftables libnetfilter-queue-dev)
+  miniupnpd-nftables libnetfilter-queue-dev coturn)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

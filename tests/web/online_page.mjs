@@ -6,9 +6,10 @@
 // path, the round trip, the processor time) to OUT.json. Each side runs as its own process, so
 // each can be put in a network namespace of its own.
 //   node online_page.mjs --page URL --signal WS_URL --role host|join --code-file FILE
-//        --script FILE --out FILE [--record FILE] [--timeout SECONDS] [--close-after TICKS]
-//        [-- RUNNER_OPTION...]
-// The host writes the invite code into FILE; the joiner waits for it there. Exits 0 when the
+//        --script FILE --out FILE [--record FILE] [--timeout SECONDS] [--opened FILE]
+//        [--close-after LINES] [-- RUNNER_OPTION...]
+// The host writes the invite code into FILE; the joiner waits for it there. --opened FILE is
+// written once the data channel is open. Exits 0 when the
 // runner ended with 0, 1 otherwise, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -107,6 +108,10 @@ try {
       figures.path = state.path;
       figures.line = state.line;
       figures.roundTrips = [...(figures.roundTrips || []), state.rtt];
+    }
+    if (o.opened && state.net === 'open' && !figures.openedAt) {
+      figures.openedAt = Date.now();
+      writeFileSync(o.opened, 'open\n');
     }
     if (state.exit !== null) break;
     // The channel closed under the game, to see what the game makes of it.
