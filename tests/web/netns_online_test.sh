@@ -147,6 +147,25 @@ play_case() {  # INDEX NAME: NAME/{host,join}-page.txt and NAME.status
   wait "${pids[join]}" || join_status=$?
   wait "${pids[host]}" || host_status=$?
   echo "$host_status $join_status" >"$work/$name.status"
+  case $name in
+    rtt30 | deep150) play_desktop "$i" "$name" ;;
+  esac
+}
+
+# play_desktop INDEX NAME: the desktop's runners over the same homes and link, on UDP, for the
+# figures set beside the pages'.
+play_desktop() {
+  local i=$1 name=$2 dir=$work/$2 code host_pid
+  : >"$dir/desktop-host.err"
+  ip netns exec "$netns_tag-h$i" timeout 120 "$runner" --host --script "$work/host.txt" \
+    "${trace[@]}" >"$dir/desktop-host.txt" 2>"$dir/desktop-host.err" &
+  host_pid=$!
+  wait_for "$dir/desktop-host.err" "$waiting" || fail "$name: no desktop host"
+  code=$(code_of "$dir/desktop-host.err")
+  ip netns exec "$netns_tag-j$i" timeout 120 "$runner" --join 10.79.0.2 --code "$code" \
+    --script "$work/join.txt" "${trace[@]}" >"$dir/desktop-join.txt" 2>"$dir/desktop-join.err" ||
+    fail "$name: the desktop joiner failed"
+  wait "$host_pid" || fail "$name: the desktop host failed"
 }
 
 for i in "${!cases[@]}"; do
@@ -159,6 +178,13 @@ for i in "${!cases[@]}"; do
 done
 wait "${pairs[@]}"
 
+for i in "${!cases[@]}"; do
+  # What the router forwarded of UDP for the whole game (in the nat case, all of it to and from
+  # the TURN server, each leg once): the bandwidth figures of docs/online-scale.md.
+  nsx "r$i" iptables -L FORWARD -v -x -n | awk -v name="${cases[$i]}" \
+    '/NFQUEUE/ { print name ": the router forwarded " $1 " UDP packets, " $2 " bytes" }' |
+    tee "$work/${cases[$i]}-forwarded.txt"
+done
 for name in "${cases[@]}"; do
   dir=$work/$name
   status=$(cat "$work/$name.status")
@@ -177,6 +203,19 @@ for name in "${cases[@]}"; do
   else
     [ "$paths" = "direct direct " ] || fail "$name: the pages took the path $paths"
   fi
+done
+# The figures: the round trip each side's game measured, and its rollbacks, in the page and on
+# the desktop over the same link.
+for name in "${cases[@]}"; do
+  case $name in
+    rtt30 | deep150)
+      for who in host-page.txt join-page.txt desktop-host desktop-join; do
+        echo "$name: $who: $(grep -h -e 'round trip' -e 'rollback depths' "$work/$name/$who.err" |
+          sed 's/^puffin-volley-headless: //' | tr '\n' ' ')"
+      done
+      cmp -s "$work/one.txt" "$work/$name/desktop-host.txt" || fail "$name: the desktop pair differs"
+      ;;
+  esac
 done
 if [[ " ${cases[*]} " = *" unsignalled "* ]]; then
   [ -f "$work/unsignalled/service-stopped" ] || fail "unsignalled: the service was never stopped"

@@ -590,6 +590,8 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
           static_cast<unsigned>(online.DeepestRollback()),
           static_cast<unsigned>(online.WaitingFrames()), static_cast<unsigned>(online.Holds()));
       std::fprintf(stderr, "%s: rollback depths%s\n", kName, DepthText(online).c_str());
+      std::fprintf(stderr, "%s: round trip %u ms\n", kName,
+                   static_cast<unsigned>(link.RoundTripMs()));
       break;
     }
     if (online.Ended()) {
