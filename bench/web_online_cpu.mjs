@@ -5,74 +5,17 @@
 // the joiner picks two players), all at once; then the processor seconds a second of every
 // process of each over SECONDS of the match, and the ratios.
 //   node bench/web_online_cpu.mjs [SITE_DIR] [SECONDS]
-import { createRequire } from 'node:module';
-import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launchChromium, sleep, startServices, threadTicks } from '../tests/web/pages.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, '../tests/web/package.json'));
-const { chromium } = require('playwright-core');
 const site = resolve(process.argv[2] || join(here, '../build/web/site'));
 const seconds = Number(process.argv[3] || 20);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const started = (command, args, pattern) => {
-  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  const found = new Promise((ok) => {
-    child.stdout.on('data', (d) => {
-      const m = pattern.exec(String(d));
-      if (m) ok(m[1]);
-    });
-  });
-  return [child, found];
-};
-const [server, urlFound] = started(join(here, '../scripts/serve-web.sh'), [site, '0'], /on (http:\S+)/);
-const [meetings, signalFound] = started('node',
-  [join(here, '../web/signal/server.mjs'), '--port', '0', '--listen', '127.0.0.1'], /(ws:\S+)/);
-const url = await urlFound;
-const signal = await signalFound;
-
-const profiles = [];
-const launch = async () => {
-  const profile = mkdtempSync(join(tmpdir(), 'pv-online-cpu-'));
-  profiles.push(profile);
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
-    headless: true,
-    viewport: { width: 1000, height: 760 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-features=WebRtcHideLocalIpsWithMdns'],
-  });
-  const page = context.pages()[0] || (await context.newPage());
-  return { context, page, profile };
-};
-
-// Processor ticks of every process whose command line names the profile.
-const ticks = (profile) => {
-  let total = 0;
-  for (const pid of execFileSync('pgrep', ['-f', profile], { encoding: 'utf8' }).split('\n')) {
-    if (!pid) continue;
-    let tasks = [];
-    try {
-      tasks = readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue;
-    }
-    for (const tid of tasks) {
-      try {
-        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        total += Number(fields[11]) + Number(fields[12]);
-      } catch {
-        // it ended meanwhile
-      }
-    }
-  }
-  return total;
-};
+const services = await startServices(site);
+const { url, signal } = services;
+const ticks = (profile) => [...threadTicks(profile).values()].reduce((s, v) => s + v, 0);
 
 const press = async (page, key) => {
   await page.keyboard.down(key);
@@ -94,7 +37,7 @@ const inMatch = (page) => page.evaluate(() => {
   return sky > 40000;
 });
 
-const [alone, host, joiner] = [await launch(), await launch(), await launch()];
+const [alone, host, joiner] = [await launchChromium(), await launchChromium(), await launchChromium()];
 const query = `?signal=${encodeURIComponent(signal)}`;
 await alone.page.goto(url);
 await host.page.goto(`${url}${query}#host`);
@@ -135,7 +78,5 @@ console.log(`online captions: '${titles[0]}', '${titles[1]}'`);
 console.log(`one keyboard: ${(use[0] * 100).toFixed(1)} % of one core`);
 console.log(`online host: ${(use[1] * 100).toFixed(1)} % (ratio ${(use[1] / use[0]).toFixed(2)})`);
 console.log(`online joiner: ${(use[2] * 100).toFixed(1)} % (ratio ${(use[2] / use[0]).toFixed(2)})`);
-for (const b of [alone, host, joiner]) await b.context.close();
-server.kill();
-meetings.kill();
-for (const p of profiles) rmSync(p, { recursive: true, force: true });
+for (const b of [alone, host, joiner]) await b.close();
+services.stop();

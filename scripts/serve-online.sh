@@ -45,6 +45,16 @@ stop() {
   rm -rf "$private"
 }
 trap stop EXIT
+# started LOG PATTERN: waits (5 s at most) for the last process started to write PATTERN into
+# LOG; what it wrote, and the end, if it stopped first.
+started() {
+  local _
+  for _ in $(seq 50); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    kill -0 "${pids[-1]}" 2>/dev/null || { cat "$1" >&2; exit 1; }
+    sleep 0.1
+  done
+}
 trap 'exit 0' INT TERM HUP
 
 service_args=(--port "$port")
@@ -79,22 +89,14 @@ if [ "$turn" = 1 ]; then
   } >"$private/turnserver.conf")
   turnserver -c "$private/turnserver.conf" >"$private/turn.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do
-    grep -q "Total General servers" "$private/turn.log" 2>/dev/null && break
-    kill -0 "${pids[0]}" 2>/dev/null || { cat "$private/turn.log" >&2; exit 1; }
-    sleep 0.1
-  done
+  started "$private/turn.log" "Total General servers"
   service_args+=(--stun "$public:$turn_port" --turn "$public:$turn_port"
     --turn-secret-file "$private/secret")
   echo "STUN and TURN on $public:$turn_port (coturn)"
 fi
 node "$signal/server.mjs" "${service_args[@]}" >"$private/service.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do
-  grep -q "meetings on" "$private/service.log" 2>/dev/null && break
-  kill -0 "${pids[-1]}" 2>/dev/null || { cat "$private/service.log" >&2; exit 1; }
-  sleep 0.1
-done
+started "$private/service.log" "meetings on"
 grep "meetings on" "$private/service.log"
 # Both have read the secret: its files go.
 rm -f "$private/secret" "$private/turnserver.conf"

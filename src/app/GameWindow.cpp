@@ -243,8 +243,9 @@ bool GameWindow::OpenOnline() {
   const uint32_t now = platform::timeGetTime();
   std::string error;
   std::unique_ptr<net::Session> session =
-      options_.host ? net::Session::OpenHost(options_.hostPort, settings, now, &error, options_.code)
-                    : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
+      options_.host
+          ? net::Session::OpenHost(options_.hostPort, settings, now, &error, options_.code)
+          : net::Session::OpenJoin(options_.join, options_.code, settings, now, &error);
   if (session == nullptr) {
     startError_ = error;
     startFailure_ = startError_.c_str();

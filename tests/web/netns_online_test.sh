@@ -45,13 +45,10 @@ conditions() {
   esac
 }
 
-printf '1 L P\n3 L P\n8 L P\n30-70 L LEFT\n75 L P\n80-120 L RIGHT+UP\n130 L P\n' >"$work/host.txt"
-printf '150-190 L LEFT\n200 L UP+P\n210-260 L RIGHT\n270 L P\n' >>"$work/host.txt"
-printf '4-6 R DOWN\n40-60 R RIGHT\n65 R UP\n70 R P\n90-140 R LEFT\n141 R P\n' >"$work/join.txt"
-printf '160-200 R RIGHT+UP\n205 R P\n220-250 R LEFT\n255 R P\n290 R P\n' >>"$work/join.txt"
-cat "$work/host.txt" "$work/join.txt" >"$work/both.txt"
-# A match to 5 points, over by tick 900.
-trace=(--points-to-win 5 --frames 900 --title-fields --hash)
+# shellcheck source=online_lib.sh
+. "$here/online_lib.sh"
+online_scripts "$work"
+trace=("${online_trace[@]}")
 "$runner" --from-start --script "$work/both.txt" "${trace[@]}" >"$work/one.txt" ||
   fail "the one-machine run failed"
 

@@ -6,11 +6,9 @@
 // captions and, after 20 s of it, the end of the online game on both sides.
 //   node online_game_test.mjs PAGE_URL SIGNAL_URL WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
-import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { launchChromium, sleep } from './pages.mjs';
 
 const [url, signal] = process.argv.slice(2, 4);
 const work = resolve(process.argv[4]);
@@ -20,39 +18,16 @@ const check = (ok, what) => {
   console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
   if (!ok) faults.push(what);
 };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-let executablePath = '';
-try {
-  executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-} catch {
-  executablePath = '';
-}
-const profiles = [];
-const launch = async () => {
-  const profile = mkdtempSync(join(tmpdir(), 'pv-online-game-'));
-  profiles.push(profile);
-  return chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    viewport: { width: 1000, height: 760 },
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-features=WebRtcHideLocalIpsWithMdns'],
-    timeout: 30000,
-  });
-};
 const browsers = [];
 try {
-  if (!executablePath) throw new Error('no chromium on PATH');
-  for (let i = 0; i < 3; ++i) browsers.push(await launch());
+  for (let i = 0; i < 3; ++i) browsers.push(await launchChromium());
 } catch (e) {
   console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
   for (const b of browsers) await b.close();
-  for (const p of profiles) rmSync(p, { recursive: true, force: true });
   process.exit(77);
 }
 
-const pageOf = async (browser) => browser.pages()[0] || (await browser.newPage());
 const lineOf = (page) => page.evaluate(() => document.getElementById('online').textContent);
 const until = async (what, test, seconds) => {
   for (let waited = 0; waited < seconds * 1000; waited += 250) {
@@ -64,7 +39,7 @@ const until = async (what, test, seconds) => {
 };
 const errors = [];
 try {
-  const [host, wrong, joiner] = await Promise.all(browsers.map(pageOf));
+  const [host, wrong, joiner] = browsers.map((b) => b.page);
   for (const p of [host, wrong, joiner]) p.on('pageerror', (e) => errors.push(e.message));
   const query = `?signal=${encodeURIComponent(signal)}`;
   await host.goto(`${url}${query}#host`);
@@ -112,6 +87,5 @@ try {
   check(false, `the test itself: ${e.message}`);
 } finally {
   for (const b of browsers) await b.close();
-  for (const p of profiles) rmSync(p, { recursive: true, force: true });
 }
 process.exit(faults.length === 0 ? 0 : 1);

@@ -11,11 +11,9 @@
 // The host writes the invite code into FILE; the joiner waits for it there. --opened FILE is
 // written once the data channel is open. Exits 0 when the
 // runner ended with 0, 1 otherwise, 77 when Chromium cannot start.
-import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { launchChromium, sleep } from './pages.mjs';
 
 const args = process.argv.slice(2);
 const o = { timeout: 240, extra: [] };
@@ -27,37 +25,19 @@ for (let i = 0; i < args.length; ++i) {
   o[args[i].slice(2).replace(/-(.)/g, (_, c) => c.toUpperCase())] = args[i + 1];
   ++i;
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-let executablePath = '';
-try {
-  executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-} catch {
-  executablePath = '';
-}
-const profile = mkdtempSync(join(tmpdir(), 'pv-online-'));
 let browser;
 try {
-  if (!executablePath) throw new Error('no chromium on PATH');
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
-      // Host candidates by their addresses: the namespaces have no mDNS between them.
-      '--disable-features=WebRtcHideLocalIpsWithMdns'],
-    timeout: 30000,
-  });
+  browser = await launchChromium();
 } catch (e) {
   console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  rmSync(profile, { recursive: true, force: true });
   process.exit(77);
 }
 
 let status = 1;
 const figures = {};
 try {
-  const page = browser.pages()[0] || (await browser.newPage());
+  const { page } = browser;
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   const files = { '/script.txt': readFileSync(o.script, 'utf8') };
@@ -139,6 +119,5 @@ try {
 } finally {
   writeFileSync(`${o.out}.json`, JSON.stringify(figures, null, 1));
   await browser.close();
-  rmSync(profile, { recursive: true, force: true });
 }
 process.exit(status);
