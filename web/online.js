@@ -134,6 +134,16 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     look().catch(() => {});
   };
 
+  // The host's code and the link that carries it.
+  const showInvite = (before) => {
+    const link = document.createElement('a');
+    link.id = 'online-link';
+    link.href = `${location.origin}${location.pathname}${location.search}#join=${net.code}`;
+    link.textContent = link.href;
+    say(before, 'Invite code ', Object.assign(document.createElement('b'), {
+      id: 'online-code-shown', textContent: net.code }), ': send the other player this link, ', link);
+  };
+
   // The meeting, up to the open channel; `started` lets the game start.
   const meet = (started) => {
     let ws;
@@ -169,6 +179,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
         net.state = 'open';
         say('Online: the other player is here.');
         // Nothing more passes through the service.
+        send({ t: 'open' });
         ws.close(1000);
         watchPath();
         finish(true);
@@ -190,7 +201,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       }
       // No path at all within the time a meeting may take: the page says so.
       setTimeout(() => {
-        if (net.state !== 'open') {
+        if (net.pc === pc && net.state !== 'open') {
           say('No connection to the other player could be made.');
           if (!hosting) finish(false);
         }
@@ -228,16 +239,27 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
           net.code = m.code;
           net.ice = m.ice;
           net.state = 'meeting';
-          const link = document.createElement('a');
-          link.id = 'online-link';
-          link.href = `${location.origin}${location.pathname}${location.search}#join=${m.code}`;
-          link.textContent = link.href;
-          say('Invite code ', Object.assign(document.createElement('b'), {
-            id: 'online-code-shown', textContent: m.code }), ': send the other player this link, ', link);
+          showInvite('');
           Module.arguments.push('--code', m.code);
           finish(true);
           break;
         }
+        case 'again':
+          // The joiner left before its channel opened: the code waits again.
+          if (hosting && net.state !== 'open') {
+            if (net.pc) net.pc.close();
+            net.pc = null;
+            net.channel = null;
+            paired = false;
+            showInvite('The other player could not connect; still waiting. ');
+          }
+          break;
+        case 'gone':
+          if (!hosting && net.state !== 'open') {
+            say('The host left before the game could start.');
+            finish(false);
+          }
+          break;
         case 'peer':
           if (hosting && !paired) {
             say('The other player has come; connecting…');

@@ -3,7 +3,8 @@
 // floods are refused and the service goes on meeting others; a meeting is bound to its code and
 // its two ends (a third page with the code is turned away and hears nothing of it, descriptions
 // go only the way they belong and only with their own fields); wrong codes are limited per
-// sender and in total; a waiting code runs out; the TURN credentials are the REST-API scheme's.
+// sender and in total; a waiting code runs out, and comes back to its host when a joiner leaves
+// before its channel opened; the TURN credentials are the REST-API scheme's.
 //   node meetings_test.mjs
 import { createHmac } from 'node:crypto';
 import { createRequire } from 'node:module';
@@ -96,6 +97,8 @@ try {
   check(floodRefusal && /too many/.test(floodRefusal.why) && (await flood.gone()) && relayed < 200,
     `a flood: refused and closed (${relayed} of 600 relayed)`);
   floodHost.ws.close();
+  await floodHost.gone();
+  await sleep(100);
   check(service.waiting() === 0, `the refused pages left no meeting behind (${service.waiting()})`);
 
   // A meeting, its code and its two ends.
@@ -139,6 +142,33 @@ try {
   check(!JSON.stringify(ice).includes('test-secret'), 'the secret itself never reaches a page');
 } finally {
   await service.close();
+}
+
+// A joiner that leaves before its channel opens gives the host its code back; one that opened
+// it uses the code up for good, and a host that leaves first is told to its joiner.
+{
+  const again = await startMeetings({ port: 0, listen: '127.0.0.1' });
+  const [host, quitter, code] = await meet(again.port);
+  quitter.ws.close();
+  check((await host.next('again')) !== null && again.waiting() === 1,
+    'a joiner gone before its channel opened: the host waits for its code again');
+  const second = await client(again.port);
+  second.send({ t: 'join', code });
+  check((await second.next('joined')) !== null, 'the next joiner with the code meets the host');
+  second.send({ t: 'open' });
+  host.send({ t: 'open' });
+  second.ws.close();
+  host.ws.close();
+  await host.gone();
+  await sleep(200);
+  const late = await client(again.port);
+  late.send({ t: 'join', code });
+  check((await late.next('nomeeting')) !== null && again.waiting() === 0,
+    'once both ends had their channel, the code finds nothing');
+  const [host2, joiner2] = await meet(again.port);
+  host2.ws.close();
+  check((await joiner2.next('gone')) !== null, 'a host gone mid-meeting is told to its joiner');
+  await again.close();
 }
 
 // Guessing: ten wrong codes a minute from one sender, a hundred from all, then refusals; the

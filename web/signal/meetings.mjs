@@ -37,6 +37,7 @@ export function startMeetings(options) {
   const limits = { ...defaultLimits, ...(options.limits || {}) };
   const log = options.log || (() => {});
   const meetings = new Map();  // code -> meeting, while it waits for its joiner
+  const live = new Set();  // the codes of every meeting not yet over, waiting or joined
   const perAddress = new Map();  // address -> open connections
   const wrongByAddress = new Map();  // address -> times of wrong codes in the last minute
   let wrongAll = [];
@@ -67,7 +68,7 @@ export function startMeetings(options) {
     for (;;) {
       let code = '';
       for (let i = 0; i < 6; ++i) code += CODE_LETTERS[randomInt(CODE_LETTERS.length)];
-      if (!meetings.has(code)) return code;
+      if (!live.has(code)) return code;
     }
   };
 
@@ -96,6 +97,23 @@ export function startMeetings(options) {
     meeting.ended = true;
     clearTimeout(meeting.timer);
     if (meetings.get(meeting.code) === meeting) meetings.delete(meeting.code);
+    live.delete(meeting.code);
+  };
+
+  // The host waits for its code: from the start, and again when a joiner left before its
+  // channel opened.
+  const listMeeting = (meeting) => {
+    meeting.join = null;
+    meeting.opened = { host: false, join: false };
+    meetings.set(meeting.code, meeting);
+    clearTimeout(meeting.timer);
+    meeting.timer = setTimeout(() => {
+      if (!meeting.join) {
+        tell(meeting.host, { t: 'expired' });
+        endMeeting(meeting);
+        meeting.host.close(1000);
+      }
+    }, limits.meetingMs);
   };
 
   // A description or candidate as a page's connection gives it, rebuilt from the fields it may
@@ -137,15 +155,9 @@ export function startMeetings(options) {
       const meeting = { code: newCode(), host: ws, join: null, ended: false, timer: null };
       ws.role = 'host';
       ws.meeting = meeting;
-      meetings.set(meeting.code, meeting);
+      live.add(meeting.code);
+      listMeeting(meeting);
       counts.meetings += 1;
-      meeting.timer = setTimeout(() => {
-        if (!meeting.join) {
-          tell(ws, { t: 'expired' });
-          endMeeting(meeting);
-          ws.close(1000);
-        }
-      }, limits.meetingMs);
       tell(ws, { t: 'code', code: meeting.code, ice: iceServers() });
       return;
     }
@@ -177,6 +189,11 @@ export function startMeetings(options) {
       }, limits.pairingMs);
       tell(ws, { t: 'joined', ice: iceServers() });
       tell(meeting.host, { t: 'peer' });
+      return;
+    }
+    // An end whose channel is open says so before it leaves.
+    if (m.t === 'open' && ws.meeting && ws.meeting.join && !ws.meeting.ended) {
+      ws.meeting.opened[ws.role] = true;
       return;
     }
     if (m.t === 'signal' && ws.meeting && ws.meeting.join && !ws.meeting.ended) {
@@ -239,12 +256,21 @@ export function startMeetings(options) {
       else perAddress.delete(address);
       const meeting = ws.meeting;
       if (!meeting) return;
-      if (!meeting.join) {
-        endMeeting(meeting);  // the host went before anyone came
-      } else {
-        const other = ws === meeting.host ? meeting.join : meeting.host;
-        // Once both ends have left, the meeting is over; the other may still be finishing.
-        if (other.readyState !== other.OPEN) endMeeting(meeting);
+      if (meeting.ended) return;
+      if (ws === meeting.host) {
+        // The host went: before anyone came, or with a joiner still connecting.
+        if (meeting.join && !meeting.opened.join) tell(meeting.join, { t: 'gone' });
+        if (!meeting.join || meeting.join.readyState !== meeting.join.OPEN || !meeting.opened.host) {
+          endMeeting(meeting);
+        }
+      } else if (ws === meeting.join) {
+        if (!meeting.opened.join && !meeting.opened.host && meeting.host.readyState === meeting.host.OPEN) {
+          // The joiner went before its channel opened: the host waits for its code again.
+          listMeeting(meeting);
+          tell(meeting.host, { t: 'again' });
+        } else if (meeting.host.readyState !== meeting.host.OPEN) {
+          endMeeting(meeting);
+        }
       }
     });
   });
