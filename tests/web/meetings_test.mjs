@@ -155,11 +155,15 @@ try {
   const second = await client(again.port);
   second.send({ t: 'join', code });
   check((await second.next('joined')) !== null, 'the next joiner with the code meets the host');
-  second.send({ t: 'open' });
+  // The host's channel opens first and it leaves: its joiner, whose channel opens a moment
+  // later, is not told the host has gone.
   host.send({ t: 'open' });
-  second.ws.close();
   host.ws.close();
   await host.gone();
+  await sleep(200);
+  check(!second.heard.some((m) => m.t === 'gone'), 'a host that left with its channel open is no host gone');
+  second.send({ t: 'open' });
+  second.ws.close();
   await sleep(200);
   const late = await client(again.port);
   late.send({ t: 'join', code });

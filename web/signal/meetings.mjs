@@ -258,8 +258,11 @@ export function startMeetings(options) {
       if (!meeting) return;
       if (meeting.ended) return;
       if (ws === meeting.host) {
-        // The host went: before anyone came, or with a joiner still connecting.
-        if (meeting.join && !meeting.opened.join) tell(meeting.join, { t: 'gone' });
+        // The host went: before anyone came, or with a joiner still connecting. A host whose
+        // channel opened went because it is done: the joiner's end opens a moment later.
+        if (meeting.join && !meeting.opened.join && !meeting.opened.host) {
+          tell(meeting.join, { t: 'gone' });
+        }
         if (!meeting.join || meeting.join.readyState !== meeting.join.OPEN || !meeting.opened.host) {
           endMeeting(meeting);
         }
