@@ -77,5 +77,36 @@ cmp -s "$work/one.txt" "$work/replayed.txt" || fail "the page's recording replay
 echo "ok: two pages play the one-machine match over a data channel" \
   "($(grep -h 'rollback depths' "$work"/*-page.txt.err | tr '\n' ' '))"
 
+# A desktop copy and a page: the runner over the meeting module (GStreamer's webrtcbin) hosts
+# a page, then joins one; both ways all print the one-machine lines.
+if [ -f "$(dirname "$native")/meeting.so" ]; then
+  for desktop in host join; do
+    page=$([ $desktop = host ] && echo join || echo host)
+    rm -f "$work/code"
+    if [ $desktop = host ]; then
+      : >"$work/desktop-host.err"
+      timeout 150 "$native" --host --meet "$signal" --script "$work/host.txt" "${trace[@]}" \
+        >"$work/desktop-host.txt" 2>"$work/desktop-host.err" &
+      other_pid=$!
+      code=$(wait_line "$work/desktop-host.err" 'code [A-Z0-9]*') || fail "the desktop host named no code"
+      echo "${code#code }" >"$work/code"
+      side join --out "$work/page-join.txt" >"$work/page-join.log" 2>&1 || fail "the page joiner failed"
+    else
+      side host --out "$work/page-host.txt" >"$work/page-host.log" 2>&1 &
+      other_pid=$!
+      for _ in $(seq 300); do [ -s "$work/code" ] && break; sleep 0.1; done
+      timeout 150 "$native" --join page --code "$(cat "$work/code")" --meet "$signal" \
+        --script "$work/join.txt" "${trace[@]}" >"$work/desktop-join.txt" 2>"$work/desktop-join.err" ||
+        fail "the desktop joiner failed: $(cat "$work/desktop-join.err")"
+    fi
+    wait "$other_pid" || fail "the other side of the desktop $desktop failed"
+    cmp -s "$work/one.txt" "$work/desktop-$desktop.txt" || fail "the desktop $desktop's lines differ"
+    cmp -s "$work/one.txt" "$work/page-$page.txt" || fail "the page $page's lines differ"
+  done
+  echo "ok: a desktop copy hosts a page and joins one over the meeting module"
+else
+  echo "skip: no meeting module beside $native (GStreamer's webrtcbin not installed at build)"
+fi
+
 timeout 200 node "$here/online_game_test.mjs" "$url" "$signal" "$work/game" ||
   fail "the game's page online"

@@ -36,6 +36,9 @@
 #include "net/Session.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/net/link.h"
+#if !defined(__EMSCRIPTEN__)
+#include "platform/net/meeting_network.h"
+#endif
 #include "platform/net/network.h"
 #include "platform/platform.h"
 #include "platform/window/paint.h"
@@ -420,13 +423,32 @@ bool FindLanGame(const RealClock& clock, std::string* address, std::string* erro
 
 // This copy's socket on the system's UDP, under the simulated link when one was asked for, and
 // the session on it: the host waits on its port, the joiner knocks.
+// With --meet, over a page's meeting instead: `meeting` keeps it for as long as the session runs.
 std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, const RealClock& clock,
                                               const platform::net::SimulatedLinkSocket** line,
+                                              std::unique_ptr<platform::net::Network>* meeting,
                                               std::string* error) {
-  platform::net::Network& network = platform::net::CurrentNetwork();
+  std::string code = options.code;
+  if (!options.meetUrl.empty()) {
+#if defined(__EMSCRIPTEN__)
+    *error = "a page meets through its own page (#host, #join=CODE), not --meet";
+    return nullptr;
+#else
+    auto met = platform::net::MeetingNetwork::Meet(options.meetUrl, options.host, options.code,
+                                                   30000, error);
+    if (!met) {
+      return nullptr;
+    }
+    if (options.host) {
+      code = met->Code();
+    }
+    *meeting = std::move(met);
+#endif
+  }
+  platform::net::Network& network = *meeting ? **meeting : platform::net::CurrentNetwork();
   platform::net::Address hostAddress;
   std::string joinAddress = options.joinAddress;
-  if (options.joinLan && !FindLanGame(clock, &joinAddress, error)) {
+  if (options.joinLan && !*meeting && !FindLanGame(clock, &joinAddress, error)) {
     return nullptr;
   }
   if (!options.host &&
@@ -454,7 +476,7 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
   }
   pv::net::Identity self;
   self.settings = pv::net::Settings{kFrameIntervalMs, options.pointsToWin};
-  self.code = options.host && options.code.empty() ? pv::net::MakeInviteCode() : options.code;
+  self.code = options.host && code.empty() ? pv::net::MakeInviteCode() : code;
   self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
       options.host ? pv::net::Role::Host : pv::net::Role::Join, std::move(socket), hostAddress,
@@ -498,7 +520,8 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   const RealClock clock;
   std::string error;
   const platform::net::SimulatedLinkSocket* line = nullptr;
-  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &error);
+  std::unique_ptr<platform::net::Network> meeting;
+  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &meeting, &error);
   if (!session) {
     return Fail(1, error);
   }
