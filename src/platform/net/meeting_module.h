@@ -19,16 +19,16 @@ enum : int32_t {
 
 // Meets at the service `url` ("ws://HOST:PORT/"): as host (`code` unused) or joiner of `code`.
 // Never waits; null only when nothing can start.
-using MeetingOpenFn = void*(const char* url, int32_t host, const char* code);
+using MeetingOpenFn = void* (*)(const char* url, int32_t host, const char* code);
 // The state now; `text` (NUL-ended, cut to `capacity`) gets the host's code or the reason it
 // failed, and the path ("direct" or "relay") once open.
-using MeetingStateFn = int32_t(void* meeting, char* text, int32_t capacity);
+using MeetingStateFn = int32_t (*)(void* meeting, char* text, int32_t capacity);
 // One datagram out over the channel; 0 when it cannot go (like any datagram, it is then lost).
-using MeetingSendFn = int32_t(void* meeting, const uint8_t* data, int32_t size);
+using MeetingSendFn = int32_t (*)(void* meeting, const uint8_t* data, int32_t size);
 // The next datagram that came: its size (at most `capacity` bytes copied), or -1 when none.
-using MeetingReceiveFn = int32_t(void* meeting, uint8_t* buffer, int32_t capacity);
-using MeetingCloseFn = void(void* meeting);
-using MeetingVersionFn = int32_t();
+using MeetingReceiveFn = int32_t (*)(void* meeting, uint8_t* buffer, int32_t capacity);
+using MeetingCloseFn = void (*)(void* meeting);
+using MeetingVersionFn = int32_t (*)();
 
 inline constexpr int32_t kMeetingModuleVersion = 1;
 inline constexpr const char kMeetingModuleFile[] = "meeting.so";

@@ -13,11 +13,11 @@
 namespace platform::net {
 
 struct MeetingNetwork::Module {
-  MeetingOpenFn* open = nullptr;
-  MeetingStateFn* state = nullptr;
-  MeetingSendFn* send = nullptr;
-  MeetingReceiveFn* receive = nullptr;
-  MeetingCloseFn* close = nullptr;
+  MeetingOpenFn open = nullptr;
+  MeetingStateFn state = nullptr;
+  MeetingSendFn send = nullptr;
+  MeetingReceiveFn receive = nullptr;
+  MeetingCloseFn close = nullptr;
 };
 
 namespace {
@@ -40,12 +40,12 @@ const MeetingNetwork::Module* LoadModule(std::string* error) {
       failure = "no meeting module " + path + " (" + (why != nullptr ? why : "?") +
                 "): this build cannot meet a page";
     } else {
-      auto* version = reinterpret_cast<MeetingVersionFn*>(dlsym(handle, kMeetingVersionEntry));
-      module.open = reinterpret_cast<MeetingOpenFn*>(dlsym(handle, kMeetingOpenEntry));
-      module.state = reinterpret_cast<MeetingStateFn*>(dlsym(handle, kMeetingStateEntry));
-      module.send = reinterpret_cast<MeetingSendFn*>(dlsym(handle, kMeetingSendEntry));
-      module.receive = reinterpret_cast<MeetingReceiveFn*>(dlsym(handle, kMeetingReceiveEntry));
-      module.close = reinterpret_cast<MeetingCloseFn*>(dlsym(handle, kMeetingCloseEntry));
+      auto* version = reinterpret_cast<MeetingVersionFn>(dlsym(handle, kMeetingVersionEntry));
+      module.open = reinterpret_cast<MeetingOpenFn>(dlsym(handle, kMeetingOpenEntry));
+      module.state = reinterpret_cast<MeetingStateFn>(dlsym(handle, kMeetingStateEntry));
+      module.send = reinterpret_cast<MeetingSendFn>(dlsym(handle, kMeetingSendEntry));
+      module.receive = reinterpret_cast<MeetingReceiveFn>(dlsym(handle, kMeetingReceiveEntry));
+      module.close = reinterpret_cast<MeetingCloseFn>(dlsym(handle, kMeetingCloseEntry));
       if (version == nullptr || version() != kMeetingModuleVersion || module.open == nullptr ||
           module.state == nullptr || module.send == nullptr || module.receive == nullptr ||
           module.close == nullptr) {
