@@ -34,6 +34,9 @@ struct ProgramOptions {
   std::string code;
   // --join without an address: look for a game hosted on the local network.
   bool joinLan = false;
+  // --meet URL: meet a page's game at the meeting service (ws://HOST:PORT/) and play over a
+  // data channel: with --host the service gives the code; with --code alone it joins.
+  std::string meet;
   // --no-router: the host leaves the home router alone (the port is forwarded by hand).
   bool askRouter = true;
   // The settings file, read by PrepareSettings unless --no-settings; empty: none is read or

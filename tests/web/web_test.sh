@@ -26,6 +26,13 @@ case $online in
   *) echo "FAIL: online between pages (see $work/online)" >&2; exit 1 ;;
 esac
 online=0
+timeout 200 "$here/desktop_window_test.sh" "$web/site" "$native/src/app/puffin-volley" \
+  "$work/desktop-window" || online=$?
+case $online in
+  0 | 77) ;;
+  *) echo "FAIL: the game's window online with a page (see $work/desktop-window)" >&2; exit 1 ;;
+esac
+online=0
 timeout 500 "$here/netns_online_test.sh" "$web" "$native" "$work/netns-online" || online=$?
 case $online in
   0 | 77) ;;
