@@ -3,19 +3,14 @@
 // Chromium process used over SECONDS of a one-player match with the tune, then the threads that
 // spent the most.
 //   node web_cpu.mjs SITE_DIR SECONDS
-import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launchChromium, sleep, threadTicks } from '../tests/web/pages.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, '../tests/web/package.json'));
-const { chromium } = require('playwright-core');
 const site = resolve(process.argv[2]);
 const seconds = Number(process.argv[3] || 20);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const server = spawn(join(here, '../scripts/serve-web.sh'), [site, '0'], {
   stdio: ['ignore', 'pipe', 'inherit'],
@@ -26,43 +21,12 @@ const url = await new Promise((ok) => {
     if (m) ok(m[1]);
   });
 });
-const profile = mkdtempSync(join(tmpdir(), 'pv-chromium-'));
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
-  headless: true,
-  viewport: { width: 1000, height: 760 },
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
-
-// Every thread of every process whose command line names this run's profile (the browser and
-// its helpers), by the thread's name: where the time goes.
-const ticks = () => {
-  const byName = new Map();
-  for (const pid of execFileSync('pgrep', ['-f', profile], { encoding: 'utf8' }).split('\n')) {
-    if (!pid) continue;
-    let tasks = [];
-    try {
-      tasks = readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue;  // it ended meanwhile
-    }
-    for (const tid of tasks) {
-      try {
-        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        byName.set(name, (byName.get(name) || 0) + Number(fields[11]) + Number(fields[12]));
-      } catch {
-        // it ended meanwhile
-      }
-    }
-  }
-  return byName;
-};
+const browser = await launchChromium();
+// Every thread of the browser and its helpers, by name: where the time goes.
+const ticks = () => threadTicks(browser.profile);
 const total = (m) => [...m.values()].reduce((s, v) => s + v, 0);
 
-const page = browser.pages()[0] || (await browser.newPage());
+const { page } = browser;
 await page.goto(url);
 await sleep(6000);
 const b = await page.locator('#canvas').boundingBox();
@@ -86,4 +50,3 @@ for (const [name, t] of spent.slice(0, 6)) {
 }
 await browser.close();
 server.kill();
-rmSync(profile, { recursive: true, force: true });

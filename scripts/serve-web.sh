@@ -4,15 +4,26 @@
 # http://localhost:8000/ (SITE_DIR defaults to build/web/site). The game runs on a worker with
 # threads, which browsers allow only on a page that isolates itself from other sites, so every
 # answer carries the two headers that ask for it; a static host must send the same two.
+# With --online first, online play's services (scripts/serve-online.sh) run beside it until it
+# stops.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+run='exec'
+if [ "${1:-}" = --online ]; then
+  shift
+  "$root/scripts/serve-online.sh" &
+  online=$!
+  trap 'kill "$online" 2>/dev/null; wait "$online" 2>/dev/null' EXIT
+  trap 'exit 0' INT TERM
+  run='command'
+fi
 site=${1:-$root/build/web/site}
 port=${2:-8000}
 [ -f "$site/index.html" ] || {
   echo "serve-web.sh: no $site/index.html: cmake --preset web && cmake --build --preset web" >&2
   exit 2
 }
-exec python3 - "$site" "$port" <<'PY'
+"$run" python3 - "$site" "$port" <<'PY'
 import functools, http.server, sys
 
 class Handler(http.server.SimpleHTTPRequestHandler):

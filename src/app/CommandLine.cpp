@@ -105,7 +105,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
                TakeValue(argc, argv, &i, "--soundfont", &options->soundFont, &missing) ||
                TakeValue(argc, argv, &i, "--lang", &options->language, &missing) ||
                TakeValue(argc, argv, &i, "--join", &options->join, &missing) ||
-               TakeValue(argc, argv, &i, "--code", &options->code, &missing)) {
+               TakeValue(argc, argv, &i, "--code", &options->code, &missing) ||
+               TakeValue(argc, argv, &i, "--meet", &options->meet, &missing)) {
       if (missing) {
         *error = "option " + arg.substr(0, arg.find('=')) + " needs a value";
         return false;
@@ -126,6 +127,25 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
     *error = "--record and --replay cannot be used together";
     return false;
   }
+  if (!options->meet.empty()) {
+    if (!options->join.empty() || options->joinLan) {
+      *error = "--meet finds the host itself: give its code with --code, not --join";
+      return false;
+    }
+    if (options->meet.rfind("ws://", 0) != 0 && options->meet.rfind("wss://", 0) != 0) {
+      *error = "--meet takes the meeting service's ws:// or wss:// address, not " + options->meet;
+      return false;
+    }
+    if (!options->host && options->code.empty()) {
+      *error = "--meet needs --host, or --code CODE to join";
+      return false;
+    }
+    // The joiner knocks at the page it meets; nobody asks a router.
+    if (!options->host) {
+      options->join = "page";
+    }
+    options->askRouter = false;
+  }
   const bool online = options->host || !options->join.empty() || options->joinLan;
   if (options->host && (!options->join.empty() || options->joinLan)) {
     *error = "--host and --join cannot be used together";
@@ -139,8 +159,8 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
   }
   if (!options->code.empty()) {
     const std::string code = net::NormalInviteCode(options->code);
-    if (options->join.empty() && !options->joinLan) {
-      *error = "--code needs --join";
+    if (options->join.empty() && !options->joinLan && !options->host) {
+      *error = "--code needs --join or --host";
       return false;
     }
     if (code.empty()) {
@@ -187,7 +207,11 @@ const char* UsageText() {
          "                  or an IPv6 one: [2001:db8::1]:7345), on the right side\n"
          "  --join          without an address: join the game hosted on the local network\n"
          "                  (when there are several, they are listed)\n"
-         "  --code CODE     with --join: the code the host's window shows\n"
+         "  --meet URL      play a page's game: meet at the meeting service URL\n"
+         "                  (ws://HOST:7346/), with --host (the service gives the code) or\n"
+         "                  with --code CODE to join (needs the meeting module)\n"
+         "  --code CODE     with --join: the code the host's window shows; with --host:\n"
+         "                  the code to wait for (a page's meeting service gives one)\n"
          "  --help          print this\n"
          "  --version       print the game's version\n";
 }

@@ -31,9 +31,14 @@ struct ProgramOptions {
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;
   std::string join;
-  std::string code;  // --code CODE: the host's invite code, in capitals, for --join
+  // --code CODE: the host's invite code, in capitals: for --join the one to give, for --host
+  // the one to wait for instead of a new one.
+  std::string code;
   // --join without an address: look for a game hosted on the local network.
   bool joinLan = false;
+  // --meet URL: meet a page's game at the meeting service (ws://HOST:PORT/) and play over a
+  // data channel: with --host the service gives the code; with --code alone it joins.
+  std::string meet;
   // --no-router: the host leaves the home router alone (the port is forwarded by hand).
   bool askRouter = true;
   // The settings file, read by PrepareSettings unless --no-settings; empty: none is read or

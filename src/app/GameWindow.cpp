@@ -9,6 +9,9 @@
 #include "core/CourtConstants.h"
 #include "core/FrameSpeeds.h"
 #include "platform/clock.h"
+#if !defined(__EMSCRIPTEN__)
+#include "platform/net/meeting_network.h"
+#endif
 #include "platform/platform.h"
 #include "platform/sound/volume.h"
 
@@ -39,6 +42,8 @@ GameWindow::~GameWindow() {
     online_->Quit();
     online_.reset();
   }
+  platform::net::UseNetwork(nullptr);
+  meeting_.reset();
   portMapping_.reset();
   // The controller's tune and effects go before the device they play on. Each member is
   // cleared as it goes, so a message that arrives while the dialog is torn down finds it gone.
@@ -244,10 +249,17 @@ void GameWindow::EndReplay() {
 // changes it or pauses it on one side alone.
 bool GameWindow::OpenOnline() {
   const net::GameTerms terms{FrameInterval(), controller_->PointsToWin()};
-  const uint32_t now = platform::timeGetTime();
   std::string error;
+  std::string code = options_.code;
+  if (!options_.meet.empty() && !OpenMeeting(&code, &error)) {
+    startError_ = error;
+    startFailure_ = startError_.c_str();
+    startExitCode_ = 2;
+    return false;
+  }
+  const uint32_t now = platform::timeGetTime();
   std::unique_ptr<net::Session> session =
-      options_.host ? net::Session::OpenHost(options_.hostPort, terms, now, &error)
+      options_.host ? net::Session::OpenHost(options_.hostPort, terms, now, &error, code)
                     : net::Session::OpenJoin(options_.join, options_.code, terms, now, &error);
   if (session == nullptr) {
     startError_ = error;
@@ -274,6 +286,29 @@ bool GameWindow::OpenOnline() {
   platform::EnableMenuItem(platform::GetMenu(Handle()), ID_GAME_PAUSE, platform::MF_GRAYED);
   UpdateCaption();
   return true;
+}
+
+// A page's game, through the meeting module: a host gets its code from the service, a joiner
+// waits here until its channel to the page is open.
+bool GameWindow::OpenMeeting(std::string* code, std::string* error) {
+#if defined(__EMSCRIPTEN__)
+  (void)code;
+  *error = "a page meets through the page itself (#host, #join=CODE)";
+  return false;
+#else
+  constexpr uint32_t kMeetWaitMs = 30000;
+  auto meeting = platform::net::MeetingNetwork::Meet(options_.meet, options_.host, options_.code,
+                                                     kMeetWaitMs, error);
+  if (meeting == nullptr) {
+    return false;
+  }
+  if (options_.host) {
+    *code = meeting->Code();
+  }
+  meeting_ = std::move(meeting);
+  platform::net::UseNetwork(meeting_.get());
+  return true;
+#endif
 }
 
 bool GameWindow::OnlineIdle() {

@@ -130,6 +130,7 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void PauseWhileAway();
   bool InLocalMatch() const;
   bool OpenOnline();
+  bool OpenMeeting(std::string* code, std::string* error);
   bool OnlineIdle();
   void StartSynthesizer();
   // Draws at once: a tick's own picture, or the picture as it stands.
@@ -144,6 +145,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   ProgramOptions options_;
   std::unique_ptr<ReplayPlayback> playback_;
   std::unique_ptr<ReplayRecorder> recorder_;
+  // The meeting with a page (--meet), which the online game's session runs on: it outlives it.
+  std::unique_ptr<platform::net::Network> meeting_;
   std::unique_ptr<OnlineGame> online_;
   std::unique_ptr<net::PortMapping> portMapping_;  // the host's request to its router
   std::string onlineStatus_;                       // the online game's status the caption shows

@@ -37,7 +37,7 @@ const uint64_t* Find(const std::deque<std::pair<uint32_t, uint64_t>>& hashes, ui
 }  // namespace
 
 std::unique_ptr<Session> Session::OpenHost(uint16_t port, const GameTerms& terms, uint32_t now,
-                                           std::string* error) {
+                                           std::string* error, const std::string& code) {
   std::unique_ptr<platform::net::DatagramSocket> socket =
       platform::net::CurrentNetwork().Open(port, error);
   if (!socket) {
@@ -45,7 +45,7 @@ std::unique_ptr<Session> Session::OpenHost(uint16_t port, const GameTerms& terms
   }
   Identity self;
   self.terms = terms;
-  self.code = MakeInviteCode();
+  self.code = code.empty() ? MakeInviteCode() : code;
   self.token = MakeSessionToken();
   return std::make_unique<Session>(Role::Host, std::move(socket), Address{}, self, now);
 }

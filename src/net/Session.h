@@ -38,9 +38,10 @@ class Session {
 
   // Opens a socket on the backend's network: the host on `port`, the joiner on a free port to
   // knock at "HOST[:PORT]". Null with one line in `error` when that cannot be done.
-  // The host makes its invite code and session token at random.
+  // The host makes its session token at random, and its invite code unless it is given one (a
+  // page's meeting service hands out the code the meeting and the game share).
   static std::unique_ptr<Session> OpenHost(uint16_t port, const GameTerms& terms, uint32_t now,
-                                           std::string* error);
+                                           std::string* error, const std::string& code = {});
   static std::unique_ptr<Session> OpenJoin(const std::string& hostAndPort, const std::string& code,
                                            const GameTerms& terms, uint32_t now,
                                            std::string* error);

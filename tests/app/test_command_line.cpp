@@ -76,6 +76,17 @@ TEST(CommandLine, OnlineTakesAPortOnlyWhenOneFollows) {
       {{"--join", "2001:db8::1"}, false, 7345, "2001:db8::1", false},
       {{"--join"}, false, 7345, "", false, "", true, true},
       {{"--join", "--code", "k3f9qx"}, false, 7345, "", false, "K3F9QX", true, true},
+      // A page's host waits for the code its meeting service gave.
+      {{"--host", "--code", "k3f9qx"}, true, 7345, "", false, "K3F9QX"},
+      // Meeting a page: the host asks no router, the joiner knocks at the page it meets.
+      {{"--host", "--meet", "ws://meet.example:7346/"}, true, 7345, "", false, "", false},
+      {{"--meet", "ws://meet.example:7346/", "--code", "k3f9qx"},
+       false,
+       7345,
+       "page",
+       false,
+       "K3F9QX",
+       false},
   };
   for (const Case& c : cases) {
     pv::ProgramOptions options;
@@ -115,7 +126,12 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--join", "[2001:db8::1"}, "no closing ] in \"[2001:db8::1\""},
       {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
       {{"--replay", "a.pvr", "--join", "a"}, "an online game cannot be replayed (--replay)"},
-      {{"--host", "--code", "K3F9QX"}, "--code needs --join"},
+      {{"--code", "K3F9QX"}, "--code needs --join or --host"},
+      {{"--meet", "ws://meet.example/"}, "--meet needs --host, or --code CODE to join"},
+      {{"--meet", "ws://meet.example/", "--join", "a", "--code", "K3F9QX"},
+       "--meet finds the host itself: give its code with --code, not --join"},
+      {{"--host", "--meet", "http://meet.example/"},
+       "--meet takes the meeting service's ws:// or wss:// address, not http://meet.example/"},
       {{"--join", "a", "--code", "K3F9Q"},
        "--code takes the host's six letters and digits, not K3F9Q"},
       {{"--join", "a", "--code", "K3F9Q-"},

@@ -360,7 +360,8 @@ online | link-*)
   cmp "$work/invited.txt" "$work/refused_host.txt" || fail "the invited game differs"
   for bad in "--host --join 127.0.0.1 --frames 5" "--net-loss 10 --frames 5" \
     "--host 70000 --frames 5" "--join 127.0.0.1" "--host --left human --frames 5" \
-    "--host --code K3F9QX --frames 5" "--join 127.0.0.1 --code K3F9 --frames 5" \
+    "--code K3F9QX --frames 5" "--join 127.0.0.1 --code K3F9 --frames 5" \
+    "--join 127.0.0.1 --meet ws://127.0.0.1:1/ --frames 5" "--host --meet http://x/ --frames 5" \
     "--host --net-rate 10 --frames 5" "--host --net-outage 5 --frames 5"; do
     status=0
     # shellcheck disable=SC2086

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The browser build's tests: the wasm headless runner's traces under node, then the game's
-# page in Chromium (skipped with one line where Chromium cannot start).
+# The browser build's tests: the wasm headless runner's traces under node, online between
+# pages, then the game's page in Chromium (skipped with one line where Chromium cannot start).
 #   web_test.sh WEB_BUILD_DIR NATIVE_BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +15,29 @@ mkdir -p "$work"
 
 timeout 300 "$here/runner_test.sh" "$web" "$native/tools/headless/puffin-volley-headless" \
   "$work/runner"
+
+# Online between pages: on this machine, then (as root, where namespaces may be made) from two
+# homes through NATs, TURN and a bad link. Both skip with one line where they cannot run.
+online=0
+timeout 400 "$here/online_test.sh" "$web" "$native/tools/headless/puffin-volley-headless" \
+  "$work/online" || online=$?
+case $online in
+  0 | 77) ;;
+  *) echo "FAIL: online between pages (see $work/online)" >&2; exit 1 ;;
+esac
+online=0
+timeout 200 "$here/desktop_window_test.sh" "$web/site" "$native/src/app/puffin-volley" \
+  "$work/desktop-window" || online=$?
+case $online in
+  0 | 77) ;;
+  *) echo "FAIL: the game's window online with a page (see $work/desktop-window)" >&2; exit 1 ;;
+esac
+online=0
+timeout 500 "$here/netns_online_test.sh" "$web" "$native" "$work/netns-online" || online=$?
+case $online in
+  0 | 77) ;;
+  *) echo "FAIL: online between pages in two homes (see $work/netns-online)" >&2; exit 1 ;;
+esac
 
 status=0
 timeout 240 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?

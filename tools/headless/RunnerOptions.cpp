@@ -58,7 +58,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
                             arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
                             arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
                             arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" ||
-                            arg == "--code" || arg == "--lang" || arg == "--pace";
+                            arg == "--code" || arg == "--lang" || arg == "--pace" ||
+                            arg == "--meet";
     // --join alone looks on the local network.
     if (arg == "--join" && !hasValue &&
         (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--"))) {
@@ -137,6 +138,13 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
       o.joinAddress = value;
+    } else if (arg == "--meet") {
+      if (!std::string_view(value).starts_with("ws://") &&
+          !std::string_view(value).starts_with("wss://")) {
+        *error = bad + " (ws://HOST:PORT/ or wss://…)";
+        return false;
+      }
+      o.meetUrl = value;
     } else if (arg == "--code") {
       o.code = pv::net::NormalInviteCode(std::string(value));
       if (o.code.empty()) {
@@ -213,8 +221,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
     *error = "--pace needs --host or --join: offline, the runner keeps no real time";
     return false;
   }
-  if (!o.code.empty() && o.joinAddress.empty() && !o.joinLan) {
-    *error = "--code needs --join";
+  if (!o.meetUrl.empty() && (!o.Online() || (!o.host && o.code.empty()) || o.router)) {
+    *error = "--meet needs --host, or --join with --code, and no --router";
+    return false;
+  }
+  if (!o.code.empty() && o.joinAddress.empty() && !o.joinLan && !o.host) {
+    *error = "--code needs --join or --host";
     return false;
   }
   if (o.Online()) {
@@ -307,7 +319,12 @@ Options:
   --join              without an address: the one game waiting on the local network on
                       port 7345 ("found NAME at ADDRESS" on standard error); when none or
                       several answer, they are listed and the run fails
-  --code CODE         with --join: the code the host named
+  --meet URL          with --host or --join: meet a page's game at the meeting service
+                      (ws://HOST:PORT/) and play over a data channel instead of UDP; the
+                      host's code comes from the service, the joiner gives --code (needs
+                      the meeting module, built where GStreamer's webrtcbin is installed)
+  --code CODE         with --join: the code the host named; with --host: the code to
+                      wait for instead of a new one (a page's meeting service gives it)
                       Online, the run is from start-up as with --from-start, --script gives
                       this copy's side only (the host's L lines, the joiner's R lines; menu
                       commands are not run, as the window greys them), --frames N counts

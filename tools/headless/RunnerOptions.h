@@ -44,6 +44,9 @@ struct RunnerOptions {
   // what to tell the other player. Off by default, so tests on one machine stay on it.
   bool router = false;
   std::string code;  // --code: the host's invite code, which --join gives
+  // --meet URL: meet a page's game at the meeting service instead of UDP (the host gets its
+  // code there, the joiner gives --code); --join's address is then not used.
+  std::string meetUrl;
   // A simulated link laid over the real socket: what this copy sends is delayed, lost, sent
   // through a narrow pipe (bits a second) and cut for a while (from, for: ms of the run).
   int32_t netDelayMs = 0;

@@ -40,6 +40,9 @@
 #include "net/Session.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/net/link.h"
+#if !defined(__EMSCRIPTEN__)
+#include "platform/net/meeting_network.h"
+#endif
 #include "platform/net/network.h"
 #include "platform/platform.h"
 #include "platform/window/paint.h"
@@ -399,13 +402,32 @@ bool FindLanGame(const RealClock& clock, std::string* address, std::string* erro
 
 // This copy's socket on the system's UDP, under the simulated link when one was asked for, and
 // the session on it: the host waits on its port, the joiner knocks.
+// With --meet, over a page's meeting instead: `meeting` keeps it for as long as the session runs.
 std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, const RealClock& clock,
                                               const platform::net::SimulatedLinkSocket** line,
+                                              std::unique_ptr<platform::net::Network>* meeting,
                                               std::string* error) {
-  platform::net::Network& network = platform::net::CurrentNetwork();
+  std::string code = options.code;
+  if (!options.meetUrl.empty()) {
+#if defined(__EMSCRIPTEN__)
+    *error = "a page meets through its own page (#host, #join=CODE), not --meet";
+    return nullptr;
+#else
+    auto met = platform::net::MeetingNetwork::Meet(options.meetUrl, options.host, options.code,
+                                                   30000, error);
+    if (!met) {
+      return nullptr;
+    }
+    if (options.host) {
+      code = met->Code();
+    }
+    *meeting = std::move(met);
+#endif
+  }
+  platform::net::Network& network = *meeting ? **meeting : platform::net::CurrentNetwork();
   platform::net::Address hostAddress;
   std::string joinAddress = options.joinAddress;
-  if (options.joinLan && !FindLanGame(clock, &joinAddress, error)) {
+  if (options.joinLan && !*meeting && !FindLanGame(clock, &joinAddress, error)) {
     return nullptr;
   }
   if (!options.host &&
@@ -433,7 +455,7 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
   }
   pv::net::Identity self;
   self.terms = pv::net::GameTerms{pv::kMediumInterval, options.pointsToWin};
-  self.code = options.host ? pv::net::MakeInviteCode() : options.code;
+  self.code = options.host && code.empty() ? pv::net::MakeInviteCode() : code;
   self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
       options.host ? pv::net::Role::Host : pv::net::Role::Join, std::move(socket), hostAddress,
@@ -478,7 +500,8 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   const RealClock clock(options.pace);
   std::string error;
   const platform::net::SimulatedLinkSocket* line = nullptr;
-  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &error);
+  std::unique_ptr<platform::net::Network> meeting;
+  std::unique_ptr<pv::net::Session> session = OpenSession(options, clock, &line, &meeting, &error);
   if (!session) {
     return Fail(1, error);
   }
@@ -578,6 +601,8 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
                    static_cast<unsigned>(online.WaitingFrames()),
                    static_cast<unsigned>(online.YieldedTicks()));
       std::fprintf(stderr, "%s: rollback depths%s\n", kName, DepthText(online).c_str());
+      std::fprintf(stderr, "%s: round trip %u ms\n", kName,
+                   static_cast<unsigned>(link.RoundTripMs()));
       break;
     }
     if (online.Ended()) {

@@ -155,8 +155,16 @@ bool Network::Resolve(const std::string& text, uint16_t defaultPort, Address* ad
   return true;
 }
 
+namespace {
+Network* gStandIn = nullptr;
+}  // namespace
+
 Network& CurrentNetwork() {
-  return CurrentBackend().Network();
+  return gStandIn != nullptr ? *gStandIn : CurrentBackend().Network();
+}
+
+void UseNetwork(Network* network) {
+  gStandIn = network;
 }
 
 }  // namespace platform::net

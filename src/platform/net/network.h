@@ -136,7 +136,10 @@ class Network {
 // none.
 std::string LocalHostName();
 
-// The network of the backend in use.
+// The network of the backend in use, or the one standing in for it.
 Network& CurrentNetwork();
+// A network that stands in for the backend's while an online game meets a page (the meeting
+// module's, meeting_network.h); null gives the backend's back. Not owned.
+void UseNetwork(Network* network);
 
 }  // namespace platform::net

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/program_folder.h"
 #include "platform/sound/fluid_sink.h"
 #include "platform/sound/synth_module.h"
 
@@ -19,17 +20,6 @@ struct SynthModule {
   SynthModuleCreateFn* create = nullptr;
   SynthModuleIsSoundFontFn* isSoundFont = nullptr;
 };
-
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) {
-    return ".";
-  }
-  const std::string program(path, static_cast<size_t>(n));
-  const size_t slash = program.rfind('/');
-  return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
-}
 
 void SaySilent(const std::string& why) {
   std::fprintf(stderr, "puffin-volley: %s; the tune stays silent\n", why.c_str());
