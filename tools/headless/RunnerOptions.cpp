@@ -53,13 +53,12 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       arg = arg.substr(0, eq);
       hasValue = true;
     }
-    const bool wantsValue = arg == "--frames" || arg == "--left" || arg == "--right" ||
-                            arg == "--points-to-win" || arg == "--script" || arg == "--png" ||
-                            arg == "--png-frames" || arg == "--replay" || arg == "--record" ||
-                            arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
-                            arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" ||
-                            arg == "--code" || arg == "--lang" || arg == "--pace" ||
-                            arg == "--meet";
+    const bool wantsValue =
+        arg == "--frames" || arg == "--left" || arg == "--right" || arg == "--points-to-win" ||
+        arg == "--script" || arg == "--png" || arg == "--png-frames" || arg == "--replay" ||
+        arg == "--record" || arg == "--join" || arg == "--net-delay" || arg == "--net-jitter" ||
+        arg == "--net-loss" || arg == "--net-rate" || arg == "--net-outage" || arg == "--code" ||
+        arg == "--lang" || arg == "--pace" || arg == "--meet";
     // --join alone looks on the local network.
     if (arg == "--join" && !hasValue &&
         (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--"))) {
