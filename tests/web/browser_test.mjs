@@ -254,6 +254,7 @@ try {
   }
   await until('match', (p) => p.sky > 40000 && p.sand > 10000, 10);
   await sleep(2000);
+  await page.click('#more');
   await page.click('#finish');
   await page.waitForSelector('#download', { timeout: 10000 });
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
