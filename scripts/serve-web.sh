@@ -22,28 +22,34 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                       '.wasm': 'application/wasm', '.js': 'text/javascript',
                       '.webmanifest': 'application/manifest+json', '.sf3': 'application/octet-stream'}
 
-    # The precompressed copy the browser accepts, if the build made one.
+    # The precompressed copy the browser accepts, if the build made one, answered as the file
+    # itself would be (its type, its date for a browser that asks whether it changed).
+    encodings = (('br', '.br'), ('gzip', '.gz'))
+    suffix = ''
+
     def send_head(self):
-        path = self.translate_path(self.path)
-        if os.path.isdir(path):
-            path = os.path.join(path, 'index.html')
-        accepted = self.headers.get('Accept-Encoding', '')
-        for encoding, suffix in (('br', '.br'), ('gzip', '.gz')):
-            if encoding in accepted and os.path.isfile(path + suffix):
-                try:
-                    f = open(path + suffix, 'rb')
-                except OSError:
-                    break
-                self.send_response(200)
-                self.send_header('Content-Type', self.guess_type(path))
-                self.send_header('Content-Encoding', encoding)
-                self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
-                self.send_header('Vary', 'Accept-Encoding')
-                self.end_headers()
-                return f
+        self.suffix = ''
+        path, _, query = self.path.partition('?')
+        if path.endswith('/'):
+            path += 'index.html'
+        plain = super().translate_path(path)
+        accepted = [e.split(';')[0].strip() for e in self.headers.get('Accept-Encoding', '').split(',')]
+        for encoding, suffix in self.encodings:
+            if encoding in accepted and os.path.isfile(plain + suffix):
+                self.path, self.suffix = path + ('?' + query if query else ''), suffix
+                break
         return super().send_head()
 
+    def translate_path(self, path):
+        return super().translate_path(path) + self.suffix
+
+    def guess_type(self, path):
+        return super().guess_type(path[:len(path) - len(self.suffix)] if self.suffix else path)
+
     def end_headers(self):
+        if self.suffix:
+            self.send_header('Content-Encoding', dict((s, e) for e, s in self.encodings)[self.suffix])
+        self.send_header('Vary', 'Accept-Encoding')
         self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
         self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cache-Control', 'no-cache')

@@ -207,6 +207,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       // a soundfont.
       console.warn('puffin-volley: the tune cannot play:', e);
     }
+    if (Module.pvSoundSettled) Module.pvSoundSettled();
   };
 
   Module.pvOpenAudio = (ring, positions, frames) => {

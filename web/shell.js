@@ -26,6 +26,9 @@ var Module = {
   },
   // What waits for the first picture: the tune's synthesizer and soundfont (page.js).
   pvAfterFirstPicture: [],
+  // Called once the tune's files are in, or cannot be: then the offline copy is made, from
+  // what the browser has already fetched.
+  pvSoundSettled: null,
   onRuntimeInitialized: () => {
     Module.pvStatus('Click the game or press a key for sound.');
   },
@@ -136,11 +139,34 @@ var Module = {
   document.getElementById('canvas').focus();
 
   // The site kept for play without a network; a browser that cannot keep it plays online only.
-  if ('serviceWorker' in navigator && !params.has('no-offline')) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((error) => {
-        console.warn('puffin-volley: the game cannot be kept for offline play:', error);
+  // A new version found on a visit takes over at once: the page starts it itself while nobody
+  // has played yet, and says so otherwise.
+  let played = false;
+  for (const type of ['keydown', 'pointerdown', 'touchstart']) {
+    window.addEventListener(type, () => {
+      played = true;
+    }, {capture: true, once: true});
+  }
+  if ('serviceWorker' in navigator) {
+    try {
+      const updating = navigator.serviceWorker.controller !== null;
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (!updating) return;
+        if (!played) location.reload();
+        else notice('A new version of the game is ready: it starts when the page is reloaded.');
       });
-    });
+      const keep = () => {
+        navigator.serviceWorker.register('sw.js').catch((error) => {
+          console.warn('puffin-volley: the game cannot be kept for offline play:', error);
+        });
+      };
+      const later = setTimeout(keep, 20000);
+      Module.pvSoundSettled = () => {
+        clearTimeout(later);
+        keep();
+      };
+    } catch (error) {
+      console.warn('puffin-volley: the game cannot be kept for offline play:', error);
+    }
   }
 }

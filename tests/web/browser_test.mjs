@@ -3,13 +3,18 @@
 // page scripts/serve-web.sh serves. It loads, shows the intro and the title, starts a match at
 // the third Z, a held G walks the left puffin, Escape pauses and resumes, a click opens the
 // menu, the key-help dialog shows whole, F11 goes fullscreen, the frames come 25 a second, the
-// effects and the tune are heard, a recorded game downloads and an uploaded replay plays, and
-// the settings folder outlives the page.
+// effects and the tune are heard, a recorded game downloads and an uploaded replay plays. Then
+// what a player meets on the page itself: the court fills windows from a phone's to a 4K one,
+// the game's code alone comes before the first picture and the synthesizer after it, a hidden
+// page rests its sound, a setting chosen in the game's menu holds after a reload and a restart
+// of the browser, a damaged settings file or a bad replay is said on the page with the game
+// playing on, the language follows the browser unless ?lang= says otherwise, and the site
+// installs, plays with its server gone and takes a new version on the next visit.
 //   node browser_test.mjs SITE_DIR WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, mkdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -26,17 +31,27 @@ const check = (ok, what) => {
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The page's server, on a free port it names.
-const server = spawn(join(here, '../../scripts/serve-web.sh'), [site, '0'], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-const url = await new Promise((resolveUrl, reject) => {
-  server.stdout.on('data', (d) => {
-    const m = /on (http:\S+)/.exec(String(d));
-    if (m) resolveUrl(m[1]);
+// The page's server, on a free port it names, or on PORT to come back where it was.
+const serve = async (dir, port = 0) => {
+  const child = spawn(join(here, '../../scripts/serve-web.sh'), [dir, String(port)], {
+    stdio: ['ignore', 'pipe', 'inherit'],
   });
-  server.on('exit', () => reject(new Error('the server did not start')));
-});
+  const at = await new Promise((resolveUrl, reject) => {
+    child.stdout.on('data', (d) => {
+      const m = /on (http:\S+)/.exec(String(d));
+      if (m) resolveUrl(m[1]);
+    });
+    child.on('exit', () => reject(new Error('the server did not start')));
+  });
+  const stop = () => new Promise((done) => {
+    if (child.exitCode !== null) return done();
+    child.once('exit', done);
+    child.kill();
+  });
+  return { url: at, stop };
+};
+const server = await serve(site);
+const url = server.url;
 
 let executablePath;
 try {
@@ -45,27 +60,34 @@ try {
   executablePath = '';
 }
 const profile = mkdtempSync(join(tmpdir(), 'pv-chromium-'));
+const launchOptions = (more = {}) => ({
+  executablePath,
+  headless: true,
+  viewport: { width: 1000, height: 760 },
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+  timeout: 30000,
+  ...more,
+});
 let browser;
 try {
   if (!executablePath) throw new Error('no chromium on PATH');
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    viewport: { width: 1000, height: 760 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    timeout: 30000,
-  });
+  browser = await chromium.launchPersistentContext(profile, launchOptions());
 } catch (e) {
   console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  server.kill();
+  await server.stop();
   rmSync(profile, { recursive: true, force: true });
   process.exit(77);
 }
 
-const page = browser.pages()[0] || (await browser.newPage());
 const pageErrors = [];
-page.on('pageerror', (e) => pageErrors.push(e.message));
+const consoleLines = [];
+const watch = (p) => {
+  p.on('pageerror', (e) => pageErrors.push(e.message));
+  p.on('console', (m) => consoleLines.push(m.text()));
+  return p;
+};
+let page = watch(browser.pages()[0] || (await browser.newPage()));
 
 // What the canvas shows, counted by colour: the title's cyan stripes, the court's sky and
 // sand, and the left half's dark puffin pixels with their middle.
@@ -128,6 +150,12 @@ const listen = setInterval(async () => {
 }, 100);
 
 try {
+  let firstEncoding = 'none';
+  const asked = [];
+  page.on('request', (r) => asked.push([r.url().split('/').pop(), Date.now()]));
+  page.on('response', (r) => {
+    if (r.url().endsWith('puffin-volley.wasm')) firstEncoding = r.headers()['content-encoding'];
+  });
   await page.goto(url);
   check(await page.evaluate(() => crossOriginIsolated), 'the page is isolated, so threads run');
   const intro = await until('intro', (p) => p.lit > 20000, 10);
@@ -241,6 +269,70 @@ try {
 
   check(peaks.effects > 0.01, `the effects are heard (peak ${peaks.effects.toFixed(3)})`);
   check(peaks.tune > 0.01, `the tune is heard (peak ${peaks.tune.toFixed(3)})`);
+  check(await page.textContent('#status') === 'Sound is on.',
+    `the status line says the sound is on ('${await page.textContent('#status')}')`);
+
+  // The first picture needs the game's code alone: the synthesizer and the soundfont are asked
+  // for after it, and the server sends the build's compressed copies.
+  const first = await page.evaluate(() => performance.timeOrigin + Module.pvFirstPicture);
+  const afterwards = asked.filter(([name]) => /libfluidsynth|js-synthesizer|tune\.sf3/.test(name));
+  // (The worklets' own files are fetched after the synthesizer's page script, unseen here.)
+  check(['tune.sf3', 'js-synthesizer.min.js'].every((f) => afterwards.some(([n]) => n === f)) &&
+    afterwards.every(([, at]) => at > first),
+    `the synthesizer and soundfont come after the first picture ` +
+    `(${afterwards.map(([n, at]) => `${n} ${(at - first).toFixed(0)} ms after`).join(', ')})`);
+  check(firstEncoding === 'br', `the game's code comes compressed (${firstEncoding})`);
+
+  // A hidden page rests its sound, the tune with it, and takes it up when shown again. Headless
+  // Chromium never hides a page, so the page is told it is hidden as a browser tells it.
+  const setHidden = (hide) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+      get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hide);
+  const sound = () => page.evaluate(() => Module.pvAudio.context.state);
+  await setHidden(true);
+  await sleep(1000);
+  const hiddenState = await sound();
+  await setHidden(false);
+  await sleep(1000);
+  const shownState = await sound();
+  check(hiddenState === 'suspended' && shownState === 'running',
+    `a hidden page's sound rests and comes back (hidden: ${hiddenState}, shown: ${shownState})`);
+
+  // The court fills the window, from a phone held either way to a 4K screen: the largest whole
+  // multiple that fits, or the largest size where not even one does.
+  const fits = [];
+  let fitsAll = true;
+  for (const [w, h] of [[360, 640], [640, 360], [1024, 768], [1920, 1080], [3840, 2160]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await sleep(300);
+    const c = await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const r = canvas.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height, pw: canvas.width,
+        ph: canvas.height, scrollW: document.documentElement.scrollWidth,
+        scrollH: document.documentElement.scrollHeight };
+    });
+    const fit = Math.min(w / c.pw, h / c.ph);
+    const want = fit >= 1 ? Math.floor(fit) : fit;
+    const scale = c.width / c.pw;
+    const ok = Math.abs(scale - want) < 0.01 && Math.abs(c.height / c.ph - scale) < 0.01 &&
+      c.x >= 0 && c.y >= 0 && c.x + c.width <= w + 0.5 && c.y + c.height <= h + 0.5 &&
+      c.scrollW <= w && c.scrollH <= h;
+    fits.push(`${w}x${h}: ${scale.toFixed(2)}${ok ? '' : ' WRONG'}`);
+    fitsAll &&= ok;
+  }
+  check(fitsAll, `the court fills the window (${fits.join(', ')})`);
+  await page.setViewportSize({ width: 1000, height: 760 });
+  await sleep(300);
+  await page.click('#fullscreen');
+  await sleep(500);
+  const buttonFull = await fullscreen();
+  await page.click('#fullscreen');
+  await sleep(500);
+  check(buttonFull && !(await fullscreen()), 'the page\'s fullscreen button goes there and back');
 
   // Replays: ?record records the game, the page's button ends it and offers the file (the
   // test command plays it with both runners), and an upload plays it back in the page.
@@ -260,26 +352,183 @@ try {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   await download.saveAs(join(work, 'recorded.pvr'));
   check(true, 'the recorded game downloads as a replay');
+  const replayLoaded = page.waitForEvent('load', { timeout: 30000 });
   await page.setInputFiles('#replay', join(work, 'recorded.pvr'));
-  await page.waitForURL(/\?replay/);
+  await replayLoaded;
   const replayed = await until('replayed match', (p) => p.sky > 40000 && p.sand > 10000, 20);
   check(replayed !== null, 'the uploaded replay plays its match without a key pressed');
 
-  // The settings folder is kept in the browser's storage across pages.
-  await page.evaluate(() => Module.FS.writeFile('/config/puffin-volley/kept', 'yes'));
-  await sleep(2500);
-  await page.goto(url);
-  await until('title', (p) => p.lit > 20000, 10);
-  const kept = await page.evaluate(
-    () => Module.FS.analyzePath('/config/puffin-volley/kept').exists);
-  check(kept, 'a file in the settings folder outlives the page');
+  // A setting chosen in the game's own menu holds after a reload and after the browser is
+  // started again: the fast speed (Alt, Configure, Speed, High) ticks 30 times a second.
+  const pace = async (seconds) => {
+    await page.evaluate(() => {
+      Module.pvFrameTimes.length = 0;
+    });
+    await sleep(seconds * 1000);
+    const t = await page.evaluate(() => Module.pvFrameTimes.slice());
+    const g = t.slice(1).map((v, i) => v - t[i]).filter((v) => v < 120);
+    return g.length / (g.reduce((sum, v) => sum + v, 0) / 1000);
+  };
+  const fresh = async (address = url) => {
+    await page.goto(address);
+    await until('title', (p) => p.lit > 20000, 15);
+    await sleep(1500);
+  };
+  await fresh();
+  await page.keyboard.press('Alt');
+  await sleep(300);
+  for (const key of ['c', 's', 'h']) {
+    await page.keyboard.press(key);
+    await sleep(300);
+  }
+  await sleep(1500);
+  const chosen = await pace(4);
+  await fresh();
+  const reloaded = await pace(4);
+  await browser.close();
+  browser = await chromium.launchPersistentContext(profile, launchOptions());
+  page = watch(browser.pages()[0] || (await browser.newPage()));
+  await fresh();
+  const restarted = await pace(4);
+  check([chosen, reloaded, restarted].every((r) => Math.abs(r - 30.3) < 1.5),
+    `the fast speed chosen in the menu holds (${chosen.toFixed(1)} a second, after a reload ` +
+    `${reloaded.toFixed(1)}, after a restart ${restarted.toFixed(1)})`);
+
+  // A damaged settings file in the browser's storage: one line in the console and on the page,
+  // the defaults, and the file kept aside.
+  await page.evaluate(() => new Promise((done) => {
+    Module.FS.writeFile('/config/puffin-volley/settings.ini', 'speed = \u0001\u0000 what\n');
+    Module.FS.syncfs(false, done);
+  }));
+  consoleLines.length = 0;
+  await fresh();
+  const damaged = await page.evaluate(() => ({
+    notice: document.getElementById('notice').hidden ? '' :
+      document.getElementById('notice').textContent,
+    kept: Module.FS.analyzePath('/config/puffin-volley/settings.ini.bad').exists,
+  }));
+  const damagedPace = await pace(3);
+  check(/damaged/.test(damaged.notice) && damaged.kept && Math.abs(damagedPace - 25) < 1.5 &&
+    consoleLines.filter((l) => /damaged/.test(l)).length === 1,
+    `a damaged settings file is said once and kept aside, the game on its defaults ` +
+    `('${damaged.notice}', ${damagedPace.toFixed(1)} a second)`);
+
+  // Replays the game cannot play: the reason on the page, the game playing on, and a reload
+  // that starts afresh.
+  const empty = join(work, 'empty.pvr');
+  const foreign = join(work, 'foreign.pvr');
+  const huge = join(work, 'huge.pvr');
+  const tooLarge = join(work, 'too-large.pvr');
+  writeFileSync(empty, '');
+  writeFileSync(foreign, 'These are not the moves of any game.\n'.repeat(40));
+  writeFileSync(huge, '');
+  truncateSync(huge, 50 * 1000 * 1000);
+  writeFileSync(tooLarge, '');
+  truncateSync(tooLarge, 80 * 1024 * 1024 + 1);
+  const noticeText = () => page.evaluate(() => {
+    const n = document.getElementById('notice');
+    return n.hidden ? '' : n.textContent;
+  });
+  for (const [name, file, reason, reloads] of [
+    ['an empty replay', empty, /is empty/, false],
+    ['a foreign file', foreign, /replay/, true],
+    ['a 50 MB file', huge, /replay/, true],
+    ['a file over the replay limit', tooLarge, /larger than any replay/, false],
+  ]) {
+    const origin = await page.evaluate(() => performance.timeOrigin);
+    const loaded = reloads ? page.waitForEvent('load', { timeout: 30000 }) : null;
+    await page.setInputFiles('#replay', file);
+    if (loaded) await loaded;
+    await sleep(reloads ? 4000 : 1000);
+    const said = await noticeText();
+    const frames = await page.evaluate(() => Module.pvFrameTimes.length);
+    await sleep(1000);
+    const after = await page.evaluate(() => ({
+      frames: Module.pvFrameTimes.length, origin: performance.timeOrigin, search: location.search,
+      status: document.getElementById('status').textContent,
+    }));
+    const ok = reason.test(said) && after.frames > frames + 10 && !/replay/.test(after.search) &&
+      (after.origin !== origin) === reloads && !/could not start/.test(after.status);
+    check(ok, `${name} is refused on the page with the game playing on ('${said}')`);
+  }
+  await fresh();
+  check((await noticeText()) === '' && !/replay/.test(await page.evaluate(() => location.search)),
+    'a reload after a refused replay starts the game afresh');
+
+  // The language follows the browser, Chinese for zh*, else English, and ?lang= goes over it:
+  // the menu bar's words tell.
+  const languages = await chromium.launch(launchOptions());
+  const bar = async (locale, search = '') => {
+    const context = await languages.newContext({ locale, viewport: { width: 1000, height: 760 } });
+    const p = await context.newPage();
+    await p.goto(url + search);
+    await p.waitForFunction(() => Module.pvFirstPicture !== undefined, null, { timeout: 15000 });
+    await sleep(1500);
+    const hash = await p.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const { data } = c.getContext('2d').getImageData(0, 0, 300, 18);
+      return data.reduce((h, v) => (Math.imul(h, 31) + v) | 0, 0);
+    });
+    await context.close();
+    return hash;
+  };
+  const english = await bar('en-US');
+  const chinese = await bar('zh-CN');
+  const askedEnglish = await bar('zh-CN', '?lang=en');
+  const askedChinese = await bar('en-GB', '?lang=zh');
+  await languages.close();
+  check(english !== chinese && askedEnglish === english && askedChinese === chinese,
+    'an English browser gets the English game, a Chinese one the Chinese, and ?lang= rules');
+
+  // Installable and offline: the site's own worker keeps it, the server goes away and the page
+  // still plays; a new version of the site is taken on the next visit.
+  const copy = mkdtempSync(join(tmpdir(), 'pv-site-'));
+  cpSync(site, copy, { recursive: true });
+  let second = await serve(copy);
+  const port = new URL(second.url).port;
+  const away = await chromium.launch(launchOptions());
+  const context = await away.newContext({ viewport: { width: 1000, height: 760 } });
+  const p = await context.newPage();
+  p.on('pageerror', (e) => pageErrors.push(e.message));
+  await p.goto(second.url);
+  await p.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+    { timeout: 20000 });
+  const cdp = await context.newCDPSession(p);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0,
+    `the site installs (${installabilityErrors.map((e) => e.errorId).join(', ') || 'no errors'})`);
+  await second.stop();
+  await p.reload();
+  await sleep(4000);
+  const offline = await p.evaluate(() => ({
+    first: Module.pvFirstPicture !== undefined, frames: Module.pvFrameTimes.length,
+  }));
+  check(offline.first && offline.frames > 25, 'with the server gone a reload plays the game');
+  appendFileSync(join(copy, 'shell.js'), "\nwindow.pvSiteMark = 'second';\n");
+  rmSync(join(copy, 'shell.js.br'));
+  rmSync(join(copy, 'shell.js.gz'));
+  execFileSync('cmake', [`-DSITE=${copy}`, `-DWORKER=${join(here, '../../web/sw.js.in')}`,
+    '-DBROTLI=brotli', '-DGZIP=gzip', '-P', join(here, '../../web/site.cmake')]);
+  second = await serve(copy, port);
+  await p.reload();
+  let marked = false;
+  try {
+    await p.waitForFunction(() => window.pvSiteMark === 'second', null, { timeout: 20000 });
+    marked = true;
+  } catch {
+    // still the old version
+  }
+  check(marked, 'a new version of the site is taken on the next visit');
+  await away.close();
+  await second.stop();
+  rmSync(copy, { recursive: true, force: true });
   check(pageErrors.length === 0, `no script errors${pageErrors.length ? ': ' + pageErrors[0] : ''}`);
 } catch (e) {
   check(false, `the test itself: ${e.message}`);
 } finally {
   clearInterval(listen);
   await browser.close();
-  server.kill();
+  await server.stop();
   rmSync(profile, { recursive: true, force: true });
 }
 process.exit(faults.length === 0 ? 0 : 1);
