@@ -83,7 +83,7 @@ try {
 const pageErrors = [];
 const consoleLines = [];
 const watch = (p) => {
-  p.on('pageerror', (e) => pageErrors.push(e.message));
+  p.on('pageerror', (e) => pageErrors.push(`${e.message} ${e.stack || ''}`));
   p.on('console', (m) => consoleLines.push(m.text()));
   return p;
 };
@@ -439,8 +439,12 @@ try {
     const loaded = reloads ? page.waitForEvent('load', { timeout: 30000 }) : null;
     await page.setInputFiles('#replay', file);
     if (loaded) await loaded;
-    await sleep(reloads ? 4000 : 1000);
-    const said = await noticeText();
+    let said = '';
+    for (let waited = 0; waited < 30000 && !said; waited += 250) {
+      await sleep(250);
+      said = await noticeText();
+    }
+    await sleep(1000);
     const frames = await page.evaluate(() => Module.pvFrameTimes.length);
     await sleep(1000);
     const after = await page.evaluate(() => ({
@@ -449,7 +453,8 @@ try {
     }));
     const ok = reason.test(said) && after.frames > frames + 10 && !/replay/.test(after.search) &&
       (after.origin !== origin) === reloads && !/could not start/.test(after.status);
-    check(ok, `${name} is refused on the page with the game playing on ('${said}')`);
+    check(ok, `${name} is refused on the page with the game playing on ('${said}'` +
+      `${ok ? '' : `, ${after.frames - frames} frames in a second, ${after.search}, ${after.status}`})`);
   }
   await fresh();
   check((await noticeText()) === '' && !/replay/.test(await page.evaluate(() => location.search)),
@@ -486,10 +491,10 @@ try {
   cpSync(site, copy, { recursive: true });
   let second = await serve(copy);
   const port = new URL(second.url).port;
-  const away = await chromium.launch(launchOptions());
-  const context = await away.newContext({ viewport: { width: 1000, height: 760 } });
-  const p = await context.newPage();
-  p.on('pageerror', (e) => pageErrors.push(e.message));
+  const awayProfile = mkdtempSync(join(tmpdir(), 'pv-chromium-'));
+  const context = await chromium.launchPersistentContext(awayProfile, launchOptions());
+  const p = context.pages()[0] || (await context.newPage());
+  p.on('pageerror', (e) => pageErrors.push(`${e.message} ${e.stack || ''}`));
   await p.goto(second.url);
   await p.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
     { timeout: 20000 });
@@ -519,10 +524,11 @@ try {
     // still the old version
   }
   check(marked, 'a new version of the site is taken on the next visit');
-  await away.close();
+  await context.close();
   await second.stop();
   rmSync(copy, { recursive: true, force: true });
-  check(pageErrors.length === 0, `no script errors${pageErrors.length ? ': ' + pageErrors[0] : ''}`);
+  rmSync(awayProfile, { recursive: true, force: true });
+  check(pageErrors.length === 0, `no script errors${pageErrors.length ? ': ' + pageErrors.join('; ') : ''}`);
 } catch (e) {
   check(false, `the test itself: ${e.message}`);
 } finally {
