@@ -9,7 +9,7 @@
 //  - processor use of every Chromium process: the floor page (bench/web-floor: a changing
 //    432 x 304 picture at 25 fps) against a one-player match with the tune, then the game paused
 //    with the page hidden, SECONDS each.
-//   node bench/web_figures.mjs SITE_DIR [SECONDS] [RUNS]
+//   node bench/web_figures.mjs SITE_DIR [SECONDS] [RUNS]   (RUNS 0: the processor alone)
 import { createRequire } from 'node:module';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -107,12 +107,14 @@ const loads = [];
 for (let i = 0; i < runs; ++i) loads.push(await load(false, i === 0));
 const slow = [];
 for (let i = 0; i < runs; ++i) slow.push(await load(true, false));
-console.log(`bytes before the first picture: ${kB(median(loads.map((l) => l.before)))}`);
-console.log(`whole page with its offline copy: ${kB(loads[0].whole)}`);
-console.log(`navigation to first picture, loopback: median ${median(loads.map((l) => l.first)).toFixed(0)} ms ` +
-  `(${loads.map((l) => l.first.toFixed(0)).join(', ')})`);
-console.log(`navigation to first picture, 1.25 MB/s: median ${median(slow.map((l) => l.first)).toFixed(0)} ms ` +
-  `(${slow.map((l) => l.first.toFixed(0)).join(', ')})`);
+if (runs > 0) {
+  console.log(`bytes before the first picture: ${kB(median(loads.map((l) => l.before)))}`);
+  console.log(`whole page with its offline copy: ${kB(loads[0].whole)}`);
+  console.log(`navigation to first picture, loopback: median ${median(loads.map((l) => l.first)).toFixed(0)} ms ` +
+    `(${loads.map((l) => l.first.toFixed(0)).join(', ')})`);
+  console.log(`navigation to first picture, 1.25 MB/s: median ${median(slow.map((l) => l.first)).toFixed(0)} ms ` +
+    `(${slow.map((l) => l.first.toFixed(0)).join(', ')})`);
+}
 
 // Processor ticks of every thread of every process started with this profile, by name.
 const ticks = (profile) => {

@@ -17,13 +17,17 @@ for _ in $(seq 50); do
   grep -q 'http://' "$out/server" && break
   sleep 0.1
 done
+# Chromium refuses its sandbox to root (playwright-core turns it off the same way).
+sandbox=
+[ "$(id -u)" != 0 ] || sandbox=--no-sandbox
 url=$(grep -o 'http://[^ ]*' "$out/server")
 CHROME_PATH=$(command -v chromium) "$tools/node_modules/.bin/lighthouse" "$url" --quiet \
   --only-categories=performance,accessibility,best-practices --output=json --output=html \
   --output-path="$out/report" \
-  --chrome-flags="--headless=new --disable-gpu --no-first-run --user-data-dir=$out/profile"
+  --chrome-flags="--headless=new --disable-gpu --no-first-run $sandbox"
 mkdir -p "$web/bench"
 cp "$out/report.report.html" "$out/report.report.json" "$web/bench/"
+# shellcheck disable=SC2016  # node's own template strings
 node -e '
 const r = require(process.argv[1]);
 for (const c of Object.values(r.categories)) console.log(`${c.title}: ${Math.round(c.score * 100)}`);

@@ -31,7 +31,7 @@ void TakeBrowserLanguage() {
       {
         const list = navigator.languages && navigator.languages.length ? navigator.languages
                                                                         : [navigator.language];
-        stringToUTF8(String(list[0] || 'en').replace('-', '_'), $0, $1);
+        stringToUTF8(String(list[0]).replace('-', '_'), $0, $1);
       },
       language, static_cast<int>(sizeof language));
   setenv("LANG", (std::string(language) + ".UTF-8").c_str(), 1);

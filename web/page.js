@@ -83,7 +83,10 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       Module.pvNotice(`The settings kept in this browser cannot be read: ${error}.`);
       removeRunDependency('puffin-volley-settings');
     }
-    setInterval(saveSettings, 1000);
+    // Nothing changes them while the page is hidden; it is written as it goes.
+    setInterval(() => {
+      if (!document.hidden) saveSettings();
+    }, 1000);
     window.addEventListener('pagehide', saveSettings);
     document.addEventListener('visibilitychange', saveSettings);
   };
@@ -191,6 +194,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       await loadScript('js-synthesizer.min.js');
       await context.audioWorklet.addModule('libfluidsynth-2.4.6-with-libsndfile.js');
       await context.audioWorklet.addModule('js-synthesizer.worklet.min.js');
+      await context.audioWorklet.addModule('synth-quiet.js');
       const synth = new JSSynth.AudioWorkletNodeSynthesizer();
       synth.init(context.sampleRate);
       const node = synth.createAudioNode(context);
@@ -282,15 +286,20 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
   // The sequencer's messages come as the mixer renders the period they fall in, a ring ahead of
   // the effects of the same moment; each is played once that period is heard.
   // Kept in order: a message is never due before the one sent ahead of it.
+  // One timer at a time, for the first message due: a chord's notes go together.
   const queue = [];
   let lastDue = 0;
+  let timer = null;
+  const playDue = () => {
+    timer = null;
+    while (queue.length && queue[0].due <= performance.now() + 1) queue.shift().run();
+    if (queue.length) timer = setTimeout(playDue, queue[0].due - performance.now());
+  };
   const later = (run) => {
     const due = Math.max(performance.now() + ringDelayMs(), lastDue);
     lastDue = due;
     queue.push({due, run});
-    setTimeout(() => {
-      while (queue.length && queue[0].due <= performance.now() + 1) queue.shift().run();
-    }, due - performance.now());
+    if (timer === null) timer = setTimeout(playDue, due - performance.now());
   };
 
   Module.pvMidi = {
@@ -330,9 +339,15 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     },
   };
 
-  window.addEventListener('gamepadconnected', () => {
+  // Listening for pads sets the browser polling them, so a hidden page stops listening.
+  const padSeen = () => {
     Module.pvPadSeen = true;
-  });
+  };
+  const listenForPads = (listen) => {
+    if (listen) window.addEventListener('gamepadconnected', padSeen);
+    else window.removeEventListener('gamepadconnected', padSeen);
+  };
+  listenForPads(true);
 
   // Browsers start sound only after the player has done something on the page; the status
   // line says once it has. A hidden page rests its sound, and the game's mixer with it, until
@@ -361,7 +376,11 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     window.addEventListener(type, wake, {capture: true});
   }
   document.addEventListener('visibilitychange', () => {
-    if (!audio.context) return;
+    if (!audio.context) {
+      listenForPads(!document.hidden);
+      return;
+    }
+    listenForPads(!document.hidden);
     if (document.hidden) {
       rest(true);
       audio.context.suspend();
