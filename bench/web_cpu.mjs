@@ -5,10 +5,11 @@
 //   node web_cpu.mjs SITE_DIR SECONDS
 import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { chromiumTicks, startMatch } from './web_bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../tests/web/package.json'));
@@ -35,45 +36,12 @@ const browser = await chromium.launchPersistentContext(profile, {
     '--disable-component-update', '--disable-sync'],
 });
 
-// Every thread of every process whose command line names this run's profile (the browser and
-// its helpers), by the thread's name: where the time goes.
-const ticks = () => {
-  const byName = new Map();
-  for (const pid of execFileSync('pgrep', ['-f', profile], { encoding: 'utf8' }).split('\n')) {
-    if (!pid) continue;
-    let tasks = [];
-    try {
-      tasks = readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue;  // it ended meanwhile
-    }
-    for (const tid of tasks) {
-      try {
-        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        byName.set(name, (byName.get(name) || 0) + Number(fields[11]) + Number(fields[12]));
-      } catch {
-        // it ended meanwhile
-      }
-    }
-  }
-  return byName;
-};
+const ticks = () => chromiumTicks(profile);
 const total = (m) => [...m.values()].reduce((s, v) => s + v, 0);
 
 const page = browser.pages()[0] || (await browser.newPage());
 await page.goto(url);
-await sleep(6000);
-const b = await page.locator('#canvas').boundingBox();
-await page.mouse.click(b.x + b.width / 2, b.y + b.height / 2);
-for (let i = 0; i < 3; ++i) {
-  await page.keyboard.down('z');
-  await sleep(120);
-  await page.keyboard.up('z');
-  await sleep(900);
-}
-await sleep(2000);
+await startMatch(page);
 const before = ticks();
 await sleep(seconds * 1000);
 const after = ticks();

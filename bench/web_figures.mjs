@@ -12,11 +12,12 @@
 //   node bench/web_figures.mjs SITE_DIR [SECONDS] [RUNS]   (RUNS 0: the processor alone)
 import { createRequire } from 'node:module';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { chromiumTicks, startMatch } from './web_bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../tests/web/package.json'));
@@ -116,30 +117,7 @@ if (runs > 0) {
     `(${slow.map((l) => l.first.toFixed(0)).join(', ')})`);
 }
 
-// Processor ticks of every thread of every process started with this profile, by name.
-const ticks = (profile) => {
-  const byName = new Map();
-  for (const pid of execFileSync('pgrep', ['-f', profile], { encoding: 'utf8' }).split('\n')) {
-    if (!pid) continue;
-    let tasks = [];
-    try {
-      tasks = readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue;
-    }
-    for (const tid of tasks) {
-      try {
-        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        byName.set(name, (byName.get(name) || 0) + Number(fields[11]) + Number(fields[12]));
-      } catch {
-        // it ended meanwhile
-      }
-    }
-  }
-  return byName;
-};
+const ticks = chromiumTicks;
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const cores = (profile, before, after) => {
   const sum = (m) => [...m.values()].reduce((s, v) => s + v, 0);
@@ -164,19 +142,6 @@ const measure = async (address, setUp) => {
   await context.close();
   rmSync(profile, { recursive: true, force: true });
   return result;
-};
-
-const startMatch = async (page) => {
-  await sleep(6000);
-  const b = await page.locator('#canvas').boundingBox();
-  await page.mouse.click(b.x + b.width / 2, b.y + b.height / 2);
-  for (let i = 0; i < 3; ++i) {
-    await page.keyboard.down('z');
-    await sleep(120);
-    await page.keyboard.up('z');
-    await sleep(900);
-  }
-  await sleep(2000);
 };
 
 const floorUse = await measure(`http://127.0.0.1:${floor.port}/`, async () => {
