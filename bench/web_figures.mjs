@@ -87,9 +87,9 @@ const load = async (throttle, whole) => {
   wire.sent.length = 0;
   await page.goto(wire.url);
   await page.waitForFunction(() => Module.pvFirstPicture !== undefined, null, { timeout: 60000 });
-  const { origin, first } = await page.evaluate(() => ({
-    origin: performance.timeOrigin, first: Module.pvFirstPicture }));
-  const result = { first, before: wire.bytes(origin + first) };
+  const { origin, first, ready } = await page.evaluate(() => ({
+    origin: performance.timeOrigin, first: Module.pvFirstPicture, ready: Module.pvRuntimeReady }));
+  const result = { first, ready, before: wire.bytes(origin + first) };
   if (whole) {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
       { timeout: 60000 });
@@ -113,6 +113,8 @@ if (runs > 0) {
   console.log(`whole page with its offline copy: ${kB(loads[0].whole)}`);
   console.log(`navigation to first picture, loopback: median ${median(loads.map((l) => l.first)).toFixed(0)} ms ` +
     `(${loads.map((l) => l.first.toFixed(0)).join(', ')})`);
+  console.log(`  of which to the game's code compiled and its threads up: median ` +
+    `${median(loads.map((l) => l.ready)).toFixed(0)} ms`);
   console.log(`navigation to first picture, 1.25 MB/s: median ${median(slow.map((l) => l.first)).toFixed(0)} ms ` +
     `(${slow.map((l) => l.first.toFixed(0)).join(', ')})`);
 }

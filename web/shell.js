@@ -30,6 +30,7 @@ var Module = {
   // what the browser has already fetched.
   pvSoundSettled: null,
   onRuntimeInitialized: () => {
+    Module.pvRuntimeReady = performance.now();
     Module.pvStatus('Click the game or press a key for sound.');
   },
 };

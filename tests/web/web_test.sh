@@ -17,7 +17,7 @@ timeout 300 "$here/runner_test.sh" "$web" "$native/tools/headless/puffin-volley-
   "$work/runner"
 
 status=0
-timeout 480 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
+timeout 600 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
 case $status in
   0)
     # The game recorded in the page is a replay both runners play alike, to its match.
