@@ -7,7 +7,8 @@
 #             fuzzer for a bounded time;
 #   release - the game, the tools and the benchmarks, the real-window tests under Xvfb and the
 #             real-audio test;
-#   tsan    - the music player's thread races under ThreadSanitizer;
+#   tsan    - the three race tests under ThreadSanitizer: the music player's stop, the audio
+#             output's rest and wake, a socket's watch thread;
 #   web     - the browser build: its headless runner's traces under node against the native
 #             runner's and the golden ones, and the game's page in Chromium.
 set -euo pipefail

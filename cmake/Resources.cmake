@@ -71,13 +71,19 @@ ${_pv_resource_ids}
 
 set(PV_RESOURCE_SOURCE ${PROJECT_BINARY_DIR}/generated/resources_data.cpp)
 
-# Adds the generated resource table to `target`; call it from the directory that defines it.
-function(pv_add_embedded_resources target)
-  add_custom_command(
-    OUTPUT ${PV_RESOURCE_SOURCE}
-    COMMAND pv_embed ${PV_RESOURCE_MANIFEST} ${PROJECT_SOURCE_DIR}/resources ${PV_RESOURCE_SOURCE}
-    DEPENDS pv_embed ${PV_RESOURCE_MANIFEST} ${PV_RESOURCE_FILES}
-    COMMENT "Embedding resources"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${PV_RESOURCE_SOURCE})
+# The program's own resources: the generated table, an object library that hands itself to the
+# platform's resource lookup as the program starts, as a module's resource section is there for
+# the lookup without the lookup knowing what it holds. Every program that finds a resource links
+# it with pv_link_resources; the platform library itself holds none of the game's.
+add_custom_command(
+  OUTPUT ${PV_RESOURCE_SOURCE}
+  COMMAND pv_embed ${PV_RESOURCE_MANIFEST} ${PROJECT_SOURCE_DIR}/resources ${PV_RESOURCE_SOURCE}
+  DEPENDS pv_embed ${PV_RESOURCE_MANIFEST} ${PV_RESOURCE_FILES}
+  COMMENT "Embedding resources"
+  VERBATIM)
+add_library(pv_resources OBJECT ${PV_RESOURCE_SOURCE})
+target_link_libraries(pv_resources PUBLIC pv_platform)
+
+function(pv_link_resources target)
+  target_link_libraries(${target} PRIVATE pv_resources)
 endfunction()

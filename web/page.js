@@ -349,8 +349,8 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
   };
   listenForPads(true);
 
-  // Browsers start sound only after the player has done something on the page; the status
-  // line says once it has. A hidden page rests its sound, and the game's mixer with it, until
+  // Browsers start sound only after the player has done something on the page (for a touch,
+  // its end); the status line says once it has. A hidden page rests its sound, and the game's mixer with it, until
   // it is shown again.
   let woken = false;
   const rest = (resting) => {
@@ -372,7 +372,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     audio.context.addEventListener('statechange', said);
     said();
   };
-  for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart']) {
+  for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend']) {
     window.addEventListener(type, wake, {capture: true});
   }
   document.addEventListener('visibilitychange', () => {

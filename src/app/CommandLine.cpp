@@ -74,6 +74,7 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     bool missing = false;
+    std::string level;
     if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--version") {
@@ -90,6 +91,14 @@ bool ParseCommandLine(int argc, const char* const* argv, ProgramOptions* options
       if (!TakeHost(argc, argv, &i, options, error)) {
         return false;
       }
+    } else if (TakeValue(argc, argv, &i, "--computer", &level, &missing)) {
+      ComputerLevel chosen = ComputerLevel::Normal;
+      if (missing || !ParseComputerLevel(level, &chosen)) {
+        *error = std::string("--computer takes ") + kComputerLevelChoices +
+                 (missing ? "" : ", not " + level);
+        return false;
+      }
+      options->computer = chosen;
     } else if (TakeValue(argc, argv, &i, "--record", &options->record, &missing) ||
                TakeValue(argc, argv, &i, "--replay", &options->replay, &missing) ||
                TakeValue(argc, argv, &i, "--keys", &options->keys, &missing) ||
@@ -161,6 +170,9 @@ const char* UsageText() {
          "  --lang zh|en    the language of the menu and the key help (default: the\n"
          "                  settings, else the desktop's: zh for a Chinese or C locale)\n"
          "  --keys FILE     the players' keys, from a text file (see the README)\n"
+         "  --computer LEVEL\n"
+         "                  how well the computer plays: beginner, easy, normal or hard\n"
+         "                  (default: the settings, else normal)\n"
          "  --soundfont FILE\n"
          "                  play the tune with the instruments of another SF2 or SF3\n"
          "                  soundfont instead of the game's own\n"

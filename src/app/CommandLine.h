@@ -21,10 +21,12 @@ struct ProgramOptions {
   bool languageGiven = false;   // --lang was on the command line
   std::string keys;             // --keys FILE: the players' own keys
   std::string soundFont;        // --soundfont FILE: the tune's instruments from another font
+  // --computer LEVEL: the computer's level for this run, over the settings' one.
+  std::optional<ComputerLevel> computer;
   // The files of `keys` and `replay`, read once by ReadOptionFiles before anything opens.
   std::optional<KeyAssignment> ownKeys;
   std::optional<Replay> replayData;
-  bool recordReserved = false;  // the temporary file of `record` exists
+  bool recordChecked = false;  // `record` can be written when the game ends
   // --host [PORT]: wait for one opponent on PORT; --join HOST[:PORT]: play the host's game.
   bool host = false;
   uint16_t hostPort = platform::net::kDefaultPort;

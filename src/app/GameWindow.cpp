@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/GameWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "app/resource_ids.h"
 #include "core/CourtConstants.h"
+#include "core/FrameSpeeds.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sound/volume.h"
@@ -23,10 +25,9 @@ GameWindow::GameWindow(const ProgramOptions& options, std::unique_ptr<ReplayPlay
   const bool joining = !options_.join.empty();
   leftDevice_ = std::make_unique<InputDevice>(joining ? 1 : 0);
   rightDevice_ = std::make_unique<InputDevice>(joining ? 0 : 1);
-  frameInterval_ = kMediumInterval;
-  inputs_ = {};
   InstallKeyLayouts();
-  lastTick_ = platform::timeGetTime();
+  loop_ = std::make_unique<TickLoop>(controller_.get(), platform::timeGetTime());
+  loop_->SetPresent([this] { DrawNow(true); });
 }
 
 GameWindow::~GameWindow() {
@@ -74,7 +75,6 @@ void GameWindow::InstallKeyLayouts() {
         devices[device]->SetLayout(layout, KeyLayouts::GameLayout(device, layout));
       }
     }
-    devices[device]->SetPressOnly(kGamePressOnly);
   }
 }
 
@@ -91,25 +91,32 @@ bool GameWindow::Start() {
     openedAt_ =
         Rect{opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top};
   }
-  CheckSpeedItem(ID_SPEED_MEDIUM);
-  CheckPointsItem(ID_POINTS_15);
+  commands_ = std::make_unique<GameCommands>(controller_.get(), Handle());
+  commands_->Run(ID_SPEED_MEDIUM);
+  commands_->Run(ID_POINTS_15);
+  commands_->Run(ID_COMPUTER_NORMAL);
   // The speed and points the player chose last time; a replay has its own, and an online game
   // plays the defaults on both sides.
   const Settings& kept = options_.settings;
   if (playback_ == nullptr && !options_.host && options_.join.empty()) {
-    const uint32_t interval = kept.frameInterval.value_or(kMediumInterval);
-    RunGameCommand(interval == kSlowInterval   ? ID_SPEED_SLOW
-                   : interval == kFastInterval ? ID_SPEED_FAST
-                                               : ID_SPEED_MEDIUM);
-    const int32_t points = kept.pointsToWin.value_or(GameController::kDefaultPointsToWin);
-    RunGameCommand(points == 5 ? ID_POINTS_5 : points == 10 ? ID_POINTS_10 : ID_POINTS_15);
+    const uint32_t speed = SpeedCommandOf(kept.frameInterval.value_or(kMediumInterval));
+    commands_->Run(speed != 0 ? speed : ID_SPEED_MEDIUM);
+    const uint32_t points = GameCommands::PointsCommandOf(
+        kept.pointsToWin.value_or(GameController::kDefaultPointsToWin));
+    commands_->Run(points != 0 ? points : ID_POINTS_15);
+    commands_->Run(GameCommands::LevelCommandOf(
+        options_.computer.value_or(kept.computer.value_or(ComputerLevel::Normal))));
   }
   SetMusicVolume(kept.music.value_or(Volume::Normal));
   SetEffectsVolume(kept.effects.value_or(Volume::Normal));
   if (playback_ != nullptr) {
     ApplyReplayHeader();
   } else if (!options_.record.empty()) {
-    recorder_ = std::make_unique<ReplayRecorder>(frameInterval_, controller_->PointsToWin());
+    recorder_ = std::make_unique<ReplayRecorder>(FrameInterval(), controller_->PointsToWin(),
+                                                 controller_->ComputerLevelOf(0),
+                                                 controller_->ComputerLevelOf(1));
+    commands_->SetRecorder(recorder_.get());
+    loop_->SetRecorder(recorder_.get());
   }
   // Without a sound device the game runs silent.
   soundDevice_->Open(Handle(), platform::DSSCL_NORMAL);
@@ -136,25 +143,41 @@ bool GameWindow::Start() {
 }
 
 Rect GameWindow::StartGeometry() const {
-  const Rect geometry = ComputeDefaultGeometry();
   if (!options_.settings.window.has_value()) {
-    return geometry;
+    return ComputeDefaultGeometry();
   }
-  // A window kept on a screen that has since gone (or shrunk) opens where it opens by default.
-  const Rect& kept = *options_.settings.window;
-  const int32_t screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-  const int32_t screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
-  const bool onScreen = kept.x + kept.width > 16 && kept.y + kept.height > 16 &&
-                        kept.x < screenWidth - 16 && kept.y < screenHeight - 16;
-  return onScreen ? kept : geometry;
+  // A kept place is only a wish: the window is never larger than the screen it opens on (and
+  // one cut down to it lies on it), and one kept on a screen that has since gone (or shrunk) is
+  // centred on the one there is.
+  const int32_t screenWidth = std::max(platform::GetSystemMetrics(platform::SM_CXSCREEN), 1);
+  const int32_t screenHeight = std::max(platform::GetSystemMetrics(platform::SM_CYSCREEN), 1);
+  Rect place = *options_.settings.window;
+  if (place.width > screenWidth) {
+    place.width = screenWidth;
+    place.x = 0;
+  }
+  if (place.height > screenHeight) {
+    place.height = screenHeight;
+    place.y = 0;
+  }
+  const bool onScreen = place.x + place.width > 16 && place.y + place.height > 16 &&
+                        place.x < screenWidth - 16 && place.y < screenHeight - 16;
+  if (!onScreen) {
+    place.x = (screenWidth - place.width) / 2;
+    place.y = (screenHeight - place.height) / 2;
+  }
+  return place;
 }
 
-void GameWindow::SaveSettings() {
+// Only what this copy changed goes into the file, over what the file holds by then: another
+// copy's changes, and the player's own edits, stay.
+void GameWindow::SaveSetting(const Settings& change) {
+  MergeSettings(change, &options_.settings);
   if (options_.settingsPath.empty() || !options_.settingsWritable) {
     return;
   }
   std::string error;
-  if (!pv::SaveSettings(options_.settingsPath, options_.settings, &error)) {
+  if (!pv::SaveSettings(options_.settingsPath, change, &error)) {
     // Said once; the game goes on with what it has.
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
     options_.settingsWritable = false;
@@ -180,37 +203,18 @@ std::string GameWindow::SaveOnDisplayLost() {
 
 void GameWindow::ApplyReplayHeader() {
   const ReplayHeader& header = playback_->Header();
-  frameInterval_ = header.frameInterval;
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  const uint32_t speed = header.frameInterval == kSlowInterval     ? ID_SPEED_SLOW
-                         : header.frameInterval == kMediumInterval ? ID_SPEED_MEDIUM
-                         : header.frameInterval == kFastInterval   ? ID_SPEED_FAST
-                                                                   : 0;
-  if (speed != 0) {
-    CheckSpeedItem(speed);
-  } else {
-    platform::CheckMenuItem(menu, checkedSpeed_, platform::MF_UNCHECKED);
-    checkedSpeed_ = 0;
-  }
-  const uint32_t points = header.pointsToWin == 5    ? ID_POINTS_5
-                          : header.pointsToWin == 10 ? ID_POINTS_10
-                          : header.pointsToWin == 15 ? ID_POINTS_15
-                                                     : 0;
-  if (points != 0) {
-    CheckPointsItem(points);
-  } else {
-    platform::CheckMenuItem(menu, checkedPoints_, platform::MF_UNCHECKED);
-    checkedPoints_ = 0;
-    controller_->SetPointsToWin(header.pointsToWin);
-  }
+  commands_->Use(header.frameInterval, header.pointsToWin);
+  commands_->UseLevels(header.leftLevel, header.rightLevel);
   GreyReplayItems();
 }
 
 // The replay decides what the game does; the player only watches.
 void GameWindow::GreyReplayItems() {
+  commands_->KeepPointsLocked();
   const platform::HMENU menu = platform::GetMenu(Handle());
   for (const uint32_t id : {ID_GAME_RESTART, ID_SPEED_SLOW, ID_SPEED_MEDIUM, ID_SPEED_FAST,
-                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
+                            ID_POINTS_5, ID_POINTS_10, ID_POINTS_15, ID_COMPUTER_BEGINNER,
+                            ID_COMPUTER_EASY, ID_COMPUTER_NORMAL, ID_COMPUTER_HARD}) {
     platform::EnableMenuItem(menu, id, platform::MF_GRAYED);
   }
 }
@@ -239,7 +243,7 @@ void GameWindow::EndReplay() {
 // The game starts when the other copy answers, at the host's interval and points; nobody
 // changes it or pauses it on one side alone.
 bool GameWindow::OpenOnline() {
-  const net::Settings settings{frameInterval_, controller_->PointsToWin()};
+  const net::Settings settings{FrameInterval(), controller_->PointsToWin()};
   const uint32_t now = platform::timeGetTime();
   std::string error;
   std::unique_ptr<net::Session> session =
@@ -276,8 +280,7 @@ bool GameWindow::OnlineIdle() {
   InputDevice& device = online_->LocalSide() == 0 ? *leftDevice_ : *rightDevice_;
   const bool ticked = online_->Frame(platform::timeGetTime(), device.ReadFlags());
   if (ticked) {
-    inputs_ = online_->Inputs();
-    ++ticksRun_;
+    ++onlineTicks_;
     StartSynthesizer();
   }
   if (portMapping_ != nullptr && online_->Ended()) {
@@ -324,14 +327,21 @@ void GameWindow::OnReplayKey(WPARAM virtualKey) {
 }
 
 LRESULT GameWindow::HandleMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == platform::WM_MATCH_ACTIVE && playback_ == nullptr && online_ == nullptr) {
-    LockPointsItems(wParam != 0);
+  if (message == platform::WM_MATCH_ACTIVE && commands_ != nullptr) {
+    commands_->LockPoints(wParam != 0);
   }
   // Our own key-help dialog taking the keyboard is no loss: only another program's is.
   if (message == platform::WM_ACTIVATEAPP && wParam == platform::FALSE) {
     PauseWhileAway();
   }
   return FrameWindow::HandleMessage(handle, message, wParam, lParam);
+}
+
+int32_t GameWindow::KeyHelpResource() const {
+  if (platform::GetSystemMetrics(platform::SM_MAXIMUMTOUCHES) > 0) {
+    return IsEnglish() ? IDD_KEY_HELP_TOUCH_ENGLISH : IDD_KEY_HELP_TOUCH;
+  }
+  return IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP;
 }
 
 void GameWindow::OnClose() {
@@ -347,8 +357,9 @@ void GameWindow::KeepWindowPlace() {
     // A window never moved from where it opened by default is nothing to keep.
     const bool moved = options_.settings.window.has_value() || place != openedAt_;
     if (moved && options_.settings.window != place) {
-      options_.settings.window = place;
-      SaveSettings();
+      Settings change;
+      change.window = place;
+      SaveSetting(change);
     }
   }
 }
@@ -383,8 +394,9 @@ void GameWindow::OnKeyDown(WPARAM virtualKey, LPARAM keyData) {
     // Held down, F11 switches once.
     if ((keyData & platform::kKeyPreviousBit) == 0) {
       SetFullscreen(!IsFullscreen());
-      options_.settings.fullscreen = IsFullscreen();
-      SaveSettings();
+      Settings change;
+      change.fullscreen = IsFullscreen();
+      SaveSetting(change);
     }
   } else if (playback_ != nullptr) {
     OnReplayKey(virtualKey);
@@ -404,7 +416,8 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
       return true;
     case ID_HELP_KEYS:
       keyHelp_->SetKeys(options_.ownKeys.value_or(DefaultKeyAssignment()), IsEnglish());
-      keyHelp_->Open(IsEnglish() ? IDD_KEY_HELP_ENGLISH : IDD_KEY_HELP, Handle(), true);
+      keyHelp_->SetComputerLevel(controller_->ComputerLevelOf(0));
+      keyHelp_->Open(KeyHelpResource(), Handle(), true);
       return true;
     case ID_GAME_RESTART:
     case ID_SPEED_SLOW:
@@ -413,16 +426,23 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
     case ID_POINTS_5:
     case ID_POINTS_10:
     case ID_POINTS_15:
+    case ID_COMPUTER_BEGINNER:
+    case ID_COMPUTER_EASY:
+    case ID_COMPUTER_NORMAL:
+    case ID_COMPUTER_HARD:
       // While a replay plays, only its own commands change the game; online, nobody's.
-      if (playback_ == nullptr && online_ == nullptr) {
-        RunGameCommand(id);
-        if (recorder_ != nullptr) {
-          recorder_->RecordCommand(id);
-        }
+      if (playback_ == nullptr && online_ == nullptr && commands_->Choose(id)) {
+        TakePauseAway(id);
         if (id != ID_GAME_RESTART) {
-          options_.settings.frameInterval = frameInterval_;
-          options_.settings.pointsToWin = controller_->PointsToWin();
-          SaveSettings();
+          Settings change;
+          if (id == ID_SPEED_SLOW || id == ID_SPEED_MEDIUM || id == ID_SPEED_FAST) {
+            change.frameInterval = FrameInterval();
+          } else if (id >= ID_COMPUTER_BEGINNER && id <= ID_COMPUTER_HARD) {
+            change.computer = controller_->ComputerLevelOf(0);
+          } else {
+            change.pointsToWin = controller_->PointsToWin();
+          }
+          SaveSetting(change);
         }
       }
       return true;
@@ -434,26 +454,31 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
                             Handle(), [this](const KeyAssignment& keys) {
                               options_.ownKeys = keys;
                               InstallKeyLayouts();
-                              options_.settings.keys = keys;
-                              SaveSettings();
+                              Settings change;
+                              change.keys = keys;
+                              SaveSetting(change);
                             });
       return true;
     case ID_MUSIC_OFF:
     case ID_MUSIC_QUIET:
-    case ID_MUSIC_NORMAL:
+    case ID_MUSIC_NORMAL: {
       // Sound is the listener's alone: it changes no game, so a replay and an online game
       // take it too, and a recording leaves it out.
       SetMusicVolume(static_cast<Volume>(id - ID_MUSIC_OFF));
-      options_.settings.music = music_;
-      SaveSettings();
+      Settings change;
+      change.music = music_;
+      SaveSetting(change);
       return true;
+    }
     case ID_EFFECTS_OFF:
     case ID_EFFECTS_QUIET:
-    case ID_EFFECTS_NORMAL:
+    case ID_EFFECTS_NORMAL: {
       SetEffectsVolume(static_cast<Volume>(id - ID_EFFECTS_OFF));
-      options_.settings.effects = effects_;
-      SaveSettings();
+      Settings change;
+      change.effects = effects_;
+      SaveSetting(change);
       return true;
+    }
     case ID_GAME_PAUSE:
       if (online_ == nullptr) {
         SetPause(!paused_);
@@ -465,36 +490,14 @@ bool GameWindow::OnCommand(UINT, WPARAM command, LPARAM) {
 }
 
 void GameWindow::RunGameCommand(uint32_t id) {
-  switch (id) {
-    case ID_GAME_RESTART:
-      controller_->Restart();
-      if (paused_) {
-        SetPause(false);
-      }
-      LockPointsItems(false);
-      break;
-    case ID_SPEED_SLOW:
-      frameInterval_ = kSlowInterval;
-      CheckSpeedItem(id);
-      break;
-    case ID_SPEED_MEDIUM:
-      frameInterval_ = kMediumInterval;
-      CheckSpeedItem(id);
-      break;
-    case ID_SPEED_FAST:
-      frameInterval_ = kFastInterval;
-      CheckSpeedItem(id);
-      break;
-    case ID_POINTS_5:
-    case ID_POINTS_10:
-    case ID_POINTS_15:
-      CheckPointsItem(id);
-      break;
-    case kReplayRepaint:
-      controller_->AdvanceFades();
-      break;
-    default:
-      break;
+  commands_->Run(id);
+  TakePauseAway(id);
+}
+
+// A restart takes the pause away: the title runs at once.
+void GameWindow::TakePauseAway(uint32_t id) {
+  if (id == ID_GAME_RESTART && paused_) {
+    SetPause(false);
   }
 }
 
@@ -540,10 +543,10 @@ bool GameWindow::OnIdle() {
   if (online_ != nullptr) {
     return OnlineIdle();
   }
-  if (replayEnded_ || platform::timeGetTime() - lastTick_ < TickInterval()) {
+  const uint32_t now = platform::timeGetTime();
+  if (replayEnded_ || !loop_->Due(now, TickInterval())) {
     return false;
   }
-  lastTick_ = platform::timeGetTime();
   // The raw words as the devices read them, or as a replay kept them; either way through the
   // same press-only filter.
   std::array<uint32_t, 2> raw{};
@@ -554,20 +557,8 @@ bool GameWindow::OnIdle() {
     }
   } else {
     raw = {leftDevice_->ReadFlags(), rightDevice_->ReadFlags()};
-    if (recorder_ != nullptr) {
-      recorder_->RecordTick(raw[0], raw[1]);
-    }
   }
-  // Left wins over right and up over down when both are held.
-  inputs_[0] = InputDevice::ToPlayerInput(leftDevice_->Filter(raw[0]));
-  inputs_[1] = InputDevice::ToPlayerInput(rightDevice_->Filter(raw[1]));
-  controller_->Step(inputs_.data());
-  ++ticksRun_;
-  const HDC dc = GetDrawContext();
-  drawingTick_ = true;
-  Draw(dc);
-  drawingTick_ = false;
-  ReleaseDrawContext(dc);
+  loop_->Tick(now, raw);
   StartSynthesizer();
   if (playback_ != nullptr) {
     RunReplayCommands();
@@ -583,11 +574,11 @@ std::optional<uint32_t> GameWindow::NextIdleDue() {
   if (online_ != nullptr) {
     return online_->NextDue(platform::timeGetTime());
   }
-  return lastTick_ + TickInterval();
+  return loop_->DueAt(TickInterval());
 }
 
 uint32_t GameWindow::TickInterval() const {
-  return playback_ != nullptr ? playback_->Interval(frameInterval_) : frameInterval_;
+  return playback_ != nullptr ? playback_->Interval(FrameInterval()) : FrameInterval();
 }
 
 void GameWindow::SetPause(bool paused) {
@@ -630,29 +621,6 @@ void GameWindow::UpdateCaption() {
   SetCaption(caption.c_str());
 }
 
-void GameWindow::CheckSpeedItem(uint32_t id) {
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  if (checkedSpeed_ != 0) {
-    platform::CheckMenuItem(menu, checkedSpeed_, platform::MF_UNCHECKED);
-  }
-  platform::CheckMenuItem(menu, id, platform::MF_CHECKED);
-  checkedSpeed_ = id;
-}
-
-void GameWindow::CheckPointsItem(uint32_t id) {
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  if (checkedPoints_ != 0) {
-    platform::CheckMenuItem(menu, checkedPoints_, platform::MF_UNCHECKED);
-  }
-  platform::CheckMenuItem(menu, id, platform::MF_CHECKED);
-  checkedPoints_ = id;
-  if (controller_ == nullptr) {
-    return;
-  }
-  const int32_t points = id == ID_POINTS_5 ? 5 : id == ID_POINTS_10 ? 10 : 15;
-  controller_->SetPointsToWin(points);
-}
-
 void GameWindow::SetMusicVolume(Volume volume) {
   const platform::HMENU menu = platform::GetMenu(Handle());
   for (int32_t level = 0; level < 3; ++level) {
@@ -673,15 +641,6 @@ void GameWindow::SetEffectsVolume(Volume volume) {
   }
   effects_ = volume;
   platform::SetEffectsLevel(static_cast<platform::SoundLevel>(volume));
-}
-
-void GameWindow::LockPointsItems(bool lock) {
-  const platform::HMENU menu = platform::GetMenu(Handle());
-  // A replay and an online game keep them grey throughout.
-  lock = lock || playback_ != nullptr || online_ != nullptr;
-  for (const uint32_t id : {ID_POINTS_5, ID_POINTS_10, ID_POINTS_15}) {
-    platform::EnableMenuItem(menu, id, lock ? platform::MF_GRAYED : platform::MF_ENABLED);
-  }
 }
 
 void GameWindow::RestoreDefaultGeometry() {

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/GameCommands.h"
 #include "app/KeyHelpDialog.h"
 #include "app/KeysDialog.h"
 #include "app/MessageLoop.h"
 #include "app/OnlineGame.h"
 #include "app/ReplayPlayback.h"
+#include "app/TickLoop.h"
 #include "audio/SoundDevice.h"
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
@@ -40,10 +42,6 @@ inline constexpr char kReplayEndedSuffix[] = " - replay ended";
 
 class GameWindow final : public FrameWindow, public IdleSchedule {
  public:
-  static constexpr uint32_t kSlowInterval = 50;
-  static constexpr uint32_t kMediumInterval = 40;
-  static constexpr uint32_t kFastInterval = 33;
-
   // With `replay`, the window plays it instead of reading the players' keys; with
   // options.record, it records the game for FinishRecording; with options.host or
   // options.join, it plays one online game with another copy.
@@ -73,18 +71,16 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   void OnKeyDown(WPARAM virtualKey, LPARAM keyData) override;
   bool OnCommand(UINT notifyCode, WPARAM command, LPARAM control) override;
   void Draw(HDC dc) override;
-  // The frame tick: one game step once the frame interval has passed since the last one began.
+  // The frame tick: one game step once the frame interval has passed since the last one began
+  // (and, after a slow frame after a point, its wait).
   bool OnIdle() override;
   std::optional<uint32_t> NextIdleDue() override;
   HANDLE IdleWakeEvent() override;
 
   void SetPause(bool paused);
-  void CheckSpeedItem(uint32_t id);
-  void CheckPointsItem(uint32_t id);
   // Music and effects: off, quiet or normal, the item checked and the mixer told.
   void SetMusicVolume(Volume volume);
   void SetEffectsVolume(Volume volume);
-  void LockPointsItems(bool lock);
   void RestoreDefaultGeometry();
   // Desktop fullscreen (F11, --fullscreen) and back to the window as it was.
   void SetFullscreen(bool fullscreen);
@@ -96,10 +92,10 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
 
   bool IsPaused() const { return paused_; }
   // The interval the game runs at (a replay's as recorded at this moment).
-  uint32_t FrameInterval() const { return frameInterval_; }
+  uint32_t FrameInterval() const { return commands_->FrameInterval(); }
   // The time between two ticks: the frame interval, or a replay's at its chosen speed.
   uint32_t TickInterval() const;
-  uint32_t TicksRun() const { return ticksRun_; }
+  uint32_t TicksRun() const { return online_ != nullptr ? onlineTicks_ : loop_->Ticks(); }
   bool IsReplay() const { return playback_ != nullptr; }
   bool ReplayEnded() const { return replayEnded_; }
   const ReplayPlayback* Playback() const { return playback_.get(); }
@@ -108,21 +104,25 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   const net::PortMapping* Mapping() const { return portMapping_.get(); }
   const GameController& Controller() const { return *controller_; }
   const KeysDialog& KeysWindow() const { return *keysDialog_; }
-  const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
+  const std::array<PlayerInput, 2>& Inputs() const {
+    return online_ != nullptr ? online_->Inputs() : loop_->Inputs();
+  }
   // The input device of side 0 (left) or 1 (right).
   const InputDevice& Device(int32_t side) const { return side == 0 ? *leftDevice_ : *rightDevice_; }
 
  private:
-  // Restart, points to win and speed: what the menu and a replay's commands do.
+  // Restart, points to win and speed, as the menu and a replay's commands run them; a restart
+  // takes the pause away too.
   void RunGameCommand(uint32_t id);
+  void TakePauseAway(uint32_t id);
   void ApplyReplayHeader();
   void GreyReplayItems();
   void RunReplayCommands();
   void EndReplay();
   void OnReplayKey(WPARAM virtualKey);
   // The settings the player changed in the game go to the settings file at once.
-  void SaveSettings();
-  // A window placed where the settings put it, when that is still on the screen.
+  void SaveSetting(const Settings& change);
+  // Where the settings put the window, made to fit the screen there is.
   Rect StartGeometry() const;
   // Minimised, or the keyboard gone to another program: a match played on this machine waits
   // for its players, as Escape makes it; the title, the demonstration, a replay and an online
@@ -138,6 +138,8 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::string OnlineCaption() const;
   // --lang en: the menu bar and the key help from their English resources.
   bool IsEnglish() const { return options_.language == "en"; }
+  // The key help in the game's language; on a screen with touch controls, the one naming them.
+  int32_t KeyHelpResource() const;
 
   ProgramOptions options_;
   std::unique_ptr<ReplayPlayback> playback_;
@@ -151,17 +153,14 @@ class GameWindow final : public FrameWindow, public IdleSchedule {
   std::unique_ptr<KeysDialog> keysDialog_;
   std::unique_ptr<InputDevice> leftDevice_;
   std::unique_ptr<InputDevice> rightDevice_;
-  std::array<PlayerInput, 2> inputs_{};
-  uint32_t frameInterval_ = kMediumInterval;
-  uint32_t lastTick_ = 0;
-  uint32_t ticksRun_ = 0;
+  std::unique_ptr<GameCommands> commands_;  // made with the window, whose menu it checks
+  std::unique_ptr<TickLoop> loop_;
+  uint32_t onlineTicks_ = 0;  // the live ticks the online game ran
   bool paused_ = false;
   bool replayEnded_ = false;
   bool synthStarted_ = false;
   // True while the frame tick draws its own picture; any other Draw is a repaint.
   bool drawingTick_ = false;
-  uint32_t checkedSpeed_ = 0;
-  uint32_t checkedPoints_ = 0;
   Volume music_ = Volume::Normal;
   Volume effects_ = Volume::Normal;
   const char* startFailure_ = nullptr;

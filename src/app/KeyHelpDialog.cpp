@@ -16,7 +16,7 @@ std::string ShownKeys(const KeyAssignment& keys, int32_t side, int32_t action) {
 
 }  // namespace
 
-std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english) {
+std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english, ComputerLevel level) {
   // The actions in the order the list names them, by their layout entry.
   constexpr int32_t kOrder[6] = {0, 1, 2, 3, 4, 5};
   const char* const kEnglish[6] = {"up", "down", "left", "right", "spike", "second"};
@@ -32,6 +32,12 @@ std::string KeyHelpDialog::KeysText(const KeyAssignment& keys, bool english) {
   text += english ? "\nGamepad: d-pad or left stick moves  south button (A) spike  east button (B) "
                     "second"
                   : "\n手柄：十字键或左摇杆 移动  下方按钮(A) 扣球  右方按钮(B) 第二键";
+  // As the Computer menu names them.
+  const char* const kEnglishLevels[kComputerLevelCount] = {"Beginner", "Easy", "Normal", "Hard"};
+  const char* const kChineseLevels[kComputerLevelCount] = {"入门", "简单", "普通", "困难"};
+  const auto n = static_cast<size_t>(level);
+  text += english ? std::string("\nComputer: ") + kEnglishLevels[n]
+                  : std::string("\n电脑对手：") + kChineseLevels[n];
   return text;
 }
 
@@ -54,7 +60,7 @@ bool KeyHelpDialog::Open(int32_t resourceId, HWND owner, bool) {
     return false;
   }
   platform::SetWindowTextA(platform::GetDlgItem(Handle(), IDC_KEY_HELP_KEYS),
-                           KeysText(keys_, english_).c_str());
+                           KeysText(keys_, english_, level_).c_str());
   Show();
   return true;
 }

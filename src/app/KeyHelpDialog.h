@@ -4,6 +4,7 @@
 // close button or its close box, and never open twice.
 #include <string>
 
+#include "core/ComputerLevel.h"
 #include "input/KeyFile.h"
 #include "ui/Dialog.h"
 
@@ -26,12 +27,18 @@ class KeyHelpDialog final : public Dialog {
     english_ = english;
   }
 
-  // The list: each side's actions with their keys by name, then the pad's buttons.
-  static std::string KeysText(const KeyAssignment& keys, bool english);
+  // The computer's level the list names from the next Open.
+  void SetComputerLevel(ComputerLevel level) { level_ = level; }
+
+  // The list: each side's actions with their keys by name, then the pad's buttons and the
+  // computer's level.
+  static std::string KeysText(const KeyAssignment& keys, bool english,
+                              ComputerLevel level = ComputerLevel::Normal);
 
  private:
   KeyAssignment keys_ = DefaultKeyAssignment();
   bool english_ = false;
+  ComputerLevel level_ = ComputerLevel::Normal;
 };
 
 }  // namespace pv

@@ -46,6 +46,10 @@ std::string KeysDialog::Refusal(const KeyAssignment& keys, int32_t slot, uint8_t
     default:
       break;
   }
+  // A key without a name could not be written to the settings, and would come back as none.
+  if (platform::NameOfVirtualKey(vk) == nullptr) {
+    return english ? "This key cannot be kept: choose another" : "请换一个键";
+  }
   for (int32_t other = 0; other < kSlots; ++other) {
     if (other == slot) {
       continue;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "audio/WaveSound.h"
-#include "input/InputDevice.h"
 #include "platform/net/network.h"
 #include "platform/window/messages.h"
 
@@ -36,7 +35,19 @@ bool SameSound(const EffectCall& a, const EffectCall& b) {
 
 OnlineGame::OnlineGame(std::unique_ptr<net::Session> session, GameController* controller,
                        DrawFn draw)
-    : session_(std::move(session)), controller_(controller), draw_(std::move(draw)) {
+    : session_(std::move(session)),
+      controller_(controller),
+      draw_(std::move(draw)),
+      rollback_(
+          [this](SavedTick* saved) {
+            controller_->Capture(&saved->snapshot);
+            saved->previousRaw = loop_.PreviousRaw();
+          },
+          [this](const SavedTick& saved) {
+            controller_->Restore(saved.snapshot);
+            loop_.SetPreviousRaw(saved.previousRaw);
+          }),
+      loop_(controller, 0) {
   controller_->SetPointsToWin(session_->GetSettings().pointsToWin);
   controller_->SetEffectLog(&between_);
   if (session_->GetRole() == net::Role::Host) {
@@ -97,24 +108,25 @@ bool OnlineGame::Frame(uint32_t now, uint32_t localRaw) {
   const uint32_t interval = session_->GetSettings().frameInterval;
   if (!started_) {
     started_ = true;
-    lastTickAt_ = now - interval;
+    loop_.Began(now - interval, 0);
     statusAt_ = now;
   }
   const bool rolledBack = RollBack();
   bool ticked = false;
   bool waiting = false;
-  if (now - lastTickAt_ >= interval) {
-    if (session_->CanAdvance() && Hold()) {
-      lastTickAt_ = now;
+  if (loop_.Due(now, interval)) {
+    if (session_->CanAdvance() && YieldTick()) {
+      loop_.Began(now, 0);
     } else if (session_->CanAdvance()) {
       const uint32_t tick = session_->LocalTicks();
       Confirm(tick);
       session_->LocalInput(tick, localRaw & net::kInputMask, now);
       SaveIfUnconfirmed(tick);
       RunTick(tick, true);
+      // A slow frame after a point keeps the next waiting; the network is read meanwhile.
+      loop_.Began(now, controller_->WaitMs());
       draw_(true);
       ConfirmLive(tick + 1);
-      lastTickAt_ = now;
       ticked = true;
     } else {
       waiting = true;
@@ -152,7 +164,7 @@ uint32_t OnlineGame::NextDue(uint32_t now) const {
   };
   // A copy waiting for the other's input has nothing due for the tick it waits for: that is
   // already past, and only a packet can let it run.
-  const uint32_t tickDue = lastTickAt_ + session_->GetSettings().frameInterval;
+  const uint32_t tickDue = loop_.DueAt(session_->GetSettings().frameInterval);
   const bool tickAhead = started_ && static_cast<int32_t>(tickDue - now) >= 0;
   if (arrival_ != nullptr) {
     if (const std::optional<uint32_t> poll = session_->NextPollDue(now)) {
@@ -180,70 +192,48 @@ bool OnlineGame::RollBack() {
     return false;
   }
   const uint32_t to = session_->LocalTicks();
-  const Slot& slot = ring_[from % kRing];
-  if (from >= to || !slot.used || slot.tick != from) {
+  if (!rollback_.CanGoBack(from, to)) {
     return false;
   }
   // The states up to the one restored were right; those after it are about to be put right.
   Confirm(from);
   controller_->SetQuiet(true);
-  controller_->Restore(slot.snapshot);
-  held_ = slot.held;
   removed_.clear();
   added_.clear();
-  for (uint32_t tick = from; tick < to; ++tick) {
-    if (tick != from) {
-      SaveIfUnconfirmed(tick);
-    }
+  rollback_.GoBack(from, to, session_->RemoteTicks(), [this](uint32_t tick) {
     RunTick(tick, false);
     controller_->AdvanceFades();
     ConfirmLive(tick + 1);
-  }
+  });
   controller_->SetQuiet(false);
   CorrectSounds(from, to);
-  ++rollbacks_;
-  ticksRunAgain_ += to - from;
-  deepestRollback_ = std::max(deepestRollback_, to - from);
-  ++rollbackDepths_[std::min(to - from, kRing - 1)];
-  secondDeepest_ = std::max(secondDeepest_, to - from);
+  deepestSinceShown_ = std::max(deepestSinceShown_, to - from);
   return true;
 }
 
 // A copy that runs further ahead than the other predicts more; now and then it lets the other
 // catch up by a tick.
-bool OnlineGame::Hold() {
-  if (session_->Lead() - session_->PeerLead() >= kLeadToHold &&
-      ticksSinceHold_ >= TicksBetweenHolds()) {
-    ticksSinceHold_ = 0;
-    ++holds_;
+bool OnlineGame::YieldTick() {
+  if (session_->Lead() - session_->PeerLead() >= kLeadToYield &&
+      ticksSinceYield_ >= TicksBetweenYields()) {
+    ticksSinceYield_ = 0;
+    ++yieldedTicks_;
     return true;
   }
-  ++ticksSinceHold_;
+  ++ticksSinceYield_;
   return false;
 }
 
-// The other copy's lead tells of a hold only a round trip later.
-uint32_t OnlineGame::TicksBetweenHolds() const {
+// The other copy's lead tells of a yield only a round trip later.
+uint32_t OnlineGame::TicksBetweenYields() const {
   const uint32_t interval = session_->GetSettings().frameInterval;
-  return std::max(kHoldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
+  return std::max(kYieldEvery, (session_->RoundTripMs() + interval - 1) / interval + 1);
 }
 
 // Only a tick the other's input is still unknown for can be gone back to; the state before any
 // other is seen by Confirm as it passes, so its snapshot is not taken.
 void OnlineGame::SaveIfUnconfirmed(uint32_t tick) {
-  if (session_->RemoteTicks() > tick) {
-    ring_[tick % kRing].used = false;
-  } else {
-    Save(tick);
-  }
-}
-
-void OnlineGame::Save(uint32_t tick) {
-  Slot& slot = ring_[tick % kRing];
-  controller_->Capture(&slot.snapshot);
-  slot.held = held_;
-  slot.tick = tick;
-  slot.used = true;
+  rollback_.SaveIfGuessed(tick, session_->RemoteTicks());
 }
 
 // What the ticks run again sound like now against what was heard of them: a sound no tick
@@ -270,12 +260,6 @@ void OnlineGame::CorrectSounds(uint32_t from, uint32_t to) {
 void OnlineGame::RunTick(uint32_t tick, bool live) {
   uint32_t words[2];
   session_->InputsAt(tick, words);
-  for (int32_t side = 0; side < 2; ++side) {
-    const uint32_t filtered =
-        InputDevice::FilterPressOnly(words[side], held_[side], kGamePressOnly);
-    held_[side] = words[side];
-    inputs_[side] = InputDevice::ToPlayerInput(filtered);
-  }
   TickEffects& effects = effects_[tick % kRing];
   const bool again = !live && effects.heard && effects.tick == tick;
   if (again) {
@@ -286,7 +270,7 @@ void OnlineGame::RunTick(uint32_t tick, bool live) {
   effects.heard = true;
   effects.log.Clear();
   controller_->SetEffectLog(&effects.log);
-  controller_->Step(inputs_.data());
+  loop_.Step({words[0], words[1]});
   controller_->SetEffectLog(&between_);
   if (live) {
     for (const EffectCall& call : effects.log.Calls()) {
@@ -325,7 +309,8 @@ void OnlineGame::RunTick(uint32_t tick, bool live) {
 
 // The state after `ticks` ticks, all of them confirmed: hashed when its turn has come, shown to
 // the watcher; `saved` is its snapshot, or null when the game stands there now.
-void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
+void OnlineGame::Seen(uint32_t ticks, const SavedTick* kept) {
+  const GameSnapshot* saved = kept != nullptr ? &kept->snapshot : nullptr;
   TickEffects& effects = effects_[(ticks - 1) % kRing];
   if (effects.kept && effects.tick == ticks - 1) {
     // Its sounds were heard as it ran; the tune and the notices follow the confirmed ticks.
@@ -350,32 +335,19 @@ void OnlineGame::Seen(uint32_t ticks, const GameSnapshot* saved) {
   if (watcher_) {
     watcher_(ticks, saved);
   }
-  seen_ = ticks;
 }
 
 // The game has just run up to `ticks` ticks: seen if those are all confirmed and next in turn.
 void OnlineGame::ConfirmLive(uint32_t ticks) {
-  if (ticks == seen_ + 1 && ticks <= session_->ConfirmedTicks()) {
-    Seen(ticks, nullptr);
-  }
+  rollback_.ConfirmLive(ticks, session_->ConfirmedTicks(),
+                        [this](uint32_t seen, const SavedTick* saved) { Seen(seen, saved); });
 }
 
 // Every confirmed state up to `limit` ticks not seen yet: the one saved before the next tick, or
 // the present one.
 void OnlineGame::Confirm(uint32_t limit) {
-  const uint32_t last = std::min(limit, session_->ConfirmedTicks());
-  while (seen_ < last) {
-    const uint32_t ticks = seen_ + 1;
-    if (ticks == session_->LocalTicks()) {
-      Seen(ticks, nullptr);
-      continue;
-    }
-    const Slot& slot = ring_[ticks % kRing];
-    if (!slot.used || slot.tick != ticks) {
-      return;
-    }
-    Seen(ticks, &slot.snapshot);
-  }
+  rollback_.Confirm(std::min(limit, session_->ConfirmedTicks()), session_->LocalTicks(),
+                    [this](uint32_t seen, const SavedTick* saved) { Seen(seen, saved); });
 }
 
 void OnlineGame::UpdateStatus(uint32_t now) {
@@ -407,8 +379,8 @@ void OnlineGame::UpdateStatus(uint32_t now) {
   statusPlaying_ = true;
   if (due) {
     statusAt_ = now;
-    shownDeepest_ = secondDeepest_;
-    secondDeepest_ = 0;
+    shownDeepest_ = deepestSinceShown_;
+    deepestSinceShown_ = 0;
   }
   statusWaiting_ = std::move(waiting);
   if (session_->SilentMs(now) >= kInterruptedMs && !statusWaiting_.empty()) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One online game as a window runs it: the session with the other copy and this copy's game,
-// tick by tick. Each tick takes this copy's raw flag word at once and the other's as the session
-// gives it (confirmed, or predicted as its last known word); when a prediction proves wrong, the
-// game goes back to its snapshot of that tick and runs the ticks since then again, quietly, in
-// the same frame. Both players' words go through the press-only filter here, its previous words
-// kept beside each snapshot, so a tick run again filters exactly as the first time.
+// tick by tick, through the shared tick loop. Each tick takes this copy's raw flag word at once
+// and the other's as the session gives it (confirmed, or predicted as its last known word); when
+// a prediction proves wrong, the rollback (net::Rollback) goes back to its snapshot of that tick
+// and runs the ticks since then again, quietly, in the same frame. The loop's press-only filter
+// keeps its previous words beside each snapshot, so a tick run again filters exactly as the
+// first time. After a slow frame after a point the next tick waits its 200 ms, and the network
+// is read meanwhile.
 //
 // Every tick, live or run again, keeps its effects, the tune's start and stop and the window's
 // notices in its own log. The effects of a live tick are played at once, as it runs; when a
@@ -23,19 +25,28 @@
 #include <utility>
 #include <vector>
 
+#include "app/TickLoop.h"
 #include "audio/EffectLog.h"
 #include "core/PlayerInput.h"
 #include "game/GameController.h"
 #include "game/GameSnapshot.h"
+#include "net/Rollback.h"
 #include "net/Session.h"
 
 namespace pv {
 
 class OnlineGame {
  public:
+  // What the game needs to stand at a tick again: its snapshot and the raw words the filter
+  // holds that tick's against.
+  struct SavedTick {
+    GameSnapshot snapshot;
+    std::array<uint32_t, 2> previousRaw{};
+  };
   // Snapshots kept: the state before each of the last kRollbackLimit ticks, and one more. Only
   // a tick whose other input is still unknown keeps one: no rollback can go back to another.
   static constexpr uint32_t kRing = net::Session::kRollbackLimit + 1;
+  using GameRollback = net::Rollback<SavedTick, kRing>;
   // How often the frame loop looks at the network between ticks, when nothing wakes it as a
   // packet comes; when something does, how often it looks all the same (the caption's figures
   // and the router's answer change while nothing comes).
@@ -46,11 +57,11 @@ class OnlineGame {
   static constexpr int32_t kFoldIntoTickMs = 20;
   static constexpr uint32_t kPollAfterEndMs = 50;
   // A copy that runs further ahead of what it has of the other's input than the other does
-  // (by this many ticks: one cannot be halved) holds one tick back, then runs at least
-  // kHoldEvery ticks and a round trip before the next, so that the holds are spread out and
+  // (by this many ticks: one cannot be halved) gives up one tick's turn, then runs at least
+  // kYieldEvery ticks and a round trip before the next, so that the yields are spread out and
   // each is seen by the other before another comes. So both predict equally.
-  static constexpr int32_t kLeadToHold = 2;
-  static constexpr uint32_t kHoldEvery = 4;
+  static constexpr int32_t kLeadToYield = 2;
+  static constexpr uint32_t kYieldEvery = 4;
   // The caption says the game waits for the other player once it has waited this long without
   // a break, and that the connection is interrupted once nothing has come for this long.
   static constexpr uint32_t kWaitShownMs = 250;
@@ -106,29 +117,23 @@ class OnlineGame {
   // ---- What the tests and the caption read
   const net::Session& GetSession() const { return *session_; }
   uint32_t Ticks() const { return session_->LocalTicks(); }
-  uint32_t Rollbacks() const { return rollbacks_; }
-  uint32_t DeepestRollback() const { return deepestRollback_; }
-  uint32_t TicksRunAgain() const { return ticksRunAgain_; }
+  uint32_t Rollbacks() const { return rollback_.Count(); }
+  uint32_t DeepestRollback() const { return rollback_.Deepest(); }
+  uint32_t TicksRunAgain() const { return rollback_.TicksRunAgain(); }
   uint32_t WaitingFrames() const { return waitingFrames_; }
-  uint32_t Holds() const { return holds_; }
+  // Ticks whose turn this copy gave up so that the other could catch up.
+  uint32_t YieldedTicks() const { return yieldedTicks_; }
   // Sounds a rollback stopped, and played, because the correction took them away or made them.
   uint32_t SoundsStopped() const { return soundsStopped_; }
   uint32_t SoundsAdded() const { return soundsAdded_; }
   // How many rollbacks went back each number of ticks: [n] for n ticks.
-  const std::array<uint32_t, kRing>& RollbackDepths() const { return rollbackDepths_; }
+  const std::array<uint32_t, kRing>& RollbackDepths() const { return rollback_.Depths(); }
   // Every hash of the confirmed state this copy reported: (tick, hash).
   const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedHashes() const { return hashes_; }
   // The records of the last tick run.
-  const std::array<PlayerInput, 2>& Inputs() const { return inputs_; }
+  const std::array<PlayerInput, 2>& Inputs() const { return loop_.Inputs(); }
 
  private:
-  struct Slot {
-    uint32_t tick = 0;
-    bool used = false;
-    GameSnapshot snapshot;
-    std::array<uint32_t, 2> held{};
-  };
-
   struct TickEffects {
     uint32_t tick = 0;
     bool kept = false;   // its tune and notices not played yet
@@ -137,13 +142,12 @@ class OnlineGame {
   };
 
   bool RollBack();
-  bool Hold();
-  uint32_t TicksBetweenHolds() const;
+  bool YieldTick();
+  uint32_t TicksBetweenYields() const;
   void SaveIfUnconfirmed(uint32_t tick);
-  void Save(uint32_t tick);
   void RunTick(uint32_t tick, bool live);
   void CorrectSounds(uint32_t from, uint32_t to);
-  void Seen(uint32_t ticks, const GameSnapshot* saved);
+  void Seen(uint32_t ticks, const SavedTick* kept);
   void ConfirmLive(uint32_t ticks);
   void Confirm(uint32_t limit);
   void UpdateStatus(uint32_t now);
@@ -153,7 +157,7 @@ class OnlineGame {
   platform::HANDLE arrival_ = nullptr;  // set by the session's socket as a packet comes
   GameController* controller_;
   DrawFn draw_;
-  std::array<Slot, kRing> ring_;
+  GameRollback rollback_;
   GameSnapshot scratch_;
   std::array<TickEffects, kRing> effects_;
   EffectLog between_;  // what the controller does between ticks; nothing is expected there
@@ -163,33 +167,26 @@ class OnlineGame {
   std::vector<EffectCall> heard_;
   std::vector<WaveSound*> removed_;
   std::vector<EffectCall> added_;
-  std::array<uint32_t, 2> held_{};  // the raw words of the tick before, for the filter
-  std::array<PlayerInput, 2> inputs_{};
+  TickLoop loop_;  // the pace of the live ticks, and the press-only filter of every tick
   bool started_ = false;
   bool waiting_ = false;  // a tick is due but the other's input is too far behind
   uint32_t waitingSince_ = 0;
-  uint32_t lastTickAt_ = 0;
-  uint32_t ticksSinceHold_ = 0;
+  uint32_t ticksSinceYield_ = 0;
   uint32_t nextHash_ = net::kHashInterval;
-  uint32_t seen_ = 0;  // confirmed states seen: the one after that many ticks was the last
   ConfirmedFn watcher_;
   std::vector<std::pair<uint32_t, uint64_t>> hashes_;
 
-  uint32_t rollbacks_ = 0;
-  uint32_t deepestRollback_ = 0;
-  uint32_t ticksRunAgain_ = 0;
   uint32_t waitingFrames_ = 0;
-  uint32_t holds_ = 0;
+  uint32_t yieldedTicks_ = 0;
   uint32_t soundsStopped_ = 0;
   uint32_t soundsAdded_ = 0;
-  std::array<uint32_t, kRing> rollbackDepths_{};
 
   std::string overIpv6_;
   std::string status_;
   uint32_t statusAt_ = 0;
-  bool statusPlaying_ = false;  // the status shows the figures of play
-  std::string statusWaiting_;   // what the status says of the waiting
-  uint32_t secondDeepest_ = 0;  // the deepest rollback since the caption's figures last changed
+  bool statusPlaying_ = false;      // the status shows the figures of play
+  std::string statusWaiting_;       // what the status says of the waiting
+  uint32_t deepestSinceShown_ = 0;  // the deepest rollback since the caption's figures changed
   uint32_t shownDeepest_ = 0;
 };
 

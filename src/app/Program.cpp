@@ -60,13 +60,13 @@ bool ReadOptionFiles(ProgramOptions* options, std::string* error) {
     }
     options->ownKeys = keys;
   }
-  // The replay's temporary file is made now, beside it, so a path that cannot be written is
-  // known before the game is played rather than when it ends.
-  if (!options->record.empty() && !options->recordReserved) {
-    if (!ReserveReplayFile(options->record, error)) {
+  // A path the replay cannot be written to is known before the game is played rather than
+  // when it ends.
+  if (!options->record.empty() && !options->recordChecked) {
+    if (!CheckReplayPath(options->record, error)) {
       return false;
     }
-    options->recordReserved = true;
+    options->recordChecked = true;
   }
   return true;
 }
@@ -174,9 +174,6 @@ int RunProgram(const ProgramOptions& options) {
     } else {
       // The one thing the game ever reports: why it could not start.
       std::fprintf(stderr, "puffin-volley: %s\n", window.StartFailure());
-      if (!prepared.record.empty()) {
-        ReleaseFile(prepared.record);
-      }
       result = window.StartExitCode();
     }
     running = nullptr;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "core/FileIo.h"
+#include "core/FrameSpeeds.h"
 #include "core/Text.h"
 
 namespace pv {
@@ -20,12 +24,11 @@ namespace {
 // A settings file is a few hundred bytes; anything much larger is not one.
 constexpr size_t kMaxSettingsFileSize = 64 * 1024;
 
+// At most six digits, with a sign or without: every number a setting takes, and none that
+// could overflow.
 bool ParseInt(std::string_view word, int32_t* value) {
-  if (word.empty() || word.size() > 6) {
-    return false;
-  }
-  size_t i = word[0] == '-' ? 1 : 0;
-  if (i == word.size()) {
+  size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+  if (i == word.size() || word.size() - i > 6) {
     return false;
   }
   int32_t result = 0;
@@ -83,11 +86,11 @@ bool ParseWindow(std::string_view text, Rect* rect) {
 bool TakeValue(std::string_view name, std::string_view value, Settings* out) {
   if (name == "speed") {
     if (value == "slow") {
-      out->frameInterval = 50;
+      out->frameInterval = kSlowInterval;
     } else if (value == "medium") {
-      out->frameInterval = 40;
+      out->frameInterval = kMediumInterval;
     } else if (value == "fast") {
-      out->frameInterval = 33;
+      out->frameInterval = kFastInterval;
     } else {
       return false;
     }
@@ -113,6 +116,12 @@ bool TakeValue(std::string_view name, std::string_view value, Settings* out) {
       return false;
     }
     out->window = rect;
+  } else if (name == "computer") {
+    ComputerLevel level = ComputerLevel::Normal;
+    if (!ParseComputerLevel(value, &level)) {
+      return false;
+    }
+    out->computer = level;
   } else if (name == "music" || name == "effects") {
     Volume volume = Volume::Normal;
     if (!ParseVolume(value, &volume)) {
@@ -204,9 +213,9 @@ std::string FormatSettings(const Settings& settings) {
   if (settings.frameInterval.has_value()) {
     const uint32_t interval = *settings.frameInterval;
     text += std::string("speed = ") +
-            (interval == 50   ? "slow"
-             : interval == 33 ? "fast"
-                              : "medium") +
+            (interval == kSlowInterval   ? "slow"
+             : interval == kFastInterval ? "fast"
+                                         : "medium") +
             "\n";
   }
   if (settings.pointsToWin.has_value()) {
@@ -229,6 +238,9 @@ std::string FormatSettings(const Settings& settings) {
   if (settings.effects.has_value()) {
     text += std::string("effects = ") + VolumeName(*settings.effects) + "\n";
   }
+  if (settings.computer.has_value()) {
+    text += std::string("computer = ") + ComputerLevelName(*settings.computer) + "\n";
+  }
   if (settings.keys.has_value()) {
     text += KeyFileLines(*settings.keys);
   }
@@ -250,36 +262,128 @@ std::string DefaultSettingsPath() {
   return folder + "/puffin-volley/settings.ini";
 }
 
-bool LoadSettings(const std::string& path, Settings* out, std::string* line) {
-  line->clear();
+namespace {
+
+// Moves a damaged file aside for the player to look at: settings.ini.bad, or the first of
+// settings.ini.bad.2, .bad.3 ... not taken, so an older damaged file is never written over.
+// The name it took, or empty.
+std::string KeepAside(const std::string& path) {
+  for (int32_t number = 1; number <= 99; ++number) {
+    std::string bad = path + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
+    // A second name fails when the name is taken, so an older damaged file is never replaced.
+    if (link(path.c_str(), bad.c_str()) == 0) {
+      unlink(path.c_str());
+      return bad;
+    }
+    if (errno == EEXIST) {
+      continue;
+    }
+    // A file system without hard links: the name is looked at, then taken.
+    struct stat st {};
+    if (lstat(bad.c_str(), &st) == 0) {
+      continue;
+    }
+    return std::rename(path.c_str(), bad.c_str()) == 0 ? bad : std::string();
+  }
+  return {};
+}
+
+enum class FileState { Missing, Read, Damaged, Unusable };
+
+// What stands at `path` now: `out` and Read for a settings file; Damaged with `error` for a file
+// that holds no settings; Unusable with `error` for anything that must be left as it is.
+FileState ReadSettingsFile(const std::string& path, Settings* out, std::string* error) {
   std::vector<uint8_t> bytes;
   int readError = 0;
   const ReadResult read = ReadRegularFile(path, kMaxSettingsFileSize, &bytes, &readError);
   if (read == ReadResult::Missing) {
-    return true;
+    return FileState::Missing;
   }
-  const std::string defaults = "; the game starts with the default settings";
-  std::string error;
-  Settings settings;
   if (read == ReadResult::TooLarge) {
-    error = "too large";
-  } else if (read != ReadResult::Ok) {
-    // Whatever stands there (a folder, a pipe, a file we may not read) is left alone, and
-    // nothing is written over it this time.
-    *line = "cannot read the settings " + path + ": " + ReadFailureText(read, readError) + defaults;
-    return false;
-  } else {
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.find('\0') != std::string_view::npos) {
-      error = "not a text file";
-    } else if (ParseSettings(text, &settings, &error)) {
-      *out = settings;
-      return true;
+    *error = "too large";
+    return FileState::Damaged;
+  }
+  if (read != ReadResult::Ok) {
+    *error = ReadFailureText(read, readError);
+    return FileState::Unusable;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.find('\0') != std::string_view::npos) {
+    *error = "not a text file";
+    return FileState::Damaged;
+  }
+  Settings settings;
+  if (!ParseSettings(text, &settings, error)) {
+    return FileState::Damaged;
+  }
+  *out = settings;
+  return FileState::Read;
+}
+
+// Holds the settings folder locked while a copy of the game reads, merges and writes the file,
+// so two copies saving at once both keep their change.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
     }
   }
+  ~FolderLock() {
+    if (fd_ >= 0) {
+      close(fd_);  // and the lock with it
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+void MergeSettings(const Settings& changes, Settings* into) {
+  const auto take = [](const auto& change, auto* field) {
+    if (change.has_value()) {
+      *field = change;
+    }
+  };
+  take(changes.frameInterval, &into->frameInterval);
+  take(changes.pointsToWin, &into->pointsToWin);
+  take(changes.language, &into->language);
+  take(changes.fullscreen, &into->fullscreen);
+  take(changes.window, &into->window);
+  take(changes.music, &into->music);
+  take(changes.effects, &into->effects);
+  take(changes.keys, &into->keys);
+  take(changes.computer, &into->computer);
+}
+
+bool LoadSettings(const std::string& path, Settings* out, std::string* line) {
+  line->clear();
+  // A linked settings file (a dotfiles folder) is read, kept aside and written where it is.
+  const std::string file = FollowLinks(path);
+  RemoveStaleTemporaryFiles(file);
+  const std::string defaults = "; the game starts with the default settings";
+  std::string error;
+  const FileState state = ReadSettingsFile(file, out, &error);
+  if (state == FileState::Missing || state == FileState::Read) {
+    return true;
+  }
+  if (state == FileState::Unusable) {
+    // Whatever stands there (a folder, a pipe, a file we may not read) is left alone, and
+    // nothing is written over it this time.
+    *line = "cannot read the settings " + path + ": " + error + defaults;
+    return false;
+  }
   // Kept for the player to look at; the next change writes a good file in its place.
-  const std::string bad = path + ".bad";
-  if (std::rename(path.c_str(), bad.c_str()) != 0) {
+  const std::string bad = KeepAside(file);
+  if (bad.empty()) {
     *line = "the settings " + path + " are damaged (" + error + ")" + defaults;
     return false;
   }
@@ -287,11 +391,25 @@ bool LoadSettings(const std::string& path, Settings* out, std::string* line) {
   return true;
 }
 
-bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {
-  const std::string text = FormatSettings(settings);
+bool SaveSettings(const std::string& path, const Settings& changes, std::string* error) {
+  const std::string file = FollowLinks(path);
   int failure = 0;
-  if (!MakeFolders(path, &failure) ||
-      !WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+  if (!MakeFolders(file, &failure)) {
+    *error = "cannot write the settings " + path + ": " + ErrnoText(failure);
+    return false;
+  }
+  const FolderLock lock(file);
+  // What the file holds now, another copy's changes and the player's own edits included.
+  Settings settings;
+  std::string why;
+  const FileState state = ReadSettingsFile(file, &settings, &why);
+  if (state == FileState::Damaged || state == FileState::Unusable) {
+    *error = "cannot write the settings " + path + " over what it holds now (" + why + ")";
+    return false;
+  }
+  MergeSettings(changes, &settings);
+  const std::string text = FormatSettings(settings);
+  if (!WriteFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                            &failure)) {
     *error = "cannot write the settings " + path + ": " + ErrnoText(failure);
     return false;

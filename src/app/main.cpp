@@ -6,7 +6,6 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
-#include "core/FileIo.h"
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 
@@ -39,9 +38,6 @@ int main(int argc, char** argv) {
   if (backend == nullptr) {
     // The one thing the game ever reports: why it could not start.
     std::fprintf(stderr, "puffin-volley: %s\n", error.c_str());
-    if (!options.record.empty()) {
-      pv::ReleaseFile(options.record);
-    }
     return 0;
   }
   platform::StartSdlPadsAfterFirstPicture(*backend);

@@ -6,9 +6,13 @@
 #include <cstdint>
 
 #include "core/MenuCommands.h"
+#include "platform/window/text.h"
 #include "resources/ResourceIds.h"
 
 namespace pv {
+
+// The window system draws its text with the glyphs it knows by this number.
+static_assert(IDR_GLYPHS == platform::kGlyphResource);
 
 inline constexpr int32_t IDC_KEY_HELP_CLOSE = 1002;
 inline constexpr int32_t IDC_KEY_HELP_KEYS = 1003;  // the keys in use, filled in when it opens

@@ -25,5 +25,10 @@ inline constexpr uint32_t ID_EFFECTS_OFF = 40017;
 inline constexpr uint32_t ID_EFFECTS_QUIET = 40018;
 inline constexpr uint32_t ID_EFFECTS_NORMAL = 40019;
 inline constexpr uint32_t ID_CONFIGURE_KEYS = 40020;  // the keys dialog
+// The computer's level, in the order of ComputerLevel: ID_COMPUTER_BEGINNER + level.
+inline constexpr uint32_t ID_COMPUTER_BEGINNER = 40021;
+inline constexpr uint32_t ID_COMPUTER_EASY = 40022;
+inline constexpr uint32_t ID_COMPUTER_NORMAL = 40023;
+inline constexpr uint32_t ID_COMPUTER_HARD = 40024;
 
 }  // namespace pv

@@ -7,6 +7,8 @@
 namespace pv {
 
 // Advances the state (s = s * 214013 + 2531011 mod 2^32) and returns (s >> 16) & 32767.
+// Always called as pv::random(): the C library has a random() of its own, which an unqualified
+// call would reach without a word wherever this header is missing.
 int32_t random();
 
 // The current state. Tests and tools may set it to replay a run from a known point; the game

@@ -83,31 +83,44 @@ int32_t Ball::Step() {
   }
   state_.rotationFrame = state_.rotationAccumulator / 10;
 
-  if (PastWall(state_.x, state_.vx)) {
-    state_.vx = -state_.vx;
-  }
-  if (state_.y + state_.vy < 0) {
-    state_.vy = 1;
-  }
-  if (OverNet(state_.x, state_.y)) {
-    if (state_.y > kNetSide) {
-      state_.vx = AwayFromNet(state_.x, state_.vx);
-    } else if (state_.vy > 0) {
-      state_.vy = -state_.vy;
-    }
-  }
-  if (state_.y + state_.vy > kGroundY) {
+  BallSnapshot flight{state_.x, state_.y, state_.vx, state_.vy, state_.landingX};
+  const int32_t landed = Fly(&flight);
+  state_.x = flight.x;
+  state_.y = flight.y;
+  state_.vx = flight.vx;
+  state_.vy = flight.vy;
+  if (landed == 1) {
     PlayAt(*groundSound_);
-    state_.vy = -state_.vy;
-    state_.y = kGroundY;
     state_.burstX = state_.x;
     state_.burstY = kBurstGroundY;
     state_.burstSize = kBurstStart;
+  }
+  return landed;
+}
+
+int32_t Ball::Fly(BallSnapshot* flight) {
+  BallSnapshot& f = *flight;
+  if (PastWall(f.x, f.vx)) {
+    f.vx = -f.vx;
+  }
+  if (f.y + f.vy < 0) {
+    f.vy = 1;
+  }
+  if (OverNet(f.x, f.y)) {
+    if (f.y > kNetSide) {
+      f.vx = AwayFromNet(f.x, f.vx);
+    } else if (f.vy > 0) {
+      f.vy = -f.vy;
+    }
+  }
+  if (f.y + f.vy > kGroundY) {
+    f.vy = -f.vy;
+    f.y = kGroundY;
     return 1;
   }
-  state_.y += state_.vy;
-  state_.x += state_.vx;
-  state_.vy += 1;
+  f.y += f.vy;
+  f.x += f.vx;
+  f.vy += 1;
   return 0;
 }
 
@@ -163,7 +176,7 @@ void Ball::Hit(int32_t px, int32_t /*py*/, int32_t horizontal, int32_t vertical,
     state_.vx = d / 3;
   }
   if (state_.vx == 0) {
-    state_.vx = random() % 3 - 1;
+    state_.vx = pv::random() % 3 - 1;
   }
   state_.vy = -std::abs(state_.vy);
   if (state_.vy > -kMinHitSpeed) {

@@ -11,6 +11,7 @@
 #include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
 #include "core/BallSnapshot.h"
+#include "core/CourtConstants.h"
 #include "game/PlayerState.h"
 #include "gfx/Bitmap.h"
 #include "gfx/DirtyRectList.h"
@@ -28,7 +29,8 @@ class Ball {
   // kNetHalfWidth either side of the court's centre line from kNetTop down. The computer
   // player's own guess of the landing follows the same lines.
   static constexpr int32_t kLeftWall = 20;
-  static constexpr int32_t kRightWall = 432;  // the centre may reach the edge: half the ball leaves
+  static constexpr int32_t kRightWall =
+      kCourtWidth;  // the centre may reach the edge: half the ball leaves
   static constexpr int32_t kGroundY = 252;
   static constexpr int32_t kNetHalfWidth = 24;
   static constexpr int32_t kNetTop = 176;
@@ -45,6 +47,10 @@ class Ball {
   void Reset(int32_t x, int32_t y, int32_t vx, int32_t vy);
   // One frame of flight; 1 in the frame in which the ball meets the sand.
   int32_t Step();
+  // The flight of one frame alone, off the walls, the ceiling, the net and the sand, for any
+  // ball: the computer's levels read a flight ahead with it. 1 when it meets the sand (it then
+  // stands on it, moving up again); `landingX` is left alone.
+  static int32_t Fly(BallSnapshot* flight);
   // The ball as the players see it, carrying the landing point predicted before this call;
   // then predicts again for the current flight, so the next snapshot carries the fresh one.
   BallSnapshot Snapshot();

@@ -84,8 +84,8 @@ void ComputerPlayer::Decide(Player& player, const Point& other, const BallSnapsh
 
   if (std::abs(x - targetX) > leeway + 8) {
     input->horizontal = Towards(x, targetX);
-  } else if (random() % 20 == 0) {
-    player.SetChase(random() % 2);
+  } else if (pv::random() % 20 == 0) {
+    player.SetChase(pv::random() % 2);
   }
 
   switch (player.State()) {
@@ -103,7 +103,7 @@ void ComputerPlayer::Decide(Player& player, const Point& other, const BallSnapsh
 
 int32_t ComputerPlayer::Aim(const Player& player, const Point& other, const BallSnapshot& ball,
                             PlayerInput* input) {
-  const int32_t r = random() % 2;
+  const int32_t r = pv::random() % 2;
   const int32_t side = player.Side();
   const int32_t downFirst[3] = {1, 0, -1};
   const int32_t upFirst[3] = {-1, 0, 1};

@@ -72,6 +72,7 @@ int32_t GameController::Restart() {
 }
 
 int32_t GameController::Step(PlayerInput* inputs) {
+  waitMs_ = 0;
   if (state_.state == ControllerState::InTitle) {
     TitleTick(inputs);
   } else {
@@ -104,6 +105,15 @@ int32_t GameController::SetPointsToWin(int32_t points) {
   return 1;
 }
 
+void GameController::SetComputerLevel(ComputerLevel level) {
+  state_.leftLevel = level;
+  state_.rightLevel = level;
+}
+
+void GameController::SetComputerLevel(int32_t side, ComputerLevel level) {
+  (side == 0 ? state_.leftLevel : state_.rightLevel) = level;
+}
+
 void GameController::SetEnglishPictures(bool english) {
   title_->SetEnglishPictures(english);
 }
@@ -130,7 +140,21 @@ void GameController::StartMatchForMode(int32_t mode) {
   } else {
     leftIsComputer = 1;
   }
-  match_->StartMatch(leftIsComputer, rightIsComputer, state_.pointsToWin);
+  // The demonstration always plays Normal, so the title's sequence stays as it was.
+  const bool demonstration = mode == TITLE_DEMO;
+  match_->StartMatch(leftIsComputer, rightIsComputer, state_.pointsToWin,
+                     demonstration ? ComputerLevel::Normal : state_.leftLevel,
+                     demonstration ? ComputerLevel::Normal : state_.rightLevel);
+  EnterMatch();
+}
+
+void GameController::StartComputerMatch() {
+  state_.state = ControllerState::InMatch;
+  match_->StartComputerMatch(state_.leftLevel, state_.rightLevel, state_.pointsToWin);
+  EnterMatch();
+}
+
+void GameController::EnterMatch() {
   backgroundGeneration_ = ++lastBackgroundGeneration_;  // the court was composed afresh
 
   StartTune();
@@ -139,7 +163,9 @@ void GameController::StartMatchForMode(int32_t mode) {
 }
 
 void GameController::MatchTick(PlayerInput* inputs) {
-  if (match_->Step(inputs) == 1) {
+  const int32_t over = match_->Step(inputs);
+  waitMs_ = match_->WaitMs();
+  if (over == 1) {
     Restart();
     NotifyMatchActive(0);
   }

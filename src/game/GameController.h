@@ -8,6 +8,7 @@
 
 #include "audio/EffectLog.h"
 #include "audio/MusicPlayer.h"
+#include "core/ComputerLevel.h"
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
 #include "game/Match.h"
@@ -29,6 +30,9 @@ class GameController {
   struct TickState {
     ControllerState state = ControllerState::InTitle;
     int32_t pointsToWin = kDefaultPointsToWin;
+    // The level each side's computer plays at, when the computer plays it.
+    ComputerLevel leftLevel = ComputerLevel::Normal;
+    ComputerLevel rightLevel = ComputerLevel::Normal;
   };
 
   GameController();
@@ -44,6 +48,9 @@ class GameController {
   int32_t Restart();
   // One frame tick; inputs[0] is the left player's. The computer player may rewrite a record.
   int32_t Step(PlayerInput* inputs);
+  // How long after the last Step began the next may run, at the least: 200 ms for each of the
+  // slow frames after a point, 0 otherwise. Whoever runs the ticks keeps the wait.
+  uint32_t WaitMs() const { return waitMs_; }
   // Stretches the front surface over `rect` of `dc`; 0 without a rectangle.
   int32_t Present(platform::HDC dc, const Rect* rect);
   // Shows the picture again without moving the fades on; 0 without a rectangle. A replay's
@@ -51,15 +58,25 @@ class GameController {
   int32_t Show(platform::HDC dc, const Rect* rect);
   // Read when the next match starts; 0 and no change for a negative value.
   int32_t SetPointsToWin(int32_t points);
+  // Read when the next match starts, like the points: the level the computer plays at on
+  // either side, or on side 0 (left) or 1 (right) alone. The demonstration is always Normal.
+  void SetComputerLevel(ComputerLevel level);
+  void SetComputerLevel(int32_t side, ComputerLevel level);
+  ComputerLevel ComputerLevelOf(int32_t side) const {
+    return side == 0 ? state_.leftLevel : state_.rightLevel;
+  }
   // What the title tick does once the title has returned mode code `mode` (1, 2, 5, 6 or 8):
   // the sides the computer plays, the match start, the tune, the fade-in and the notice. The
   // game gets here only through the title; the headless runner starts a chosen match with it.
   void StartMatchForMode(int32_t mode);
+  // A match of the computer against itself at the two sides' levels, played to the end: the
+  // title never starts one, the runner and the tournament do.
+  void StartComputerMatch();
 
   // What a present does to the colours, without showing the picture: a tick run again after a
   // rollback is never shown, yet its fades must go on.
   void AdvanceFades();
-  // Quiet: ticks run again after a rollback skip the waits after a point and play no effect,
+  // Quiet: ticks run again after a rollback ask for no wait after a point and play no effect,
   // and leave the tune and the window's notices alone. Turn it on before restoring a snapshot:
   // turning it off again brings the tune and the notices in line with the match that began
   // or ended meanwhile.
@@ -85,6 +102,8 @@ class GameController {
  private:
   void TitleTick(PlayerInput* inputs);
   void MatchTick(PlayerInput* inputs);
+  // What every match start does after the match itself has started.
+  void EnterMatch();
   void StartFadeIn(int32_t step);
   void StartTune();
   void StopTune();
@@ -100,6 +119,7 @@ class GameController {
   std::unique_ptr<TitleScene> title_;
   TickState state_;
   bool quiet_ = false;
+  uint32_t waitMs_ = 0;  // what the last step asked of the next
   // Counts the court's composings onto the background (one at every match start), so that
   // snapshots can tell whether they hold its pixels already; never given back by Restore.
   uint64_t backgroundGeneration_ = 1;

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "core/CourtConstants.h"
-#include "platform/clock.h"
+#include "core/Random.h"
 #include "resources/ResourceIds.h"
 
 namespace pv {
@@ -24,6 +24,8 @@ constexpr int32_t kGameSetSkippable = 70;  // from here a power press ends the G
 constexpr int32_t kSlowFrames = 6;         // frames after a point that wait and still play
 constexpr int32_t kFadeOutAt = 5;
 constexpr int32_t kServeAgainAfter = 10;
+constexpr uint32_t kLeftLevelSeed = 0x1eff5eedu;
+constexpr uint32_t kRightLevelSeed = 0x7e575eedu;
 
 // Loads a picture and makes a frame of all of it; 0 when it is missing or smaller than the
 // size its frame is drawn at.
@@ -78,10 +80,16 @@ int32_t Match::Init(Surface* front, Surface* background) {
   return 1;
 }
 
-int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin) {
+int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin,
+                          ComputerLevel leftLevel, ComputerLevel rightLevel) {
   if (!ready_) {
     return 0;
   }
+  // The levels' generators start from where the game's stands, so matches differ; reading it
+  // draws nothing from it.
+  const uint32_t seed = RandomState();
+  left_->SetLevel(leftLevel, seed ^ kLeftLevelSeed);
+  right_->SetLevel(rightLevel, seed ^ kRightLevelSeed);
   state_.leftScore = 0;
   state_.rightScore = 0;
   state_.pointsToWin = pointsToWin;
@@ -96,6 +104,15 @@ int32_t Match::StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32
   return 1;
 }
 
+int32_t Match::StartComputerMatch(ComputerLevel leftLevel, ComputerLevel rightLevel,
+                                  int32_t pointsToWin) {
+  if (StartMatch(1, 1, pointsToWin, leftLevel, rightLevel) == 0) {
+    return 0;
+  }
+  state_.demoTimer = 0;
+  return 1;
+}
+
 void Match::Serve(int32_t side) {
   left_->Reset(kLeftServeX, Player::kGroundY);
   right_->Reset(kRightServeX, Player::kGroundY);
@@ -103,6 +120,7 @@ void Match::Serve(int32_t side) {
 }
 
 int32_t Match::Step(PlayerInput* inputs) {
+  waitMs_ = 0;
   if (!ready_) {
     return 0;
   }
@@ -122,7 +140,10 @@ int32_t Match::Step(PlayerInput* inputs) {
   if (state_.phase == MatchPhase::PointPause) {
     const int32_t t = state_.phaseTimer;
     if (t >= 0 && t < kSlowFrames) {
-      WaitAfterPoint();
+      // The slow motion after a point: the next frame comes no sooner than 200 ms after this
+      // one began, so the scorer can see the ball land. Ticks run again after a rollback do
+      // not wait.
+      waitMs_ = quiet_ ? 0 : kPauseWaitMs;
       if (t == kFadeOutAt) {
         StartFades(255, -25);
       }
@@ -234,22 +255,6 @@ void Match::ScorePoint() {
   const int32_t leftWon = state_.leftScore >= state_.pointsToWin ? 1 : 0;
   left_->EndMatch(leftWon);
   right_->EndMatch(1 - leftWon);
-}
-
-void Match::WaitAfterPoint() const {
-  // The slow motion after a point: the frame takes at least 200 ms, counted from here on the
-  // wrapping millisecond clock. No messages are handled meanwhile.
-  if (quiet_) {
-    return;
-  }
-  const uint32_t start = platform::timeGetTime();
-  for (;;) {
-    const uint32_t elapsed = platform::timeGetTime() - start;
-    if (elapsed >= kPauseWaitMs) {
-      return;
-    }
-    platform::Sleep(kPauseWaitMs - elapsed);
-  }
 }
 
 void Match::StartFades(int32_t level, int32_t step) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/ComputerLevel.h"
 #include "core/PlayerInput.h"
 #include "core/Rect.h"
 #include "game/Ball.h"
@@ -34,11 +35,21 @@ class Match {
   // 0 when a puffin, the ball, the shadow or a banner picture, or the court cannot be set up
   // (a picture that is missing or smaller than its listed size).
   int32_t Init(Surface* front, Surface* background);
-  // Each flag 0 or 1. 1, or 0 and nothing done before a successful Init.
-  int32_t StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin);
+  // Each flag 0 or 1; a computer side plays at its level. Both sides the computer's make the
+  // demonstration. 1, or 0 and nothing done before a successful Init.
+  int32_t StartMatch(int32_t leftIsComputer, int32_t rightIsComputer, int32_t pointsToWin,
+                     ComputerLevel leftLevel = ComputerLevel::Normal,
+                     ComputerLevel rightLevel = ComputerLevel::Normal);
+  // Both sides the computer's at their levels, played to the end: no demonstration. The title
+  // never starts one; the runner and the tournament do.
+  int32_t StartComputerMatch(ComputerLevel leftLevel, ComputerLevel rightLevel,
+                             int32_t pointsToWin);
   // One frame; inputs[0] is the left side's record, inputs[1] the right side's, and the
   // computer player may rewrite a computer side's record. 1 when the match is over.
   int32_t Step(PlayerInput* inputs);
+  // How long after the last Step began the next may run: kPauseWaitMs for the slow frames after
+  // a point, else 0. The step itself never waits: the loop that runs the frames keeps it.
+  uint32_t WaitMs() const { return waitMs_; }
   // Both puffins to their serving places and the ball dropping on the server's side.
   void Serve(int32_t side);
 
@@ -82,7 +93,7 @@ class Match {
   };
   void Capture(SavedState* state) const;
   void Restore(const SavedState& state);
-  // Quiet: the frames after a point do not wait and the puffins and the ball play no effect,
+  // Quiet: the frames after a point ask for no wait and the puffins and the ball play no effect,
   // for ticks the game runs again after a rollback.
   void SetQuiet(bool quiet);
   // The puffins and the ball keep their effects in `log` instead of playing them; null plays.
@@ -93,7 +104,6 @@ class Match {
   int32_t PlayStep(PlayerInput* inputs);
   void Contact(Player& player, const PlayerInput& input);
   void ScorePoint();
-  void WaitAfterPoint() const;
   void StartFades(int32_t level, int32_t step);
   void DrawOpening(int32_t t);
   void DrawReady();
@@ -120,6 +130,7 @@ class Match {
   TickState state_;
   bool ready_ = false;  // Init succeeded
   bool quiet_ = false;
+  uint32_t waitMs_ = 0;  // what the last step asked of the next
 };
 
 static_assert(std::is_trivially_copyable_v<Match::SavedState>);

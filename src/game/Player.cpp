@@ -123,6 +123,10 @@ int32_t Player::SetComputer(int32_t flag) {
   return 1;
 }
 
+void Player::SetLevel(ComputerLevel level, uint32_t seed) {
+  state_.memory = LevelPlayer::Start(level, side_, seed);
+}
+
 void Player::Reset(int32_t x, int32_t y) {
   state_.x = x;
   state_.y = y;
@@ -140,7 +144,11 @@ int32_t Player::Update(PlayerInput* input, const Point& other, const BallSnapsho
     return 0;
   }
   if (state_.computer == 1) {
-    ComputerPlayer::Decide(*this, other, *snapshot, input);
+    if (state_.memory.level == ComputerLevel::Normal) {
+      ComputerPlayer::Decide(*this, other, *snapshot, input);
+    } else {
+      LevelPlayer::Decide(*this, &state_.memory, other, *snapshot, input);
+    }
   }
 
   if (state_.state == PlayerState::Lying) {

@@ -11,9 +11,11 @@
 #include "audio/EffectLog.h"
 #include "audio/WaveSound.h"
 #include "core/BallSnapshot.h"
+#include "core/ComputerLevel.h"
 #include "core/PlayerInput.h"
 #include "core/Point.h"
 #include "core/Rect.h"
+#include "game/LevelPlayer.h"
 #include "game/PlayerState.h"
 #include "gfx/Bitmap.h"
 #include "gfx/DirtyRectList.h"
@@ -42,6 +44,9 @@ class Player {
   int32_t Init(Surface* front, Surface* background, int32_t side);
   // 0 and no change unless flag is 0 or 1; clears the end-of-match flags.
   int32_t SetComputer(int32_t flag);
+  // The level the computer plays this puffin at from now on, with a fresh memory whose own
+  // generator starts at `seed`.
+  void SetLevel(ComputerLevel level, uint32_t seed);
   // Puts the puffin on (x, y) standing, and draws a new leeway.
   void Reset(int32_t x, int32_t y);
   // One frame; 0 and no change when the input or the snapshot is missing. `other` and
@@ -69,6 +74,8 @@ class Player {
   int32_t IsMatchOver() const { return state_.matchOver; }
   int32_t Leeway() const { return state_.leeway; }
   int32_t Chase() const { return state_.chase; }
+  ComputerLevel Level() const { return state_.memory.level; }
+  const ComputerMemory& Memory() const { return state_.memory; }
   // The column whose picture Draw shows: Column(), kept to the pictures cut for the state.
   int32_t DrawnColumn() const;
   // The frame Draw would show for (state, column); none for a picture that was not cut.
@@ -105,6 +112,7 @@ class Player {
     int32_t matchOver = 0;
     int32_t leeway = 0;
     int32_t chase = 0;
+    ComputerMemory memory;  // the computer's, at a level other than Normal
   };
   // The puffin and what its dirty list holds, for a snapshot of the game.
   struct SavedState : TickState {

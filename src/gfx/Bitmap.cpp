@@ -82,11 +82,6 @@ int32_t Bitmap::CopyTo(const PixelView& destination, int32_t x, int32_t y,
   return blit::Copy(destination, x, y, SourceOf(view_), source, kOpaque, false);
 }
 
-int32_t Bitmap::StretchCopyTo(const PixelView& destination, int32_t x, int32_t y, int32_t width,
-                              int32_t height, const Rect& source) const {
-  return blit::Scaled(destination, x, y, width, height, SourceOf(view_), source, kOpaque);
-}
-
 Rect Bitmap::GetBounds() const {
   return {0, 0, view_.width, view_.height};
 }

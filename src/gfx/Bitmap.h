@@ -29,9 +29,6 @@ class Bitmap {
   // Opaque copy of `source` with its top-left pixel at (x, y) of `destination`.
   virtual int32_t CopyTo(const PixelView& destination, int32_t x, int32_t y,
                          const Rect& source) const;
-  // Opaque copy of `source` scaled to width x height.
-  virtual int32_t StretchCopyTo(const PixelView& destination, int32_t x, int32_t y, int32_t width,
-                                int32_t height, const Rect& source) const;
   // (0, 0, width, height).
   virtual Rect GetBounds() const;
   // Refused (0, clip unchanged) unless the clip lies inside the picture and is not inverted.

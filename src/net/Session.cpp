@@ -102,7 +102,6 @@ void Session::Poll(uint32_t now) {
 }
 
 void Session::Receive(uint32_t now) {
-  prompt_ = hasPolled_ && now - lastPollAt_ <= kPromptPollMs;
   const uint32_t lastPollAtBefore = hasPolled_ ? lastPollAt_ : now;
   hasPolled_ = true;
   lastPollAt_ = now;
@@ -336,14 +335,11 @@ void Session::HandleInputs(const InputsPacket& packet, uint32_t now) {
   }
   if (!hasPeerStamp_ || Before(peerStamp_, packet.stamp)) {
     peerLead_ = packet.lead;
-    // The hold sent with the echo starts when the stamp came, which only a prompt read knows.
-    if (prompt_) {
-      hasPeerStamp_ = true;
-      peerStamp_ = packet.stamp;
-      peerStampAt_ = now;
-    }
+    hasPeerStamp_ = true;
+    peerStamp_ = packet.stamp;
+    peerStampAt_ = now;
   }
-  if (prompt_ && packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
+  if (packet.hasEcho && (!hasEchoUsed_ || Before(lastEchoUsed_, packet.echo))) {
     const uint32_t elapsed = now - packet.echo;
     if (elapsed < kLongestRoundTripMs && elapsed >= packet.echoHold) {
       const uint32_t sample = elapsed - packet.echoHold;

@@ -97,10 +97,6 @@ class Session {
   // Words for ticks at or past LocalTicks() + kRollbackLimit cannot come from an honest copy,
   // which waits there: they are dropped.
   static constexpr int32_t kMaxReceivesPerPoll = 256;
-  // Polls this far apart mean the game was held up (the slow frames after a point): what is
-  // read then may have waited unread for any part of that time, so its stamp is not echoed and
-  // its echo is no round-trip sample.
-  static constexpr uint32_t kPromptPollMs = 50;
 
   // Opens a socket on the backend's network: the host on `port`, the joiner on a free port to
   // knock at "HOST[:PORT]". Null with one line in `error` when that cannot be done.
@@ -233,7 +229,6 @@ class Session {
   uint32_t startedAt_;
   bool hasPolled_ = false;
   uint32_t lastPollAt_ = 0;
-  bool prompt_ = false;  // this poll came soon after the last: what it reads has just come
   uint32_t lastHelloAt_ = 0;
   uint32_t lastHeardAt_ = 0;
   uint32_t lastSentAt_ = 0;

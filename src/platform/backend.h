@@ -197,6 +197,9 @@ class Backend {
 
   // Joysticks 0 and 1, as they are now; false when that joystick does not answer.
   virtual bool GetJoystick(int32_t id, JoystickState* state) = 0;
+  // The touch points of the screen while the backend shows its own touch controls (which read
+  // as joysticks), else 0: a desktop's touch screen drives the mouse and offers no controls.
+  virtual int32_t TouchPoints() { return 0; }
 
   // Audio: opens the one output; `got` receives what the device really uses.
   virtual bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,

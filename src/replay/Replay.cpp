@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "replay/Replay.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/FileIo.h"
 
 // The file, little-endian throughout:
 //   "PVREPLAY", u32 format version, u8 length and the game version, u32 frame interval (ms),
-//   i32 points to win; then records, each a tag byte:
+//   i32 points to win, u8 left and u8 right computer level (from format 2 on; format 1 plays
+//   as Normal); then records, each a tag byte:
 //   'R' u8 left flags, u8 right flags, varint count  -- count ticks with these raw flag words
 //   'C' varint tick, varint menu id                  -- a command run before that tick
 //   'E' u32 tick count, u32 CRC-32 of every byte before it -- the last record
@@ -61,7 +63,10 @@ bool PrintableVersion(const std::string& version) {
 }
 
 bool HeaderInRange(const ReplayHeader& header) {
-  return header.frameInterval >= 1 && header.frameInterval <= kReplayMaxFrameInterval &&
+  ComputerLevel level = ComputerLevel::Normal;
+  return ComputerLevelFromNumber(static_cast<uint32_t>(header.leftLevel), &level) &&
+         ComputerLevelFromNumber(static_cast<uint32_t>(header.rightLevel), &level) &&
+         header.frameInterval >= 1 && header.frameInterval <= kReplayMaxFrameInterval &&
          header.pointsToWin >= 1 && header.pointsToWin <= kReplayMaxPointsToWin;
 }
 
@@ -99,7 +104,6 @@ class Reader {
   bool AtEnd() const { return pos_ == size_; }
   size_t Position() const { return pos_; }
   bool Truncated() const { return truncated_; }
-  bool Overlong() const { return overlong_; }
 
   bool U8(uint8_t* value) {
     if (!Have(1)) {
@@ -130,7 +134,6 @@ class Reader {
         return false;
       }
       if (i == kMaxVarintBytes - 1 && byte > 0x0F) {
-        overlong_ = true;
         pos_ = start;
         return false;
       }
@@ -140,7 +143,6 @@ class Reader {
         return true;
       }
     }
-    overlong_ = true;
     pos_ = start;
     return false;
   }
@@ -166,7 +168,6 @@ class Reader {
   size_t size_;
   size_t pos_ = 0;
   bool truncated_ = false;
-  bool overlong_ = false;
 };
 
 struct TickRun {
@@ -307,7 +308,8 @@ class Decoder {
     const bool versionRead = formatRead && r.U8(&length) && length >= 1 &&
                              length <= kReplayMaxGameVersion && r.Bytes(&version, length) &&
                              PrintableVersion(version);
-    if (formatRead && header->formatVersion != kReplayFormatVersion) {
+    if (formatRead && header->formatVersion != kReplayFormatVersion &&
+        header->formatVersion != kReplayFormatWithoutLevels) {
       return Fail(VersionLine(versionRead ? version : std::string(), header->formatVersion));
     }
     if (!versionRead) {
@@ -326,6 +328,22 @@ class Decoder {
     if (!HeaderInRange(*header)) {
       return Fail("replay damaged: frame interval " + std::to_string(header->frameInterval) +
                   " ms or points to win " + std::to_string(header->pointsToWin) + " out of range");
+    }
+    if (header->formatVersion == kReplayFormatWithoutLevels) {
+      header->leftLevel = ComputerLevel::Normal;
+      header->rightLevel = ComputerLevel::Normal;
+      // Played again, it is a replay of this format.
+      header->formatVersion = kReplayFormatVersion;
+      return true;
+    }
+    uint8_t levels[2] = {};
+    if (!r.U8(&levels[0]) || !r.U8(&levels[1])) {
+      return Fail("replay truncated in its header");
+    }
+    if (!ComputerLevelFromNumber(levels[0], &header->leftLevel) ||
+        !ComputerLevelFromNumber(levels[1], &header->rightLevel)) {
+      return Fail("replay of an unknown computer level (" + std::to_string(levels[0]) + ", " +
+                  std::to_string(levels[1]) + "); the levels are " + kComputerLevelChoices);
     }
     return true;
   }
@@ -364,6 +382,10 @@ bool IsReplayCommand(uint32_t command) {
     case ID_POINTS_5:
     case ID_POINTS_10:
     case ID_POINTS_15:
+    case ID_COMPUTER_BEGINNER:
+    case ID_COMPUTER_EASY:
+    case ID_COMPUTER_NORMAL:
+    case ID_COMPUTER_HARD:
     case kReplayRepaint:
       return true;
     default:
@@ -400,6 +422,8 @@ bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* out) {
   w.Bytes(header.gameVersion.data(), header.gameVersion.size());
   w.U32(header.frameInterval);
   w.U32(static_cast<uint32_t>(header.pointsToWin));
+  w.U8(static_cast<uint8_t>(header.leftLevel));
+  w.U8(static_cast<uint8_t>(header.rightLevel));
 
   const uint32_t tickCount = static_cast<uint32_t>(replay.ticks.size());
   size_t next = 0;  // the next command to write
@@ -454,9 +478,14 @@ bool ReadReplayFile(const std::string& path, Replay* out, std::string* error) {
   return DecodeReplay(image.data(), image.size(), out, error);
 }
 
-bool ReserveReplayFile(const std::string& path, std::string* error) {
+bool CheckReplayPath(const std::string& path, std::string* error) {
+  RemoveStaleTemporaryFiles(path);
+  if (!IsRegularFileOrAbsent(path)) {
+    *error = "cannot write the replay " + path + ": not a regular file";
+    return false;
+  }
   int failure = 0;
-  if (!ReserveFile(path, &failure)) {
+  if (!CanWriteBeside(path, &failure)) {
     *error = "cannot write the replay " + path + ": " + ErrnoText(failure);
     return false;
   }
@@ -466,13 +495,13 @@ bool ReserveReplayFile(const std::string& path, std::string* error) {
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
   std::vector<uint8_t> image;
   if (!EncodeReplay(replay, &image)) {
-    ReleaseFile(path);
     *error = "cannot write the replay " + path + ": this game does not fit a replay";
     return false;
   }
   int failure = 0;
   if (!WriteFileAtomically(path, image.data(), image.size(), &failure)) {
-    *error = "cannot write the replay " + path + ": " + ErrnoText(failure);
+    *error = "cannot write the replay " + path + ": " +
+             (failure == EEXIST ? std::string("not a regular file") : ErrnoText(failure));
     return false;
   }
   return true;

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "core/ComputerLevel.h"
 #include "core/MenuCommands.h"
 #include "core/Version.h"
 
 namespace pv {
 
-inline constexpr uint32_t kReplayFormatVersion = 1;
+// Format 2 keeps each side's computer level; a replay of format 1 (which has none) plays as
+// Normal, the only level there was.
+inline constexpr uint32_t kReplayFormatVersion = 2;
+inline constexpr uint32_t kReplayFormatWithoutLevels = 1;
 // The six flags of the game (up, down, left, right, power hit, second button); joystick buttons
 // beyond the second change nothing and are not kept.
 inline constexpr uint32_t kReplayFlagMask = 0x3f;
@@ -33,7 +37,8 @@ inline constexpr int32_t kReplayMaxPointsToWin = 99;
 // reads. A replay keeps each one, so the fades of a watched game follow the recorded ones.
 inline constexpr uint32_t kReplayRepaint = 1;
 
-// True for the menu commands a replay keeps: restart, points to win and speed.
+// True for the menu commands a replay keeps: restart, points to win, speed and the computer's
+// level.
 bool IsReplayCommand(uint32_t command);
 
 struct ReplayHeader {
@@ -41,6 +46,9 @@ struct ReplayHeader {
   std::string gameVersion = kGameVersion;
   uint32_t frameInterval = 0;  // milliseconds per tick at start-up, 1 to kReplayMaxFrameInterval
   int32_t pointsToWin = 0;     // at start-up, 1 to kReplayMaxPointsToWin
+  // The level each side's computer plays at, at start-up.
+  ComputerLevel leftLevel = ComputerLevel::Normal;
+  ComputerLevel rightLevel = ComputerLevel::Normal;
   friend bool operator==(const ReplayHeader&, const ReplayHeader&) = default;
 };
 
@@ -66,16 +74,18 @@ bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* out);
 
 // Checks the whole image before anything plays. False with `error` set to one line (no newline)
 // for a version mismatch (naming both versions), a truncated or damaged file, a tick out of order,
-// a flag word out of range or an unknown command; `out` is written only on success.
+// a flag word out of range, an unknown command or an unknown computer level; `out` is written
+// only on success.
 bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* out, std::string* error);
 
 // Reads and decodes the replay file `path`; false with one line in `error` (naming the file when
 // it cannot be read).
 bool ReadReplayFile(const std::string& path, Replay* out, std::string* error);
 
-// Creates the temporary file WriteReplayFile will write, so a path that cannot be written is
-// known at start; false with one line in `error`.
-bool ReserveReplayFile(const std::string& path, std::string* error);
+// Whether a replay can be written to `path` when the game ends, known at start: nothing or a
+// regular file stands there (a folder, a device or a pipe is never replaced) and its folder takes
+// a new file. False with one line in `error`. Clears what killed games left beside it.
+bool CheckReplayPath(const std::string& path, std::string* error);
 
 // Writes `replay` to a temporary name beside `path` and renames it to `path`, so a failure never
 // leaves a half file under `path`; false with one line in `error`, and the temporary file gone.

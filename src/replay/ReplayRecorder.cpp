@@ -3,9 +3,12 @@
 
 namespace pv {
 
-ReplayRecorder::ReplayRecorder(uint32_t frameInterval, int32_t pointsToWin) {
+ReplayRecorder::ReplayRecorder(uint32_t frameInterval, int32_t pointsToWin, ComputerLevel leftLevel,
+                               ComputerLevel rightLevel) {
   replay_.header.frameInterval = frameInterval;
   replay_.header.pointsToWin = pointsToWin;
+  replay_.header.leftLevel = leftLevel;
+  replay_.header.rightLevel = rightLevel;
 }
 
 void ReplayRecorder::RecordTick(uint32_t left, uint32_t right) {

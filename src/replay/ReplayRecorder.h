@@ -11,8 +11,11 @@ namespace pv {
 
 class ReplayRecorder {
  public:
-  // `frameInterval` and `pointsToWin` are the game's at start-up.
-  ReplayRecorder(uint32_t frameInterval, int32_t pointsToWin);
+  // `frameInterval`, `pointsToWin` and the two sides' computer levels are the game's at
+  // start-up.
+  ReplayRecorder(uint32_t frameInterval, int32_t pointsToWin,
+                 ComputerLevel leftLevel = ComputerLevel::Normal,
+                 ComputerLevel rightLevel = ComputerLevel::Normal);
 
   // The two raw flag words the devices read for this tick, before the game steps with them.
   void RecordTick(uint32_t left, uint32_t right);

@@ -21,10 +21,10 @@ constexpr Rect kRightLineEnd{72, 0, 16, 16};
 constexpr Rect kBorderTile{88, 0, 16, 16};
 constexpr Rect kWavePiece{104, 0, 16, 32};
 constexpr Rect kCloud{0, 16, 48, 24};
-constexpr Rect kHorizonStrip{0, 48, 432, 64};
+constexpr Rect kHorizonStrip{0, 48, kCourtWidth, 64};
 
 // Everything cut from each bitmap lies inside these sizes; a smaller picture would be over-read.
-constexpr int32_t kCourtBitmapWidth = 432;
+constexpr int32_t kCourtBitmapWidth = kCourtWidth;
 constexpr int32_t kCourtBitmapHeight = 112;
 constexpr int32_t kDigitSize = 32;
 constexpr int32_t kDigitBitmapWidth = kDigitSize * Court::kDigitCount;
@@ -163,10 +163,10 @@ void Court::ComposeOnto(Surface* target) {
   // Clouds and waves never enter the static picture; both passes scatter the clouds, so the
   // second one decides where they start.
   for (int32_t k = 0; k < kCloudCount; ++k) {
-    state_.cloudX[k] = random() % kCourtWidth;
-    state_.cloudY[k] = random() % kCloudSkyHeight;
-    state_.cloudSpeed[k] = random() % 2 + 1;
-    state_.cloudPhase[k] = random() % kPulsePhases;
+    state_.cloudX[k] = pv::random() % kCourtWidth;
+    state_.cloudY[k] = pv::random() % kCloudSkyHeight;
+    state_.cloudSpeed[k] = pv::random() % 2 + 1;
+    state_.cloudPhase[k] = pv::random() % kPulsePhases;
   }
   state_.waveOffset = 0;
   state_.waveVelocity = kWaveRise;
@@ -188,8 +188,8 @@ void Court::AnimateClouds() {
     state_.cloudX[k] += state_.cloudSpeed[k];
     if (state_.cloudX[k] > kCourtWidth) {
       state_.cloudX[k] = kCloudReentryX;
-      state_.cloudY[k] = random() % kCloudSkyHeight;
-      state_.cloudSpeed[k] = random() % 2 + 1;
+      state_.cloudY[k] = pv::random() % kCloudSkyHeight;
+      state_.cloudSpeed[k] = pv::random() % 2 + 1;
     }
     state_.cloudPhase[k] = (state_.cloudPhase[k] + 1) % kPulsePhases;
     const int32_t b = kPulse[state_.cloudPhase[k]];
@@ -208,11 +208,11 @@ void Court::AnimateWaves() {
   } else if (state_.waveOffset < 0 && state_.waveVelocity < 0) {
     // Past the rest level the line drops out of sight to a new depth and rises from there.
     state_.waveVelocity = kWaveRise;
-    state_.waveOffset = -(random() % kWaveDepths);
+    state_.waveOffset = -(pv::random() % kWaveDepths);
   }
   const PixelView& view = front_->View();
   for (int32_t x = 0; x < kCourtWidth; x += kTileSize) {
-    const int32_t y = random() % kWaveJitter - state_.waveOffset + kWaveRestY;
+    const int32_t y = pv::random() % kWaveJitter - state_.waveOffset + kWaveRestY;
     AddDirty({x, y, kWavePiece.width, kWavePiece.height});
     waveFrame_.Draw(view, x, y, 0);
   }

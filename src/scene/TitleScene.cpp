@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scene/TitleScene.h"
 
+#include "core/CourtConstants.h"
 #include "resources/ResourceIds.h"
 
 namespace pv {
@@ -24,7 +25,7 @@ constexpr Picture kCredits{IDB_CREDITS, 360, 20};
 constexpr Picture kBurstEnglish{IDB_TITLE_BURST_ENGLISH, 160, 160};
 constexpr Picture kMenuEnglish{IDB_TITLE_MENU_ENGLISH, 120, 40};
 
-constexpr int32_t kCentreX = 216;
+constexpr int32_t kCentreX = kCourtWidth / 2;
 constexpr int32_t kItemHeight = 20;
 constexpr int32_t kMenuTop = 184;
 constexpr int32_t kItemSpacing = 30;
@@ -205,8 +206,8 @@ void TitleScene::Confirm(const PlayerInput* inputs) {
 
 void TitleScene::DrawTiles() {
   state_.scrollOffset = (state_.scrollOffset + 2) % kTile.width;
-  const int32_t rows = 304 / kTile.height + 2;
-  const int32_t columns = 432 / kTile.width + 1;
+  const int32_t rows = kCourtHeight / kTile.height + 2;
+  const int32_t columns = kCourtWidth / kTile.width + 1;
   for (int32_t i = 0; i <= rows; ++i) {
     for (int32_t j = 0; j <= columns; ++j) {
       tile_->CopyTo(front_->View(), kTile.width * j - state_.scrollOffset,

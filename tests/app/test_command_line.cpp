@@ -32,13 +32,14 @@ TEST(CommandLine, ValuesComeSeparateOrAfterAnEqualsSign) {
   pv::ProgramOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"--record", "a.pvr", "--keys=k.txt", "--lang", "en", "--fullscreen", "--help",
-                     "--version", "--soundfont", "my.sf2"},
+                     "--version", "--soundfont", "my.sf2", "--computer=hard"},
                     &options, &error))
       << error;
   EXPECT_EQ(options.record, "a.pvr");
   EXPECT_EQ(options.keys, "k.txt");
   EXPECT_EQ(options.language, "en");
   EXPECT_EQ(options.soundFont, "my.sf2");
+  EXPECT_EQ(options.computer, pv::ComputerLevel::Hard);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
@@ -101,6 +102,8 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--replay="}, "option --replay needs a value"},
       {{"--recordx", "f"}, "unknown option --recordx"},
       {{"--lang", "fr"}, "--lang takes zh or en, not fr"},
+      {{"--computer", "expert"}, "--computer takes beginner, easy, normal or hard, not expert"},
+      {{"--computer"}, "--computer takes beginner, easy, normal or hard"},
       {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
       {{"game.pvr"}, "unknown option game.pvr"},
       {{"--host", "0"}, "--host takes a port from 1 to 65535, not 0"},

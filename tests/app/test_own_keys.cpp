@@ -18,6 +18,7 @@
 #include "app/KeyHelpDialog.h"
 #include "app/KeysDialog.h"
 #include "app/Program.h"
+#include "app/Settings.h"
 #include "app/resource_ids.h"
 #include "game/GameController.h"
 #include "input/KeyLayouts.h"
@@ -123,16 +124,18 @@ TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
             "Keys\nLeft: R up  F/V down  D left  G/F right  Space/Q spike  X second\n"
             "Right: Up/Keypad 8 up  Down/Keypad 2 down  Left/Keypad 4 left  Right/Keypad 6 right  "
             "N/Return spike  - second\n"
-            "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second");
+            "Gamepad: d-pad or left stick moves  south button (A) spike  east button (B) second\n"
+            "Computer: Normal");
 
   // The default keys in either language give the template's own text, whose characters all
-  // have their glyphs.
-  for (const bool english : {false, true}) {
-    SCOPED_TRACE(english ? "en" : "zh");
+  // have their glyphs; the touch screen's key help lists the same keys.
+  for (const int32_t id : {pv::IDD_KEY_HELP, pv::IDD_KEY_HELP_ENGLISH, pv::IDD_KEY_HELP_TOUCH,
+                           pv::IDD_KEY_HELP_TOUCH_ENGLISH}) {
+    const bool english = id == pv::IDD_KEY_HELP_ENGLISH || id == pv::IDD_KEY_HELP_TOUCH_ENGLISH;
+    SCOPED_TRACE(id);
     platform::DialogTemplate dialog;
     const HMODULE module = GetModuleHandleA(nullptr);
-    const HRSRC found = FindResourceA(
-        module, MAKEINTRESOURCEA(english ? pv::IDD_KEY_HELP_ENGLISH : pv::IDD_KEY_HELP), RT_DIALOG);
+    const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), RT_DIALOG);
     ASSERT_NE(found, nullptr);
     const std::string_view resource(
         static_cast<const char*>(LockResource(LoadResource(module, found))),
@@ -146,6 +149,31 @@ TEST_F(OwnKeysTest, TheKeyHelpShowsTheKeysInUse) {
     }
     EXPECT_EQ(pv::KeyHelpDialog::KeysText(pv::DefaultKeyAssignment(), english), text);
   }
+}
+
+// On a screen with the backend's touch controls the key help is the taller one that names them
+// too; without, the desktop's.
+TEST_F(OwnKeysTest, TheKeyHelpNamesTheTouchControlsWhereThereAreSome) {
+  int32_t heights[2] = {};
+  for (const int32_t points : {0, 5}) {
+    SCOPED_TRACE(points);
+    InstallDesk();
+    desk_->SetTouchPoints(points);
+    pv::ProgramOptions options;
+    options.language = "en";
+    std::string title;
+    desk_->Script({{300, [&] { ChooseHelpKeys(); }},
+                   {400, [&] {
+                      ASSERT_EQ(desk_->Windows().size(), 2u);
+                      heights[points > 0] = desk_->Window(desk_->Windows().back())->height;
+                      title = desk_->Window(desk_->Windows().back())->title;
+                      Close();
+                    }}});
+    EXPECT_EQ(pv::RunProgram(options), 0);
+    ASSERT_TRUE(desk_->ScriptDone());
+    EXPECT_EQ(title, "Key help");
+  }
+  EXPECT_GT(heights[1], heights[0] + 40) << "the touch screen's key help has its touch lines";
 }
 
 // Configure > Keys...: a button takes the next key for its action, which then plays and is
@@ -248,7 +276,8 @@ TEST_F(OwnKeysTest, TheKeysDialogTakesAKeyByPressingIt) {
 TEST(KeysDialogText, EveryRefusalCanBeDrawn) {
   const pv::KeyAssignment keys = pv::DefaultKeyAssignment();
   for (const bool english : {false, true}) {
-    for (const uint8_t vk : {VK_UP, VK_ESCAPE, VK_F10, VK_MENU, VK_F11, uint8_t{'M'}}) {
+    // 0x07 is a code no key has a name for.
+    for (const uint8_t vk : {VK_UP, VK_ESCAPE, VK_F10, VK_MENU, VK_F11, uint8_t{'M'}, uint8_t{7}}) {
       const std::string why = pv::KeysDialog::Refusal(keys, 0, vk, english);
       EXPECT_FALSE(why.empty()) << int{vk};
       EXPECT_TRUE(platform::HasGlyphs(why)) << why;
@@ -256,6 +285,37 @@ TEST(KeysDialogText, EveryRefusalCanBeDrawn) {
     EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'R', english), "") << "its own key";
     EXPECT_EQ(pv::KeysDialog::Refusal(keys, 0, 'Q', english), "") << "a free key";
   }
+}
+
+// Every key the dialog takes comes back from the settings file as that key: none is kept as
+// "none", so no puffin loses an action at the next start.
+TEST(KeysDialogText, EveryKeyItTakesIsKeptByTheSettings) {
+  const pv::KeyAssignment defaults = pv::DefaultKeyAssignment();
+  int32_t taken = 0;
+  for (int32_t code = 1; code < 256; ++code) {
+    const uint8_t vk = static_cast<uint8_t>(code);
+    if (!pv::KeysDialog::Refusal(defaults, 0, vk, true).empty()) {
+      continue;
+    }
+    SCOPED_TRACE(code);
+    ++taken;
+    // As the dialog gives it: that key alone for left jump.
+    pv::Settings settings;
+    settings.keys = defaults;
+    for (pv::KeyLayout& layout : (*settings.keys)[0]) {
+      layout[0] = 0;
+    }
+    (*settings.keys)[0][0][0] = vk;
+    pv::Settings back;
+    std::string error;
+    ASSERT_TRUE(pv::ParseSettings(pv::FormatSettings(settings), &back, &error)) << error;
+    const char* name = NameOfVirtualKey(vk);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(pv::ActionKeyNames(back.keys.value_or(defaults), 0, 0), name)
+        << pv::FormatSettings(settings);
+  }
+  EXPECT_TRUE(pv::KeysDialog::Refusal(defaults, 0, VK_OEM_102, true).empty())
+      << "the key beside left Shift on ISO keyboards is a key like any other";
 }
 
 TEST_F(OwnKeysTest, WithoutAFileTheDefaultLayoutsAreInstalledExactly) {

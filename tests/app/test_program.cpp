@@ -22,11 +22,13 @@
 #include "ProgramFixture.h"
 #include "app/GameWindow.h"
 #include "app/resource_ids.h"
+#include "core/FrameSpeeds.h"
 #include "game/GameController.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/resources/resource_table.h"
 #include "platform/sound/midi.h"
+#include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -583,7 +585,7 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
 
   InstallDesk();
   desk_->Script({{100, [&] {
-                    EXPECT_EQ(Game().FrameInterval(), pv::GameWindow::kFastInterval);
+                    EXPECT_EQ(Game().FrameInterval(), pv::kFastInterval);
                     EXPECT_TRUE(Checked(pv::ID_SPEED_FAST));
                     EXPECT_FALSE(Checked(pv::ID_SPEED_MEDIUM));
                     EXPECT_TRUE(Checked(pv::ID_POINTS_10));
@@ -597,6 +599,64 @@ TEST_F(SettingsProgramTest, AGameStartedAgainKeepsItsSpeedPointsAndPlace) {
                   }}});
   EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
   ASSERT_TRUE(desk_->ScriptDone());
+}
+
+// The Computer menu: the level chosen plays the next match, is kept for the next game and
+// named in the key help; --computer wins over the file for one run.
+TEST_F(SettingsProgramTest, AComputerLevelChosenInTheMenuPlaysTheNextMatchAndIsKept) {
+  const auto chooseHard = [&] {
+    Keys(
+        {'C', VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+  };
+  desk_->Script(Join({{100,
+                       [&] {
+                         EXPECT_TRUE(Checked(pv::ID_COMPUTER_NORMAL));
+                         chooseHard();
+                       }}},
+                     Join(ThreeZ(), {{1600, [&] {
+                                        EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
+                                        EXPECT_FALSE(Checked(pv::ID_COMPUTER_NORMAL));
+                                        EXPECT_TRUE(Grey(pv::ID_COMPUTER_EASY))
+                                            << "read at the start, like the points";
+                                        const pv::Match& match = Controller().GetMatch();
+                                        ASSERT_EQ(match.GetPlayer(1).IsComputer(), 1);
+                                        EXPECT_EQ(match.GetPlayer(1).Level(),
+                                                  pv::ComputerLevel::Hard);
+                                        ChooseExit();
+                                      }}})));
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << FileText();
+
+  InstallDesk();
+  desk_->Script({{100,
+                  [&] {
+                    EXPECT_TRUE(Checked(pv::ID_COMPUTER_HARD));
+                    EXPECT_EQ(Controller().ComputerLevelOf(0), pv::ComputerLevel::Hard);
+                    ChooseHelpKeys();
+                  }},
+                 {300, [&] {
+                    ASSERT_EQ(desk_->Windows().size(), 2u);
+                    const HWND help = platform::WindowFromNative(desk_->Windows().back());
+                    const std::string text =
+                        platform::GetWindowTextUtf8(GetDlgItem(help, pv::IDC_KEY_HELP_KEYS));
+                    EXPECT_NE(text.find("电脑对手：困难"), std::string::npos) << text;
+                    ChooseExit();
+                  }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+
+  InstallDesk();
+  desk_->Script({{100, [&] {
+                    EXPECT_TRUE(Checked(pv::ID_COMPUTER_EASY));
+                    EXPECT_FALSE(Checked(pv::ID_COMPUTER_HARD));
+                    EXPECT_EQ(Controller().ComputerLevelOf(1), pv::ComputerLevel::Easy);
+                    ChooseExit();
+                  }}});
+  pv::ProgramOptions easy = Prepared({"--computer", "easy"});
+  EXPECT_EQ(pv::RunProgram(easy), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_NE(FileText().find("computer = hard\n"), std::string::npos) << "the file keeps its own";
 }
 
 TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
@@ -635,6 +695,59 @@ TEST_F(SettingsProgramTest, TheCommandLineWinsAndNoSettingsLeavesTheFileAlone) {
   EXPECT_EQ(pv::RunProgram(none), 0);
   ASSERT_TRUE(desk_->ScriptDone());
   EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+// What the command line gave for one run stays out of the file: a change made through the menu
+// writes itself alone, and the file keeps its own fullscreen, language and keys.
+TEST_F(SettingsProgramTest, TheCommandLinesOptionsAreNeverWrittenBack) {
+  std::filesystem::create_directories(file_.parent_path());
+  const std::string kept = "language = en\nfullscreen = no\nleft.power = Space\n";
+  std::ofstream(file_) << kept;
+  const std::string keys = (dir_ / "keys.txt").string();
+  std::ofstream(keys) << "left.power = Q\n";
+  desk_->Script({{300,
+                  [&] {
+                    EXPECT_TRUE(Game().IsFullscreen());
+                    ChooseFast();
+                  }},
+                 {400, [&] { ChooseExit(); }}});
+  EXPECT_EQ(pv::RunProgram(Prepared({"--fullscreen", "--lang", "zh", "--keys", keys.c_str()})), 0);
+  ASSERT_TRUE(desk_->ScriptDone());
+  EXPECT_EQ(FileText(), "# Puffin Volley settings, written by the game\nspeed = fast\n" + kept);
+}
+
+// A kept window is a wish: one larger than any window can be, or far off every screen, opens on
+// the screen there is, and the file is read, not set aside.
+TEST_F(SettingsProgramTest, AKeptWindowOpensOnTheScreenWhateverItsSizeAndPlace) {
+  struct Case {
+    const char* window;
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {"100 50 20000 20000", 1280, 720},
+      {"-100000 -100000 432 324", 432, 324},
+      {"100000 100000 100000 100000", 1280, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    InstallDesk();
+    std::filesystem::create_directories(file_.parent_path());
+    std::ofstream(file_) << "window = " << c.window << "\n";
+    RECT outer{};
+    desk_->Script({{100, [&] {
+                      GetWindowRect(MainHandle(), &outer);
+                      ChooseExit();
+                    }}});
+    EXPECT_EQ(pv::RunProgram(Prepared({})), 0);
+    ASSERT_TRUE(desk_->ScriptDone());
+    EXPECT_EQ(outer.right - outer.left, c.width);
+    EXPECT_EQ(outer.bottom - outer.top, c.height);
+    EXPECT_GE(outer.left, 0);
+    EXPECT_GE(outer.top, 0);
+    EXPECT_LE(outer.right, 1280);
+    EXPECT_LE(outer.bottom, 720);
+    EXPECT_FALSE(std::filesystem::exists(file_.string() + ".bad"));
+  }
 }
 
 // Music off: the tune goes on, but no note reaches the synthesizer, so nothing is synthesized;

@@ -13,6 +13,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #else
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,6 +28,7 @@ TEST(ReplayProgramTest, NeedsTheHeadlessRunner) {
 #include <string>
 #include <vector>
 
+#include "EndedProcess.h"
 #include "ProgramFixture.h"
 #include "app/CommandLine.h"
 #include "app/GameWindow.h"
@@ -392,6 +394,37 @@ TEST_F(ReplayProgramTest, ARecordedGamePlaysBackToTheSameFramesInTheRunnerAndThe
   }
 }
 
+// Each level's game, recorded with --computer, keeps its level and plays back the same in the
+// runner; a level only the replay names still plays there.
+TEST_F(ReplayProgramTest, AGameAtEachLevelPlaysBackTheSame) {
+  tools::runner::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse(kLeftScript, &error)) << error;
+  for (const char* level : {"beginner", "easy", "normal", "hard"}) {
+    SCOPED_TRACE(level);
+    NewDesk();
+    heldLeft_ = 0;
+    const std::string file = (dir_ / (std::string(level) + ".pvr")).string();
+    desk_->onTick = [&](uint32_t tick) {
+      HoldLeft(script.Held(static_cast<int32_t>(tick) + 1, 0));
+      if (tick == 600) {
+        desk_->Then([&] { ChooseExit(); });
+      }
+    };
+    EXPECT_EQ(pv::RunProgram(Options({"--record", file.c_str(), "--computer", level})), 0);
+    const std::vector<TickRecord> recorded = desk_->ticks;
+    pv::Replay replay;
+    ASSERT_TRUE(pv::ReadReplayFile(file, &replay, &error)) << error;
+    pv::ComputerLevel chosen = pv::ComputerLevel::Normal;
+    ASSERT_TRUE(pv::ParseComputerLevel(level, &chosen));
+    EXPECT_EQ(replay.header.leftLevel, chosen);
+    EXPECT_EQ(replay.header.rightLevel, chosen);
+    ASSERT_GT(recorded.size(), 300u);
+    EXPECT_EQ(recorded.back().state, pv::ControllerState::InMatch) << "the computer played";
+    EXPECT_EQ(RunnerLines(file), TraceLines(recorded, replay));
+  }
+}
+
 TEST_F(ReplayProgramTest, ARefusedReplayStopsTheProgramBeforeAnyWindow) {
   struct Case {
     const char* what;
@@ -434,24 +467,49 @@ TEST_F(ReplayProgramTest, AReplayThatCannotBeWrittenIsSaidAtTheEndAndTheGameIsUn
   EXPECT_EQ(desk_->ticks.size(), 50u);
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 
-  // A name taken by a folder: the game plays its ticks, then says once that the rename failed,
-  // and leaves no temporary file.
-  NewDesk();
-  desk_->onTick = [&](uint32_t tick) {
-    if (tick == 50) {
-      desk_->RequestQuit();
-    }
+  // Mid-game, a folder takes the name, or the replay's folder is moved away: the game plays its
+  // ticks, then says once that the replay cannot be written, and leaves no file anywhere (a
+  // killed game leaves none either: nothing is written before the end).
+  const std::filesystem::path folder = dir_ / "games";
+  const std::filesystem::path moved = dir_ / "moved";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* said;
   };
-  const std::filesystem::path taken = dir_ / "taken";
-  std::filesystem::create_directory(taken);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(pv::RunProgram(Options({"--record", taken.c_str()})), 0);
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(desk_->ticks.size(), 50u);
-  EXPECT_EQ(said.rfind("puffin-volley: cannot write the replay", 0), 0u) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
-  EXPECT_TRUE(std::filesystem::is_empty(taken));
+  const Case cases[] = {
+      {"a folder takes the name", [&] { std::filesystem::create_directory(folder / "game.pvr"); },
+       ": not a regular file"},
+      {"the folder is moved", [&] { std::filesystem::rename(folder, moved); },
+       ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(moved);
+    std::filesystem::create_directory(folder);
+    NewDesk();
+    size_t filesMidGame = 1;
+    desk_->onTick = [&](uint32_t tick) {
+      if (tick == 10) {
+        filesMidGame = std::distance(std::filesystem::directory_iterator(folder), {});
+        c.act();
+      } else if (tick == 50) {
+        desk_->RequestQuit();
+      }
+    };
+    const std::string file = (folder / "game.pvr").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pv::RunProgram(Options({"--record", file.c_str()})), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(desk_->ticks.size(), 50u);
+    EXPECT_EQ(filesMidGame, 0u);
+    EXPECT_EQ(said, "puffin-volley: cannot write the replay " + file + c.said + "\n");
+    const std::filesystem::path now = std::filesystem::exists(moved) ? moved : folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(now)) {
+      EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+  }
 }
 
 TEST_F(ReplayProgramTest, ARecordPathThatCannotBeWrittenStopsTheStartBeforeAnyWindow) {
@@ -459,8 +517,13 @@ TEST_F(ReplayProgramTest, ARecordPathThatCannotBeWrittenStopsTheStartBeforeAnyWi
   std::filesystem::create_directory(locked);
   std::filesystem::permissions(
       locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // Anything but a regular file under the name is never replaced by one at the end (a device
+  // too; the test leaves the machine's own alone).
+  std::filesystem::create_directory(dir_ / "a-folder");
+  ASSERT_EQ(mkfifo((dir_ / "a-pipe").c_str(), 0600), 0);
   const std::string cases[] = {(dir_ / "no-such-folder" / "game.pvr").string(),
-                               (locked / "game.pvr").string()};
+                               (locked / "game.pvr").string(), (dir_ / "a-folder").string(),
+                               (dir_ / "a-pipe").string()};
   for (const std::string& file : cases) {
     SCOPED_TRACE(file);
     // Root writes into any folder; the locked one then proves nothing.
@@ -476,6 +539,7 @@ TEST_F(ReplayProgramTest, ARecordPathThatCannotBeWrittenStopsTheStartBeforeAnyWi
     EXPECT_TRUE(desk_->Windows().empty());
   }
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "a-pipe"));
 }
 
 // Under a file-size limit the write fails as on a full disk: the game ends normally, says so,
@@ -512,7 +576,9 @@ TEST_F(ReplayProgramTest, AFileSizeLimitKeepsTheOldReplayAndEndsTheGameNormally)
         char said[512] = {};
         const ssize_t got = read(line[0], said, sizeof said - 1);
         std::fputs(got > 0 ? said : "", stderr);
-        std::exit(result);
+        // Without the static destructors: the synthesizer's loader they would join is a
+        // thread of the parent when an earlier test started it.
+        _exit(result);
       },
       testing::ExitedWithCode(0), "puffin-volley: cannot write the replay .*: File too large");
   EXPECT_EQ(Read(file), old);
@@ -541,6 +607,29 @@ TEST_F(ReplayProgramTest, ADisplayThatGoesAwayKeepsTheRecording) {
   ASSERT_TRUE(pv::ReadReplayFile(file.string(), &replay, &error)) << error;
   EXPECT_EQ(replay.ticks.size(), 50u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+// A game killed while it wrote its replay left the temporary file; the next start that records
+// there clears those of games that no longer run, and only those.
+TEST_F(ReplayProgramTest, AStartClearsTheTemporaryFilesOfKilledRecordings) {
+  const pid_t gone = app_testing::EndedProcessId();
+  ASSERT_GT(gone, 0);
+  const std::string file = (dir_ / "game.pvr").string();
+  const std::string dead = file + ".tmp-" + std::to_string(gone);
+  const std::string running = file + ".tmp-" + std::to_string(getppid());
+  std::ofstream(dead) << "PVREPLAY";
+  std::ofstream(running) << "PVREPLAY";
+  desk_->onTick = [&](uint32_t tick) {
+    if (tick == 20) {
+      desk_->RequestQuit();
+    }
+  };
+  EXPECT_EQ(pv::RunProgram(Options({"--record", file.c_str()})), 0);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  pv::Replay replay;
+  std::string error;
+  EXPECT_TRUE(pv::ReadReplayFile(file, &replay, &error)) << error;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "EndedProcess.h"
 #include "app/Program.h"
 #include "core/FileIo.h"
 #include "platform/window/keyboard.h"
@@ -38,6 +40,7 @@ Settings Everything() {
   s.window = Rect{-20, 40, 500, 380};
   s.music = Volume::Off;
   s.effects = Volume::Quiet;
+  s.computer = ComputerLevel::Easy;
   KeyAssignment keys = DefaultKeyAssignment();
   keys[0][0][0] = 'W';  // left.jump
   keys[0][1][0] = 0;
@@ -64,6 +67,11 @@ TEST(SettingsText, EverySettingComesBackAsItWasWritten) {
   Settings none;
   ASSERT_TRUE(ParseSettings(FormatSettings(Settings{}), &none, &error)) << error;
   EXPECT_EQ(none, Settings{});
+
+  // The far corners of the window's range.
+  Settings far;
+  ASSERT_TRUE(ParseSettings("window = -100000 -100000 100000 1\n", &far, &error)) << error;
+  EXPECT_EQ(far.window, (Rect{-100000, -100000, 100000, 1}));
 }
 
 TEST(SettingsText, ABadLineIsRefusedByItsNumberAndChangesNothing) {
@@ -79,7 +87,10 @@ TEST(SettingsText, ABadLineIsRefusedByItsNumberAndChangesNothing) {
       {"language = fr", "line 2: no setting language = fr"},
       {"window = 1 2 3", "line 2: no setting window = 1 2 3"},
       {"window = 1 2 0 300", "line 2: no setting window = 1 2 0 300"},
+      {"window = -1000000 2 432 324", "line 2: no setting window = -1000000 2 432 324"},
+      {"window = 1 2 100001 324", "line 2: no setting window = 1 2 100001 324"},
       {"music = loud", "line 2: no setting music = loud"},
+      {"computer = expert", "line 2: no setting computer = expert"},
       {"colour = blue", "line 2: no setting colour = blue"},
       {"volume = \x1b[2J", "line 2: no setting volume = ?[2J"},
       {"left.jump = Spacebar", "line 2: unknown key \"Spacebar\""},
@@ -230,6 +241,122 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(Read(path_), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "puffin-volley"), {}), 1);
+}
+
+// A file at the size limit is read; one byte more is not a settings file.
+TEST_F(SettingsFileTest, TheSizeLimitIsExactly64KiB) {
+  struct Case {
+    size_t size;
+    bool read;
+  };
+  for (const Case c : {Case{64 * 1024, true}, Case{64 * 1024 + 1, false}}) {
+    SCOPED_TRACE(c.size);
+    fs::remove_all(dir_ / "puffin-volley");
+    fs::create_directories(dir_ / "puffin-volley");
+    std::string text = "speed = slow\n#";
+    text.append(c.size - text.size() - 1, '-');
+    text += '\n';
+    std::ofstream(path_) << text;
+    Settings loaded;
+    std::string line;
+    EXPECT_TRUE(LoadSettings(path_, &loaded, &line));
+    EXPECT_EQ(loaded.frameInterval.has_value(), c.read) << line;
+    EXPECT_EQ(line.find("are damaged (too large)") != std::string::npos, !c.read) << line;
+  }
+}
+
+// Each damaged file is kept, the older ones too; a linked file is read and written where the
+// link points, and the link stays.
+TEST_F(SettingsFileTest, DamagedFilesAreAllKeptAndALinkIsWrittenThrough) {
+  fs::create_directories(dir_ / "puffin-volley");
+  for (const char* damage : {"first = damage\n", "second = damage\n", "third = damage\n"}) {
+    std::ofstream(path_) << damage;
+    Settings loaded;
+    std::string line;
+    EXPECT_TRUE(LoadSettings(path_, &loaded, &line));
+  }
+  EXPECT_EQ(Read(path_ + ".bad"), "first = damage\n");
+  EXPECT_EQ(Read(path_ + ".bad.2"), "second = damage\n");
+  EXPECT_EQ(Read(path_ + ".bad.3"), "third = damage\n");
+
+  // A dotfiles folder beside, linked by a relative link.
+  fs::remove(path_);
+  fs::create_directories(dir_ / "dotfiles");
+  const fs::path target = dir_ / "dotfiles" / "pv.ini";
+  std::ofstream(target) << "music = off\n";
+  fs::create_symlink("../dotfiles/pv.ini", path_);
+  Settings loaded;
+  std::string line;
+  ASSERT_TRUE(LoadSettings(path_, &loaded, &line)) << line;
+  EXPECT_EQ(loaded.music, Volume::Off);
+  Settings change;
+  change.frameInterval = 33;
+  std::string error;
+  ASSERT_TRUE(SaveSettings(path_, change, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(path_));
+  const std::string written = Read(target);
+  EXPECT_NE(written.find("speed = fast\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("music = off\n"), std::string::npos) << written;
+
+  // A damaged linked file is kept aside where it is, and the link waits for the next write.
+  std::ofstream(target) << "speed = warp\n";
+  EXPECT_TRUE(LoadSettings(path_, &loaded, &line));
+  EXPECT_EQ(Read(target.string() + ".bad"), "speed = warp\n") << line;
+  ASSERT_TRUE(SaveSettings(path_, change, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(Read(target), "# Puffin Volley settings, written by the game\nspeed = fast\n");
+}
+
+// A write puts its change into what the file holds by then and keeps the rest; one that cannot
+// read the file as settings any more leaves it as it is.
+TEST_F(SettingsFileTest, AWriteKeepsWhatTheFileHoldsByThen) {
+  fs::create_directories(dir_ / "puffin-volley");
+  std::ofstream(path_) << "speed = slow\nmusic = off  # by hand\n";
+  Settings change;
+  change.frameInterval = 33;
+  change.window = Rect{5, 6, 432, 324};
+  std::string error;
+  ASSERT_TRUE(SaveSettings(path_, change, &error)) << error;
+  Settings loaded;
+  std::string line;
+  ASSERT_TRUE(LoadSettings(path_, &loaded, &line)) << line;
+  Settings want;
+  want.frameInterval = 33;
+  want.music = Volume::Off;
+  want.window = Rect{5, 6, 432, 324};
+  EXPECT_EQ(loaded, want);
+
+  std::ofstream(path_) << "speed = warp\n";
+  EXPECT_FALSE(SaveSettings(path_, change, &error));
+  EXPECT_NE(error.find("over what it holds now (line 1: no setting speed = warp)"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(Read(path_), "speed = warp\n");
+}
+
+// A write killed half-way leaves its temporary file; the next start clears those of games that
+// no longer run, and nothing else.
+TEST_F(SettingsFileTest, AStartClearsTheTemporaryFilesOfKilledWrites) {
+  const pid_t gone = app_testing::EndedProcessId();
+  ASSERT_GT(gone, 0);
+  const fs::path folder = dir_ / "puffin-volley";
+  fs::create_directories(folder);
+  const std::string dead = path_ + ".tmp-" + std::to_string(gone);
+  const std::string running = path_ + ".tmp-" + std::to_string(getppid());
+  const std::vector<std::string> kept = {running, path_ + ".tmp-12x", path_ + ".tmp-",
+                                         (folder / "other.ini.tmp-1").string(),
+                                         (folder / ("x" + fs::path(dead).filename().string()))};
+  for (const std::string& name : kept) {
+    std::ofstream(name) << "keep";
+  }
+  std::ofstream(dead) << "speed = fa";
+  Settings loaded;
+  std::string line;
+  EXPECT_TRUE(LoadSettings(path_, &loaded, &line));
+  EXPECT_FALSE(fs::exists(dead));
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(fs::exists(name)) << name;
+  }
 }
 
 }  // namespace

@@ -33,16 +33,7 @@ stop_game_and_display_and_wm() {
 }
 trap stop_all EXIT
 
-# The window manager, with no session manager and its own empty configuration folder.
-mkdir -p "$out/config"
-XDG_CONFIG_HOME="$out/config" openbox --sm-disable >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  { echo "FAIL: openbox did not start"; cat "$out/openbox.log"; exit 1; }
+start_openbox
 
 paused="Puffin Volley ( PAUSED! )"
 playing="Puffin Volley"

@@ -80,6 +80,21 @@ start_xvfb() {
   export DISPLAY
 }
 
+# Starts a real window manager (openbox) on the display, with no session manager and its own
+# empty configuration folder, and sets wm_pid; exits the test if it does not come up.
+start_openbox() {
+  mkdir -p "$out/openbox-config"
+  XDG_CONFIG_HOME="$out/openbox-config" openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "FAIL: openbox did not start"
+  cat "$out/openbox.log"
+  exit 1
+}
+
 # Starts the private server for a test of the game and sees that the game ($program_pid) and the
 # server go when the test does, however it ends. The display is the only one the game can use.
 start_game_display() {
@@ -118,8 +133,9 @@ need_window() {  # caption
 }
 
 # Waits up to 15 s (a loaded machine) for the game to end after $1 (a signal, the exit item) and
-# checks it went with exit code 0 and said nothing.
-check_quiet_end() {  # how
+# checks it went with exit code 0 and said nothing in $out/${2}stdout and $out/${2}stderr.
+check_quiet_end() {  # how, [output prefix]
+  local prefix=${2:-}
   wait_for_exit "$program_pid" 150
   if [ -z "$exit_code" ]; then
     fail "$1 did not end the program within 15 s"
@@ -127,8 +143,8 @@ check_quiet_end() {  # how
   elif [ "$exit_code" -ne 0 ]; then
     fail "$1: exit code $exit_code"
   fi
-  [ -s "$out/stdout" ] && fail "$1 run wrote to stdout: $(head -c 200 "$out/stdout")"
-  [ -s "$out/stderr" ] && fail "$1 run wrote to stderr: $(head -c 400 "$out/stderr")"
+  [ -s "$out/${prefix}stdout" ] && fail "$1 run wrote to stdout: $(head -c 200 "$out/${prefix}stdout")"
+  [ -s "$out/${prefix}stderr" ] && fail "$1 run wrote to stderr: $(head -c 400 "$out/${prefix}stderr")"
   program_pid=
 }
 

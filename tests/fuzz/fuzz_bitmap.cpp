@@ -23,6 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frame.Set(&bitmap, bounds);
   frame.Draw(screen.View(), -3, -2, 1);
   frame.DrawScaled(screen.View(), -5, 4, 70, 30);
-  bitmap.StretchCopyTo(screen.View(), 1, 1, 7, 5, bounds);
   return 0;
 }

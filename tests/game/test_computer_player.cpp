@@ -202,7 +202,7 @@ TEST_F(ComputerPlayerTest, NoSmashWhenEveryDirectionLandsNearTheOtherPuffin) {
   // guess lies far to the left, so the puffin walks there and draws nothing for it.
   const BallSnapshot ball{100, 150, 0, 0, 20};
   SetRandomState(77);
-  const uint32_t afterOneDraw = (SetRandomState(77), random(), RandomState());
+  const uint32_t afterOneDraw = (SetRandomState(77), pv::random(), RandomState());
 
   SetRandomState(77);
   PlayerInput input = Pressed();
@@ -289,13 +289,13 @@ TEST_F(ComputerPlayerTest, DrawsForTheChaseFlagBeforeTheAim) {
   uint32_t seed = 1;
   for (int32_t i = 0; i < 400; ++i) {
     SetRandomState(seed);
-    const int32_t first = random();
+    const int32_t first = pv::random();
     int32_t wantChase = 0;
     if (first % 20 == 0) {
-      wantChase = random() % 2;
+      wantChase = pv::random() % 2;
       ++chaseDraws;
     }
-    const int32_t wantVertical = random() % 2 == 1 ? 1 : 0;
+    const int32_t wantVertical = pv::random() % 2 == 1 ? 1 : 0;
     const uint32_t after = RandomState();
 
     SetRandomState(seed);
@@ -310,7 +310,7 @@ TEST_F(ComputerPlayerTest, DrawsForTheChaseFlagBeforeTheAim) {
     ASSERT_EQ(RandomState(), after) << "seed " << seed;
 
     SetRandomState(seed);
-    random();
+    pv::random();
     seed = RandomState();
   }
   EXPECT_GT(chaseDraws, 5);

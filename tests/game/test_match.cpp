@@ -204,18 +204,21 @@ TEST_F(MatchTest, ALandingScoresForTheSideItMissed) {
   }
 }
 
-TEST_F(MatchTest, TheSixSlowFramesWaitTwoHundredMillisecondsFromTheStartOfEachWait) {
+TEST_F(MatchTest, TheSixSlowFramesAskForTwoHundredMillisecondsEachAndNeverSleep) {
   ASSERT_EQ(match_.StartMatch(0, 0, 15), 1);
   ScoreAt(300);
-  backend_->SetClock(0xFFFFFFFFu - 450);  // the waits cross the clock's wrap
-  std::vector<uint32_t> took;
+  const uint32_t before = platform::timeGetTime();
+  std::vector<uint32_t> waits;
   for (int32_t t = 0; t <= 11; ++t) {
-    backend_->Advance(150);  // the frame tick's own time does not shorten the wait
-    const uint32_t before = platform::timeGetTime();
     Step();
-    took.push_back(platform::timeGetTime() - before);
+    waits.push_back(match_.WaitMs());
   }
-  EXPECT_EQ(took, (std::vector<uint32_t>{200, 200, 200, 200, 200, 200, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(waits, (std::vector<uint32_t>{200, 200, 200, 200, 200, 200, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(platform::timeGetTime(), before) << "the loop keeps the wait, not the step";
+  match_.SetQuiet(true);
+  ScoreAt(300);
+  Step();
+  EXPECT_EQ(match_.WaitMs(), 0u) << "a tick run again after a rollback";
 }
 
 TEST_F(MatchTest, BetweenPointsTheBallPlaysOnSlowlyThenThePictureStandsStill) {

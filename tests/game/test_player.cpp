@@ -164,7 +164,7 @@ TEST_F(PlayerTest, ResetStandsThePuffinAndDrawsOneLeeway) {
   player->SetChase(1);
 
   SetRandomState(12345);
-  const int32_t draw = random();
+  const int32_t draw = pv::random();
   const uint32_t afterOneDraw = RandomState();
   SetRandomState(12345);
   player->Reset(36, 244);

@@ -148,12 +148,14 @@ class SnapshotTest : public ::testing::Test {
   void LiveTick(const Script& script, int32_t tick) {
     Inputs in = script(tick);
     controller_->Step(in.data());
+    askedMs_ += controller_->WaitMs();
     controller_->Present(dc_, &screenRect_);
   }
   // A tick run again: one step and the fades, nothing shown.
   void QuietTick(const Script& script, int32_t tick) {
     Inputs in = script(tick);
     controller_->Step(in.data());
+    askedMs_ += controller_->WaitMs();
     controller_->AdvanceFades();
   }
 
@@ -216,6 +218,7 @@ class SnapshotTest : public ::testing::Test {
   std::unique_ptr<pv::GameController> controller_;
   GameSnapshot start_;
   GameSnapshot scratch_;
+  uint32_t askedMs_ = 0;  // the waits the live and the quiet ticks asked for
   std::vector<uint32_t> screen_ = std::vector<uint32_t>(pv::kCourtWidth * pv::kCourtHeight);
   pv::RgbImage image_;
   platform::HDC dc_ = nullptr;
@@ -327,21 +330,21 @@ TEST_F(SnapshotTest, OtherInputsAfterARestoreDivergeAndTheRealOnesComeBack) {
   EXPECT_EQ(now.image, straight[tick].image);
 }
 
-// A whole match run quietly: the same states tick by tick, but no virtual time slept, no
-// effect played, no tune and no notice to the window.
+// A whole match run quietly: the same states tick by tick, but no wait asked for, no effect
+// played, no tune and no notice to the window.
 TEST_F(SnapshotTest, QuietTicksNeitherWaitNorSound) {
   backend_->ClearEffectPlays();
-  const uint32_t straightStart = platform::timeGetTime();
+  askedMs_ = 0;
   const std::vector<TickRecord> straight = StraightRun(OnePlayer, 2);
   ASSERT_TRUE(Saw(straight, pv::MatchPhase::PointPause));
-  // Six frames after a point that does not end the match wait 200 ms each.
-  EXPECT_GE(platform::timeGetTime() - straightStart, 6u * 200u);
+  // Six frames after a point that does not end the match ask for 200 ms each.
+  EXPECT_GE(askedMs_, 6u * 200u);
   EXPECT_FALSE(backend_->EffectPlays().empty());
   ASSERT_EQ(NoticeWindow::notices().size(), 2u);
 
   backend_->ClearEffectPlays();
   NoticeWindow::notices().clear();
-  const uint32_t quietStart = platform::timeGetTime();
+  askedMs_ = 0;
   controller_->SetQuiet(true);
   Begin(2);
   bool tuneOpened = false;
@@ -351,7 +354,7 @@ TEST_F(SnapshotTest, QuietTicksNeitherWaitNorSound) {
     ASSERT_EQ(StateHash(), straight[tick].state) << "tick " << tick;
   }
   controller_->SetQuiet(false);
-  EXPECT_EQ(platform::timeGetTime(), quietStart);
+  EXPECT_EQ(askedMs_, 0u);
   EXPECT_TRUE(backend_->EffectPlays().empty());
   EXPECT_FALSE(tuneOpened);
   EXPECT_TRUE(NoticeWindow::notices().empty()) << "the run ended in the title, as it began";

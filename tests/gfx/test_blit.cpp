@@ -140,9 +140,7 @@ TEST(Blit, TransparentRangeIsSkippedAndCopiesAreOpaque) {
   EXPECT_EQ(f.frame.SetTransparentRange(0, 256), 0);
   // Bitmap copies draw index 0 too.
   f.sheet.CopyTo(f.screen.View(), 0, 3, f.sheet.GetBounds());
-  f.sheet.StretchCopyTo(f.screen.View(), 0, 4, 8, 1, f.sheet.GetBounds());
   EXPECT_EQ(PixelAt(f.screen.View(), 0, 3), 0);
-  EXPECT_EQ(PixelAt(f.screen.View(), 0, 4), 0);
 }
 
 // What a scaled draw shows, read back as (source column, source row) per destination pixel

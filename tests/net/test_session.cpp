@@ -296,8 +296,8 @@ TEST_F(Online, ThousandTicksOverALossyLinkAgreeOnEveryConfirmedInput) {
 }
 
 TEST_F(Online, TheRoundTripLeavesOutTheTimeAPacketWaitedUnread) {
-  // 30 ms each way; every 600 ms the host's game is held up for 200 ms, as by the slow frames
-  // after a point, and reads what came meanwhile only then.
+  // 30 ms each way; every 600 ms the host's copy looks at nothing for 200 ms (a busy machine)
+  // and reads what came meanwhile only then: the socket's stamp still says when it came.
   network_.SetConditions(platform::net::LinkConditions{30, 0, 0, 0, 1});
   Open();
   uint32_t most[2] = {0, 0};

@@ -104,16 +104,88 @@ TEST(ReplayImage, AnotherVersionIsRefusedNamingBoth) {
   replay.header.gameVersion = "9.9";
   EXPECT_EQ(
       Refusal(Encoded(replay)),
-      "replay of game version 9.9 (format 1); this is game version " + kVersion + " (format 1)");
+      "replay of game version 9.9 (format 2); this is game version " + kVersion + " (format 2)");
 
   // A later format keeps the magic, its number and the game version first.
   std::vector<uint8_t> image = Encoded(Match(20));
-  image[8] = 2;
+  image[8] = 3;
   EXPECT_EQ(Refusal(image), "replay of game version " + kVersion +
-                                " (format 2); this is game version " + kVersion + " (format 1)");
+                                " (format 3); this is game version " + kVersion + " (format 2)");
   image.resize(12);
-  EXPECT_EQ(Refusal(image), "replay of an unknown game version (format 2); this is game version " +
-                                kVersion + " (format 1)");
+  EXPECT_EQ(Refusal(image), "replay of an unknown game version (format 3); this is game version " +
+                                kVersion + " (format 2)");
+}
+
+// Where the two level bytes stand in an image of this game version.
+constexpr size_t kLevelsAt = 8 + 4 + 1 + 4 + 4;
+size_t LevelsAt() {
+  return kLevelsAt + kVersion.size();
+}
+
+// The CRC-32 of every byte so far, appended as the end record carries it.
+void AppendChecksum(std::vector<uint8_t>* image) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (const uint8_t byte : *image) {
+    c ^= byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+  }
+  c ^= 0xFFFFFFFFu;
+  for (int shift = 0; shift < 32; shift += 8) {
+    image->push_back(static_cast<uint8_t>(c >> shift));
+  }
+}
+
+// The checksum at the end made right again after the image was changed.
+void Reseal(std::vector<uint8_t>* image) {
+  image->resize(image->size() - 4);
+  AppendChecksum(image);
+}
+
+// The image of `replay` as format 1 wrote it: no level bytes.
+std::vector<uint8_t> FormatOneImage(const Replay& replay) {
+  std::vector<uint8_t> image = Encoded(replay);
+  const auto at = image.begin() + static_cast<std::ptrdiff_t>(LevelsAt());
+  image.erase(at, at + 2);
+  image[8] = 1;
+  Reseal(&image);
+  return image;
+}
+
+TEST(ReplayImage, EachSidesLevelComesBackAndFormatOnePlaysAsNormal) {
+  for (int32_t left = 0; left < kComputerLevelCount; ++left) {
+    Replay replay = Match(300);
+    replay.header.leftLevel = static_cast<ComputerLevel>(left);
+    replay.header.rightLevel = static_cast<ComputerLevel>(kComputerLevelCount - 1 - left);
+    replay.commands.push_back({300, ID_COMPUTER_BEGINNER + static_cast<uint32_t>(left)});
+    const std::vector<uint8_t> image = Encoded(replay);
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(image.data(), image.size(), &back, &error)) << error;
+    EXPECT_EQ(back, replay);
+  }
+
+  Replay hard = Match(300);
+  hard.header.leftLevel = ComputerLevel::Hard;
+  hard.header.rightLevel = ComputerLevel::Hard;
+  const std::vector<uint8_t> old = FormatOneImage(hard);
+  Replay back;
+  std::string error;
+  ASSERT_TRUE(DecodeReplay(old.data(), old.size(), &back, &error)) << error;
+  EXPECT_EQ(back.header.leftLevel, ComputerLevel::Normal);
+  EXPECT_EQ(back.header.rightLevel, ComputerLevel::Normal);
+  EXPECT_EQ(back.ticks, hard.ticks);
+  EXPECT_EQ(back.commands, hard.commands);
+}
+
+TEST(ReplayImage, AnUnknownLevelIsRefusedWithOneLine) {
+  std::vector<uint8_t> image = Encoded(Match(40));
+  image[LevelsAt() + 1] = 7;
+  Reseal(&image);  // so it is the level that is refused, not the checksum
+  EXPECT_EQ(Refusal(image),
+            "replay of an unknown computer level (2, 7); the levels are beginner, easy, normal "
+            "or hard");
 }
 
 TEST(ReplayImage, EveryTruncationAndEveryFlippedBitIsRefused) {
@@ -151,17 +223,7 @@ void End(std::vector<uint8_t>* image, uint32_t ticks) {
   for (int shift = 0; shift < 32; shift += 8) {
     image->push_back(static_cast<uint8_t>(ticks >> shift));
   }
-  uint32_t c = 0xFFFFFFFFu;
-  for (const uint8_t byte : *image) {
-    c ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-  }
-  c ^= 0xFFFFFFFFu;
-  for (int shift = 0; shift < 32; shift += 8) {
-    image->push_back(static_cast<uint8_t>(c >> shift));
-  }
+  AppendChecksum(image);
 }
 
 std::vector<uint8_t> Ended(std::vector<uint8_t> image, uint32_t ticks) {
@@ -238,7 +300,7 @@ TEST(ReplayImage, AGameNoFileCanHoldIsNotEncoded) {
       {"no game version", [](Replay* r) { r->header.gameVersion.clear(); }},
       {"a game version on two lines", [](Replay* r) { r->header.gameVersion = "1\n2"; }},
       {"a frame interval of 0", [](Replay* r) { r->header.frameInterval = 0; }},
-      {"another format", [](Replay* r) { r->header.formatVersion = 2; }},
+      {"another format", [](Replay* r) { r->header.formatVersion = 3; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

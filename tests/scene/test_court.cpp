@@ -37,7 +37,7 @@ std::vector<int32_t> UpcomingDraws(int32_t n) {
   std::vector<int32_t> draws;
   draws.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    draws.push_back(random());
+    draws.push_back(pv::random());
   }
   SetRandomState(saved);
   return draws;
@@ -46,7 +46,7 @@ std::vector<int32_t> UpcomingDraws(int32_t n) {
 uint32_t StateAfter(int32_t n) {
   const uint32_t saved = RandomState();
   for (int32_t i = 0; i < n; ++i) {
-    random();
+    pv::random();
   }
   const uint32_t after = RandomState();
   SetRandomState(saved);

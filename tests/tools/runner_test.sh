@@ -41,6 +41,18 @@ determinism)
   fi
   ;;
 
+levels)
+  # Two levels named: a match to its end, no demonstration, the same every run.
+  "$runner" --left cpu:hard --right cpu:beginner --points-to-win 5 --single-match \
+    >"$work/first.txt"
+  "$runner" --left cpu:hard --right cpu:beginner --points-to-win 5 --single-match \
+    >"$work/second.txt"
+  cmp "$work/first.txt" "$work/second.txt" || fail "two matches of the same levels differ"
+  [ "$(wc -l <"$work/first.txt")" -gt 900 ] || fail "the match stopped as a demonstration would"
+  [ "$(last_field "$work/first.txt" 4) $(last_field "$work/first.txt" 2)" = "5 10" ] ||
+    fail "hard did not win to 5 against beginner: $(tail -n 1 "$work/first.txt")"
+  ;;
+
 computer-press)
   # Both sides are the computer's, yet a press in the script reaches the right record before
   # the computer player rewrites it, and ends the demonstration in that frame.
@@ -83,7 +95,8 @@ script-errors)
   status=0
   "$runner" --frames 5 --script "$work/missing.txt" >/dev/null 2>&1 || status=$?
   [ "$status" = 2 ] || fail "a missing script gave exit $status"
-  for bad in "--left robot" "--from-start --left human --frames 5" "--hash"; do
+  for bad in "--left robot" "--left cpu:expert --single-match" \
+    "--from-start --left human --frames 5" "--hash"; do
     status=0
     # shellcheck disable=SC2086
     "$runner" $bad >/dev/null 2>&1 || status=$?
@@ -109,6 +122,24 @@ menu-commands)
   best=$(awk '$1 > 300 { if ($4 > m) m = $4; if ($5 > m) m = $5 } END { print m }' "$work/b.txt")
   [ "$best" = 10 ] || fail "the match after the restart ran to $best points, not 10"
   [ "$(last_field "$work/b.txt" 2)" = 10 ] || fail "the second match did not end"
+  # Speed commands run through the window's own command code: they change the step of the
+  # virtual clock from their frame on (50 ms slow, 33 fast, 40 medium) and nothing the game
+  # does. The left player never moves, so points come; each adds six slow frames' 200 ms.
+  printf '1 speed slow\n51 speed fast\n' >"$work/speeds.txt"
+  "$runner" --frames 300 --left human --game-time >"$work/medium.txt" 2>"$work/medium.err"
+  "$runner" --frames 300 --left human --game-time --script "$work/speeds.txt" \
+    >"$work/speeds.out" 2>"$work/speeds.err"
+  cmp "$work/medium.txt" "$work/speeds.out" || fail "a speed command changed the game"
+  game_time() { sed -n 's/.*game time \([0-9]*\) ms$/\1/p' "$1"; }
+  medium=$(game_time "$work/medium.err")
+  speeds=$(game_time "$work/speeds.err")
+  if [ -z "$medium" ] || [ -z "$speeds" ]; then fail "no game time: $(cat "$work/medium.err")"; fi
+  waits=$((medium - 300 * 40))
+  if [ "$waits" -le 0 ] || [ $((waits % 1200)) != 0 ]; then
+    fail "waits of $waits ms after the points"
+  fi
+  [ $((speeds - medium)) = $((50 * 10 - 250 * 7)) ] ||
+    fail "the speeds took $speeds ms against $medium at medium"
   ;;
 
 replay)

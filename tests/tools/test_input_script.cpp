@@ -44,7 +44,9 @@ TEST(InputScript, EntriesForOneFrameAndSideAreOred) {
 TEST(InputScript, MenuCommandsKeepTheirFrameAndOrder) {
   InputScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("40 points 5\n10 restart\n40 restart\n40 L P\n12 points 15\n", &error))
+  ASSERT_TRUE(script.Parse(
+      "40 points 5\n10 restart\n40 restart\n40 L P\n12 points 15\n7 speed slow\n8 speed fast\n",
+      &error))
       << error;
   const std::vector<MenuCommand> at40 = script.CommandsAt(40);
   ASSERT_EQ(at40.size(), 2u);
@@ -57,6 +59,10 @@ TEST(InputScript, MenuCommandsKeepTheirFrameAndOrder) {
   EXPECT_EQ(script.CommandsAt(12)[0].points, 15);
   EXPECT_EQ(script.CommandsAt(10).size(), 1u);
   EXPECT_TRUE(script.CommandsAt(11).empty());
+  ASSERT_EQ(script.CommandsAt(7).size(), 1u);
+  EXPECT_EQ(script.CommandsAt(7)[0].kind, MenuCommandKind::Speed);
+  EXPECT_EQ(script.CommandsAt(7)[0].interval, 50u);
+  EXPECT_EQ(script.CommandsAt(8)[0].interval, 33u);
   EXPECT_EQ(script.Held(40, 0), kFlagPower);
 }
 
@@ -86,6 +92,9 @@ TEST(InputScript, AMalformedLineIsNamedAndLeavesNothing) {
       "3 points",         // points takes a value
       "3 points 7",       // only 5, 10 or 15
       "3 points 10 15",   // one value
+      "3 speed",          // speed takes a value
+      "3 speed Fast",     // slow, medium or fast, lower case
+      "3 speed fast 2",   // one value
   };
   for (const char* line : bad) {
     SCOPED_TRACE(line);

@@ -79,6 +79,23 @@ TEST(RunnerOptions, EveryOptionInBothForms) {
   EXPECT_TRUE(o.titleFields);
 }
 
+TEST(RunnerOptions, EachSideTakesALevel) {
+  RunnerOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--single-match", "--left", "cpu:hard", "--right=cpu:beginner"}, &o, &error))
+      << error;
+  EXPECT_EQ(o.leftLevel, pv::ComputerLevel::Hard);
+  EXPECT_EQ(o.rightLevel, pv::ComputerLevel::Beginner);
+  EXPECT_TRUE(o.levelGiven);
+  ASSERT_TRUE(Parse({"--single-match", "--right", "cpu"}, &o, &error)) << error;
+  EXPECT_EQ(o.rightLevel, pv::ComputerLevel::Normal);
+  EXPECT_FALSE(o.levelGiven) << "both cpu without a level is the demonstration";
+  EXPECT_FALSE(Parse({"--single-match", "--left", "cpu:expert"}, &o, &error));
+  EXPECT_EQ(error,
+            "bad value 'cpu:expert' for --left (cpu, cpu:LEVEL or human; LEVEL beginner, easy, "
+            "normal or hard)");
+}
+
 TEST(RunnerOptions, AReplayRunsFromStartUpToItsLastTick) {
   RunnerOptions o;
   std::string error;

@@ -13,71 +13,37 @@
 //   node browser_test.mjs SITE_DIR WORKDIR
 // Exits 0 when all of it holds, 1 with one line per fault, 77 when Chromium cannot start.
 import { chromium } from 'playwright-core';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, mkdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { check, chromiumOptions, chromiumPath, faults, serve, skip, sleep } from './page_lib.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2]);
 const work = resolve(process.argv[3]);
 mkdirSync(work, { recursive: true });
 
-const faults = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
-  if (!ok) faults.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The page's server, on a free port it names, or on PORT to come back where it was.
-const serve = async (dir, port = 0) => {
-  const child = spawn(join(here, '../../scripts/serve-web.sh'), [dir, String(port)], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const at = await new Promise((resolveUrl, reject) => {
-    child.stdout.on('data', (d) => {
-      const m = /on (http:\S+)/.exec(String(d));
-      if (m) resolveUrl(m[1]);
-    });
-    child.on('exit', () => reject(new Error('the server did not start')));
-  });
-  const stop = () => new Promise((done) => {
-    if (child.exitCode !== null) return done();
-    child.once('exit', done);
-    child.kill();
-  });
-  return { url: at, stop };
-};
 const server = await serve(site);
 const url = server.url;
 
-let executablePath;
-try {
-  executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-} catch {
-  executablePath = '';
-}
+const executablePath = chromiumPath();
 const profile = mkdtempSync(join(tmpdir(), 'pv-chromium-'));
-const launchOptions = (more = {}) => ({
+const launchOptions = () => ({
+  ...chromiumOptions,
   executablePath,
-  headless: true,
   viewport: { width: 1000, height: 760 },
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-  timeout: 30000,
-  ...more,
 });
 let browser;
 try {
   if (!executablePath) throw new Error('no chromium on PATH');
   browser = await chromium.launchPersistentContext(profile, launchOptions());
 } catch (e) {
-  console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  await server.stop();
-  rmSync(profile, { recursive: true, force: true });
-  process.exit(77);
+  skip(e, () => {
+    server.server.kill();
+    rmSync(profile, { recursive: true, force: true });
+  });
 }
 
 const pageErrors = [];

@@ -35,3 +35,15 @@ case $status in
   77) ;;  # the test said why it skipped
   *) echo "FAIL: the game in Chromium (screenshots in $work/browser)" >&2; exit 1 ;;
 esac
+
+# The touch controls on a phone, a tablet and a desktop; their games' replays go through both
+# runners.
+status=0
+timeout 240 node "$here/touch_test.mjs" "$web/site" "$work/touch" \
+  "$native/tools/headless/puffin-volley-headless" "$work/runner/puffin-volley-headless-wasm" ||
+  status=$?
+case $status in
+  0) echo "ok: the touch controls in Chromium (screenshots in $work/touch)" ;;
+  77) ;;
+  *) echo "FAIL: the touch controls in Chromium (screenshots in $work/touch)" >&2; exit 1 ;;
+esac

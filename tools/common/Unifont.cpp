@@ -54,4 +54,25 @@ int Unifont::TextWidth(const std::u32string& text) const {
   return w;
 }
 
+void DrawText(RgbPicture& picture, const Unifont& font, const std::string& text, int x, int y,
+              uint32_t colour) {
+  for (const char32_t c : pv::DecodeUtf8(text)) {
+    const Glyph* g = font.Find(c);
+    if (g == nullptr) {
+      x += 8;
+      continue;
+    }
+    for (int gy = 0; gy < 16; ++gy) {
+      for (int gx = 0; gx < g->width; ++gx) {
+        const int px = x + gx;
+        const int py = y + gy;
+        if (g->On(gx, gy) && px >= 0 && py >= 0 && px < picture.width && py < picture.height) {
+          picture.pixels[static_cast<size_t>(py) * picture.width + px] = colour;
+        }
+      }
+    }
+    x += g->width;
+  }
+}
+
 }  // namespace tools

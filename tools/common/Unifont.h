@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ImageFiles.h"
 #include "core/Utf8.h"
 
 namespace tools {
@@ -31,5 +32,10 @@ class Unifont {
  private:
   std::map<char32_t, Glyph> glyphs_;
 };
+
+// Draws UTF-8 `text` at 1x with its top left at (x, y) in `colour` (0x00RRGGBB), clipped to the
+// picture; a character the font lacks leaves an 8-pixel gap.
+void DrawText(RgbPicture& picture, const Unifont& font, const std::string& text, int x, int y,
+              uint32_t colour);
 
 }  // namespace tools

@@ -25,25 +25,6 @@ struct Entry {
   tools::IndexedImage image;
 };
 
-void DrawLabel(tools::RgbPicture& sheet, const tools::Unifont& font, const std::string& text, int x,
-               int y) {
-  for (char32_t c : pv::DecodeUtf8(text)) {
-    const tools::Glyph* g = font.Find(c);
-    if (g == nullptr) {
-      x += 8;
-      continue;
-    }
-    for (int gy = 0; gy < 16; ++gy) {
-      for (int gx = 0; gx < g->width; ++gx) {
-        if (g->On(gx, gy) && x + gx < sheet.width && y + gy < sheet.height) {
-          sheet.pixels[static_cast<size_t>(y + gy) * sheet.width + x + gx] = 0xF0F0F0;
-        }
-      }
-    }
-    x += g->width;
-  }
-}
-
 // The master palette's bitmap is a single pixel kept for its colour table: show the table.
 tools::IndexedImage PaletteSwatch() {
   tools::IndexedImage swatch(128, 128);
@@ -134,7 +115,7 @@ int main(int argc, char** argv) {
   sheet.height = y + shelf + kPad;
   sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, kBackground);
   for (size_t i = 0; i < entries.size(); ++i) {
-    DrawLabel(sheet, font, entries[i].label, places[i].x, places[i].y);
+    tools::DrawText(sheet, font, entries[i].label, places[i].x, places[i].y, 0xF0F0F0);
     DrawPicture(sheet, entries[i].image, places[i].x, places[i].y + kLabelHeight);
   }
   if (!tools::WritePng(out, sheet)) {

@@ -103,11 +103,10 @@ int main(int argc, char** argv) {
         << (numbered ? "nullptr" : "\"" + e.idOrName + "\"") << ", kData" << i << ", " << sizes[i]
         << "},\n";
   }
-  out << "    {nullptr, -1, nullptr, nullptr, 0}};\n}  // namespace\n\n"
-         "namespace platform {\n"
-         "std::span<const EmbeddedResource> EmbeddedResources() {\n"
-         "  return {kTable, "
-      << entries.size() << "};\n}\n}  // namespace platform\n";
+  out << "    {nullptr, -1, nullptr, nullptr, 0}};\n\n"
+         "// Handed to the resource lookup before the program's own code runs.\n"
+         "const bool kHandedOver = (platform::SetEmbeddedResources({kTable, "
+      << entries.size() << "}), true);\n}  // namespace\n";
 
   // Write only when changed, so an unchanged manifest rebuilds nothing.
   std::vector<unsigned char> old;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/FrameSpeeds.h"
 #include "headless/FrameList.h"
 
 namespace tools::runner {
@@ -145,7 +146,7 @@ bool InputScript::ParseLine(std::string_view line, int32_t number, std::string* 
     *error = "a side (L, R, 0, 1 or LR) must follow the frame";
     return false;
   }
-  if (words[1] == "restart" || words[1] == "points") {
+  if (words[1] == "restart" || words[1] == "points" || words[1] == "speed") {
     MenuCommand command;
     command.frame = entry.first;
     command.line = number;
@@ -159,6 +160,15 @@ bool InputScript::ParseLine(std::string_view line, int32_t number, std::string* 
         return false;
       }
       command.kind = MenuCommandKind::Restart;
+    } else if (words[1] == "speed") {
+      if (words.size() != 3 || (words[2] != "slow" && words[2] != "medium" && words[2] != "fast")) {
+        *error = "'speed' takes one of slow, medium or fast";
+        return false;
+      }
+      command.kind = MenuCommandKind::Speed;
+      command.interval = words[2] == "slow"     ? pv::kSlowInterval
+                         : words[2] == "medium" ? pv::kMediumInterval
+                                                : pv::kFastInterval;
     } else {
       if (words.size() != 3 || (words[2] != "5" && words[2] != "10" && words[2] != "15")) {
         *error = "'points' takes one of 5, 10 or 15";

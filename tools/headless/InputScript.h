@@ -17,13 +17,14 @@ inline constexpr uint32_t kFlagRight = 8;
 inline constexpr uint32_t kFlagPower = 16;
 inline constexpr uint32_t kFlagButton2 = 32;
 
-enum class MenuCommandKind : int32_t { Restart, Points };
+enum class MenuCommandKind : int32_t { Restart, Points, Speed };
 
 struct MenuCommand {
   int32_t frame = 0;
   MenuCommandKind kind = MenuCommandKind::Restart;
-  int32_t points = 0;  // 5, 10 or 15 for Points
-  int32_t line = 0;    // where the script says it
+  int32_t points = 0;     // 5, 10 or 15 for Points
+  uint32_t interval = 0;  // the speed's frame interval in ms for Speed
+  int32_t line = 0;       // where the script says it
 };
 
 class InputScript {

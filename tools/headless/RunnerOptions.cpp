@@ -22,9 +22,15 @@ bool IsNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool ParseSide(std::string_view text, bool* computer) {
+bool ParseSide(std::string_view text, bool* computer, pv::ComputerLevel* level, bool* levelGiven) {
   if (text == "cpu") {
     *computer = true;
+  } else if (text.starts_with("cpu:")) {
+    if (!pv::ParseComputerLevel(text.substr(4), level)) {
+      return false;
+    }
+    *computer = true;
+    *levelGiven = true;
   } else if (text == "human") {
     *computer = false;
   } else {
@@ -81,8 +87,10 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
         return false;
       }
     } else if (arg == "--left" || arg == "--right") {
-      if (!ParseSide(value, arg == "--left" ? &o.leftComputer : &o.rightComputer)) {
-        *error = bad + " (cpu or human)";
+      const bool left = arg == "--left";
+      if (!ParseSide(value, left ? &o.leftComputer : &o.rightComputer,
+                     left ? &o.leftLevel : &o.rightLevel, &o.levelGiven)) {
+        *error = bad + " (cpu, cpu:LEVEL or human; LEVEL " + pv::kComputerLevelChoices + ")";
         return false;
       }
       o.sidesGiven = true;
@@ -168,6 +176,8 @@ bool ParseRunnerOptions(int argc, const char* const* argv, RunnerOptions* option
       o.hash = true;
     } else if (arg == "--from-start") {
       o.fromStart = true;
+    } else if (arg == "--game-time") {
+      o.gameTime = true;
     } else if (arg == "--title-fields") {
       o.titleFields = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -246,11 +256,16 @@ Options:
   --single-match      stop after the frame in which the match ended; without it the title
                       runs after the match, and the next match starts when the title says
                       so (one of --frames and --single-match is needed)
-  --left cpu|human    who plays the left side (default cpu)
-  --right cpu|human   who plays the right side (default cpu)
+  --left cpu|cpu:LEVEL|human
+                      who plays the left side (default cpu)
+  --right cpu|cpu:LEVEL|human
+                      who plays the right side (default cpu)
                       both cpu: the demonstration, which ends after 900 frames or at a
                       power press; one human: a one-player match on that side; both
-                      human: a two-player match
+                      human: a two-player match. LEVEL is how well the computer plays:
+                      beginner, easy, normal (the default) or hard; both cpu with a level
+                      named on either is a match of the two levels to its end, no
+                      demonstration (which always plays normal)
   --points-to-win P   points that win the match (default 15; 0 ends it at the first point)
   --script FILE       the input the two sides' devices see (below)
   --hash              append a 64-bit FNV-1a hash of the front surface's pixels
@@ -262,6 +277,8 @@ Options:
                       runs and decides which match starts; frame k is the k-th tick after
                       start-up (not with --left or --right)
   --title-fields      append the title's fields to every line (below)
+  --game-time         at the end, say on standard error how long the frames took on the
+                      virtual clock: their intervals and the waits after each point
   --lang zh|en        the title's pictures with words in Chinese (the default) or English
   --replay FILE       play the replay FILE (as puffin-volley --record writes it) from
                       start-up: its input, its menu commands and its start-up points and
@@ -335,6 +352,8 @@ Script: one entry a line, '#' starts a comment.
     side reaches its input record before the computer player rewrites it.
   FRAME restart       the menu's restart, run before that frame's tick
   FRAME points N      the menu's points to win, N 5, 10 or 15; ignored while a match runs
+  FRAME speed S       the menu's speed, S slow, medium or fast: the virtual clock's step
+                      from that frame's tick on
 A malformed line is an error naming its line number.
 
 Exit status: 0 after a run, 1 when the game cannot start or a file cannot be written,

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ComputerLevel.h"
+
 #include "headless/FrameList.h"
 
 namespace tools::runner {
@@ -13,6 +15,11 @@ struct RunnerOptions {
   bool leftComputer = true;
   bool rightComputer = true;
   bool sidesGiven = false;  // --left or --right was named
+  // cpu:LEVEL: the level each side's computer plays at; a level named on both computer sides
+  // makes a match to the end instead of the demonstration.
+  pv::ComputerLevel leftLevel = pv::ComputerLevel::Normal;
+  pv::ComputerLevel rightLevel = pv::ComputerLevel::Normal;
+  bool levelGiven = false;
   int32_t pointsToWin = 15;
   bool pointsGiven = false;  // --points-to-win was named
   bool singleMatch = false;
@@ -23,6 +30,7 @@ struct RunnerOptions {
   FrameList pngFrames;
   bool fromStart = false;
   bool titleFields = false;
+  bool gameTime = false;   // --game-time: the virtual clock's time of the run, on stderr
   bool english = false;    // --lang en: the title's pictures with words in English
   std::string replayPath;  // --replay: play this replay from start-up
   std::string recordPath;  // --record: write the run, from start-up, as a replay

@@ -14,11 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameCommands.h"
 #include "app/OnlineGame.h"
+#include "app/ReplayPlayback.h"
+#include "app/TickLoop.h"
 #if PV_RUNNER_PNG
 #include "common/ImageFiles.h"
 #endif
 #include "core/CourtConstants.h"
+#include "core/FrameSpeeds.h"
 #include "core/PlayerInput.h"
 #include "core/Random.h"
 #include "core/RgbImage.h"
@@ -49,10 +53,8 @@ using tools::runner::InputScript;
 using tools::runner::RunnerOptions;
 
 constexpr char kName[] = "puffin-volley-headless";
-constexpr int32_t kWidth = 432;
-constexpr int32_t kHeight = 304;
-// The game's default frame interval; the virtual clock moves on by it between ticks.
-constexpr uint32_t kFrameIntervalMs = 40;
+constexpr int32_t kWidth = pv::kCourtWidth;
+constexpr int32_t kHeight = pv::kCourtHeight;
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
@@ -157,30 +159,31 @@ class FrameOutput {
   std::string error_;
 };
 
-// The game's window as far as the controller needs one: a device context at start-up and the
-// notice of a match starting and ending, which greys the points-to-win commands.
-class GameWindowStandIn {
+// The game's window as far as the game needs one: a device context at start-up, and the
+// notice of a match starting and ending, which greys the points-to-win commands as the game's
+// window has them greyed.
+class RunnerWindow {
  public:
-  GameWindowStandIn() {
+  RunnerWindow() {
     platform::WNDCLASSA windowClass;
-    windowClass.lpfnWndProc = &GameWindowStandIn::WindowProc;
+    windowClass.lpfnWndProc = &RunnerWindow::WindowProc;
     windowClass.lpszClassName = kClassName;
     platform::RegisterClassA(&windowClass);
     handle_ = platform::CreateWindowExA(0, kClassName, kName, platform::WS_OVERLAPPEDWINDOW, 0, 0,
                                         kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
   }
-  ~GameWindowStandIn() {
+  ~RunnerWindow() {
+    commands_ = nullptr;
     if (handle_ != nullptr) {
       platform::DestroyWindow(handle_);
     }
   }
-  GameWindowStandIn(const GameWindowStandIn&) = delete;
-  GameWindowStandIn& operator=(const GameWindowStandIn&) = delete;
+  RunnerWindow(const RunnerWindow&) = delete;
+  RunnerWindow& operator=(const RunnerWindow&) = delete;
 
   platform::HWND Handle() const { return handle_; }
-  static bool PointsGreyed() { return pointsGreyed_; }
-  // The restart command enables the points commands itself.
-  static void EnablePoints() { pointsGreyed_ = false; }
+  // The commands the match's notices go to; null for none.
+  static void NoticesTo(pv::GameCommands* commands) { commands_ = commands; }
 
  private:
   static constexpr char kClassName[] = "PuffinVolleyHeadless";
@@ -188,13 +191,15 @@ class GameWindowStandIn {
   static platform::LRESULT WindowProc(platform::HWND window, platform::UINT message,
                                       platform::WPARAM wParam, platform::LPARAM lParam) {
     if (message == platform::WM_MATCH_ACTIVE) {
-      pointsGreyed_ = wParam != 0;
+      if (commands_ != nullptr) {
+        commands_->LockPoints(wParam != 0);
+      }
       return 0;
     }
     return platform::DefWindowProcA(window, message, wParam, lParam);
   }
 
-  static inline bool pointsGreyed_ = false;
+  static inline pv::GameCommands* commands_ = nullptr;
   platform::HWND handle_ = nullptr;
 };
 
@@ -222,7 +227,7 @@ class RunnerStart {
 
   // First, so that the window is made on it.
   platform::headless::HeadlessBackend& backend = platform::headless::Install();
-  GameWindowStandIn window;
+  RunnerWindow window;
   FrameOutput output;
   Screen screen;
 };
@@ -238,138 +243,104 @@ int32_t ModeForSides(bool leftComputer, bool rightComputer) {
   return leftComputer ? pv::TITLE_RIGHT_CONFIRMED : pv::TITLE_LEFT_CONFIRMED;
 }
 
-// The menu id of a points command, as a replay keeps it.
-uint32_t PointsCommand(int32_t points) {
-  return points == 5 ? pv::ID_POINTS_5 : points == 10 ? pv::ID_POINTS_10 : pv::ID_POINTS_15;
-}
-
-// A script's commands for the frame; those that ran are recorded when the run is.
-void RunMenuCommands(const InputScript& script, int32_t frame, pv::GameController* controller,
-                     pv::ReplayRecorder* recorder) {
-  for (const tools::runner::MenuCommand& command : script.CommandsAt(frame)) {
-    uint32_t id = pv::ID_GAME_RESTART;
-    if (command.kind == tools::runner::MenuCommandKind::Restart) {
-      controller->Restart();
-      GameWindowStandIn::EnablePoints();
-    } else if (!GameWindowStandIn::PointsGreyed()) {
-      controller->SetPointsToWin(command.points);
-      id = PointsCommand(command.points);
-    } else {
-      continue;
-    }
-    if (recorder != nullptr) {
-      recorder->RecordCommand(id);
-    }
+// The menu command a script's line stands for.
+uint32_t MenuCommandId(const tools::runner::MenuCommand& command) {
+  switch (command.kind) {
+    case tools::runner::MenuCommandKind::Restart:
+      return pv::ID_GAME_RESTART;
+    case tools::runner::MenuCommandKind::Points:
+      return pv::GameCommands::PointsCommandOf(command.points);
+    case tools::runner::MenuCommandKind::Speed:
+      return pv::SpeedCommandOf(command.interval);
   }
-}
-
-// A replay's commands before its tick `tick`, as the window runs them: a points command sets
-// the next match's points whenever it comes, a speed command the clock's step.
-void RunReplayCommands(const pv::Replay& replay, uint32_t tick, size_t* next,
-                       pv::GameController* controller, uint32_t* interval) {
-  for (; *next < replay.commands.size() && replay.commands[*next].tick == tick; ++*next) {
-    switch (replay.commands[*next].command) {
-      case pv::ID_GAME_RESTART:
-        controller->Restart();
-        GameWindowStandIn::EnablePoints();
-        break;
-      case pv::ID_POINTS_5:
-        controller->SetPointsToWin(5);
-        break;
-      case pv::ID_POINTS_10:
-        controller->SetPointsToWin(10);
-        break;
-      case pv::ID_POINTS_15:
-        controller->SetPointsToWin(15);
-        break;
-      case pv::ID_SPEED_SLOW:
-        *interval = 50;
-        break;
-      case pv::ID_SPEED_MEDIUM:
-        *interval = 40;
-        break;
-      case pv::ID_SPEED_FAST:
-        *interval = 33;
-        break;
-      case pv::kReplayRepaint:
-        // The window showed its picture between two ticks: one fade step.
-        controller->AdvanceFades();
-        break;
-      default:
-        break;
-    }
-  }
+  return 0;
 }
 
 // The game as the program runs it: the controller set up on a window, then one tick per
-// frame, each after the frame's menu commands: both records from the script (or the replay)
-// through the press-only filter, one controller step, one present. Unless the run starts from
-// start-up, the match for the chosen sides starts before frame 1 as the title tick would start
-// it.
-int RunGame(const RunnerOptions& options, const InputScript& script, const pv::Replay* replay) {
+// frame through the window's own tick loop, each after the frame's menu commands (the script's
+// as the player would choose them, a replay's as the window plays them): both records from the
+// script (or the replay) through the press-only filter, one controller step, one present. The
+// virtual clock moves on by the frame interval before each tick, and after a slow frame after
+// a point by the wait it asked for. Unless the run starts from start-up, the match for the
+// chosen sides starts before frame 1 as the title tick would start it.
+int RunGame(const RunnerOptions& options, const InputScript& script, pv::ReplayPlayback* replay) {
   RunnerStart run(options);
   pv::GameController controller;
   controller.SetEnglishPictures(options.english);
   if (const int failed = run.Start({&controller}); failed != 0) {
     return failed;
   }
-  // As if the menu had chosen it before anything ran.
-  const int32_t pointsToWin = replay != nullptr ? replay->header.pointsToWin : options.pointsToWin;
-  controller.SetPointsToWin(pointsToWin);
-  uint32_t interval = replay != nullptr ? replay->header.frameInterval : kFrameIntervalMs;
+  pv::GameCommands commands(&controller, run.window.Handle());
+  RunnerWindow::NoticesTo(&commands);
+  // As if the menu had chosen them before anything ran.
+  const int32_t pointsToWin =
+      replay != nullptr ? replay->Header().pointsToWin : options.pointsToWin;
+  commands.Use(replay != nullptr ? replay->Header().frameInterval : pv::kMediumInterval,
+               pointsToWin);
   std::unique_ptr<pv::ReplayRecorder> recorder;
+  pv::TickLoop loop(&controller, platform::timeGetTime());
+  loop.SetPresent([&] { run.screen.Present(controller); });
   if (!options.recordPath.empty()) {
-    recorder = std::make_unique<pv::ReplayRecorder>(interval, pointsToWin);
+    recorder = std::make_unique<pv::ReplayRecorder>(commands.FrameInterval(), pointsToWin,
+                                                    options.leftLevel, options.rightLevel);
+    commands.SetRecorder(recorder.get());
+    loop.SetRecorder(recorder.get());
   }
-  int32_t lastFrame = options.frames;
-  if (replay != nullptr &&
-      (lastFrame < 0 || static_cast<size_t>(lastFrame) > replay->ticks.size())) {
-    lastFrame = static_cast<int32_t>(replay->ticks.size());
+  if (replay != nullptr) {
+    commands.UseLevels(replay->Header().leftLevel, replay->Header().rightLevel);
+  } else {
+    commands.UseLevels(options.leftLevel, options.rightLevel);
   }
-  size_t nextCommand = 0;
-  if (!options.fromStart) {
+  if (!options.fromStart && options.levelGiven && options.leftComputer && options.rightComputer) {
+    controller.StartComputerMatch();
+    run.screen.Present(controller);
+  } else if (!options.fromStart) {
     controller.StartMatchForMode(ModeForSides(options.leftComputer, options.rightComputer));
     // That title tick's own present.
     run.screen.Present(controller);
   }
 
-  uint32_t previousHeld[2] = {0, 0};
-  for (int32_t frame = 1; lastFrame < 0 || frame <= lastFrame; ++frame) {
-    uint32_t held[2];
+  const uint32_t startedAt = platform::timeGetTime();
+  int32_t frame = 1;
+  for (; options.frames < 0 || frame <= options.frames; ++frame) {
+    std::array<uint32_t, 2> raw{};
     if (replay != nullptr) {
-      const uint32_t tick = static_cast<uint32_t>(frame - 1);
-      RunReplayCommands(*replay, tick, &nextCommand, &controller, &interval);
-      held[0] = replay->ticks[tick][0];
-      held[1] = replay->ticks[tick][1];
+      for (const uint32_t id : replay->TakeDueCommands()) {
+        commands.Run(id);
+      }
+      if (!replay->NextTick(&raw)) {
+        break;
+      }
     } else {
-      RunMenuCommands(script, frame, &controller, recorder.get());
-      held[0] = script.Held(frame, 0);
-      held[1] = script.Held(frame, 1);
+      for (const tools::runner::MenuCommand& command : script.CommandsAt(frame)) {
+        commands.Choose(MenuCommandId(command));
+      }
+      raw = {script.Held(frame, 0), script.Held(frame, 1)};
     }
-    if (recorder != nullptr) {
-      recorder->RecordTick(held[0], held[1]);
-    }
-    run.backend.Advance(interval);
-    pv::PlayerInput inputs[2];
-    for (int32_t side = 0; side < 2; ++side) {
-      inputs[side] = pv::InputDevice::FromFlags(held[side], &previousHeld[side]);
-    }
+    run.backend.Advance(commands.FrameInterval());
     const bool inMatch = controller.State() == pv::ControllerState::InMatch;
-    controller.Step(inputs);
+    const uint32_t now = platform::timeGetTime();
+    loop.Tick(now, raw);
     const bool nowInMatch = controller.State() == pv::ControllerState::InMatch;
-    run.screen.Present(controller);
 
     if (!run.output.Write(controller, frame, !inMatch && !nowInMatch)) {
       return Fail(1, run.output.Error());
     }
     // Only the end of a match takes the controller from the match back to the title within
-    // a tick; a restart runs before the tick.
+    // a tick; a restart runs before the tick. (The loop steps the controller it was given.)
+    // cppcheck-suppress incorrectLogicOperator
     if (options.singleMatch && inMatch && !nowInMatch) {
       break;
     }
+    run.backend.Advance(loop.WaitLeft(now));
   }
+  RunnerWindow::NoticesTo(nullptr);
   if (std::fflush(stdout) != 0) {
     return Fail(1, "cannot write the trace");
+  }
+  if (options.gameTime) {
+    std::fprintf(stderr, "%s: game time %u ms\n", kName,
+                 static_cast<unsigned>(platform::timeGetTime() - startedAt));
   }
   std::string error;
   if (recorder != nullptr && !recorder->Finish(options.recordPath, &error)) {
@@ -453,7 +424,7 @@ std::unique_ptr<pv::net::Session> OpenSession(const RunnerOptions& options, cons
     socket = std::move(simulated);
   }
   pv::net::Identity self;
-  self.settings = pv::net::Settings{kFrameIntervalMs, options.pointsToWin};
+  self.settings = pv::net::Settings{pv::kMediumInterval, options.pointsToWin};
   self.code = options.host ? pv::net::MakeInviteCode() : options.code;
   self.token = pv::net::MakeSessionToken();
   return std::make_unique<pv::net::Session>(
@@ -483,8 +454,9 @@ std::string DepthText(const pv::OnlineGame& online) {
 }
 
 // The game from start-up against another copy over the system's UDP, through the online game
-// the window uses. The network and the ticks' pace run on the real clock, the game's waits on
-// the virtual one. A line is written for each tick once both its inputs are confirmed, from the
+// the window uses. The network and the ticks' pace, the waits after a point among them, run
+// on the real clock, and the virtual one follows it so that the sound renders as it plays. A
+// line is written for each tick once both its inputs are confirmed, from the
 // state after it: the game itself when it stands there, else the snapshot the online game kept,
 // put on a second controller (the random state put back to the game's own after).
 int RunOnline(const RunnerOptions& options, const InputScript& script) {
@@ -529,7 +501,7 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
   const uint32_t frames = static_cast<uint32_t>(options.frames);
   std::unique_ptr<pv::ReplayRecorder> recorder;
   if (!options.recordPath.empty()) {
-    recorder = std::make_unique<pv::ReplayRecorder>(kFrameIntervalMs, options.pointsToWin);
+    recorder = std::make_unique<pv::ReplayRecorder>(pv::kMediumInterval, options.pointsToWin);
   }
   uint32_t written = 0;
   bool wasInMatch = controller.State() == pv::ControllerState::InMatch;
@@ -584,11 +556,12 @@ int RunOnline(const RunnerOptions& options, const InputScript& script) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         online.Frame(clock.Now(), 0);
       }
-      std::fprintf(
-          stderr, "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u, holds %u\n", kName,
-          static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
-          static_cast<unsigned>(online.DeepestRollback()),
-          static_cast<unsigned>(online.WaitingFrames()), static_cast<unsigned>(online.Holds()));
+      std::fprintf(stderr,
+                   "%s: %u confirmed ticks, rollbacks %u (deepest %u), waits %u, yields %u\n",
+                   kName, static_cast<unsigned>(written), static_cast<unsigned>(online.Rollbacks()),
+                   static_cast<unsigned>(online.DeepestRollback()),
+                   static_cast<unsigned>(online.WaitingFrames()),
+                   static_cast<unsigned>(online.YieldedTicks()));
       std::fprintf(stderr, "%s: rollback depths%s\n", kName, DepthText(online).c_str());
       break;
     }
@@ -628,12 +601,16 @@ int main(int argc, char** argv) {
       !tools::runner::LoadInputScript(options.scriptPath, &script, &error)) {
     return Fail(2, "script " + error);
   }
-  pv::Replay replay;
-  if (!options.replayPath.empty() && !pv::ReadReplayFile(options.replayPath, &replay, &error)) {
-    return Fail(2, error);
+  std::unique_ptr<pv::ReplayPlayback> replay;
+  if (!options.replayPath.empty()) {
+    pv::Replay read;
+    if (!pv::ReadReplayFile(options.replayPath, &read, &error)) {
+      return Fail(2, error);
+    }
+    replay = std::make_unique<pv::ReplayPlayback>(std::move(read));
   }
   if (options.Online()) {
     return RunOnline(options, script);
   }
-  return RunGame(options, script, options.replayPath.empty() ? nullptr : &replay);
+  return RunGame(options, script, replay.get());
 }

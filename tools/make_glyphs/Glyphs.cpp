@@ -45,8 +45,9 @@ bool MakeGlyphResource(const std::string& resourceDir, const std::string& fontPa
   for (char32_t c : kExtraMarks) {
     wanted.insert(c);
   }
-  for (const char* file : {"/menu/101.txt", "/dialog/117.txt", "/dialog/118.txt",
-                           "/menu/101-en.txt", "/dialog/117-en.txt", "/dialog/118-en.txt"}) {
+  for (const char* file :
+       {"/menu/101.txt", "/dialog/117.txt", "/dialog/118.txt", "/dialog/127.txt",
+        "/menu/101-en.txt", "/dialog/117-en.txt", "/dialog/118-en.txt", "/dialog/127-en.txt"}) {
     std::string text;
     if (!ReadText(resourceDir + file, &text)) {
       *error = "cannot read " + resourceDir + file;

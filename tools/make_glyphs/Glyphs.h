@@ -15,7 +15,7 @@
 namespace tools {
 
 // Reads the menu and dialog templates of both languages (RESOURCE_DIR/menu/101.txt,
-// dialog/117.txt, menu/101-en.txt, dialog/117-en.txt) and the font; the same inputs always give
+// dialog/117.txt, 118.txt, 127.txt and their -en.txt) and the font; the same inputs always give
 // the same bytes. False, with a reason, when a file cannot be read or the font has
 // no glyph for a character.
 bool MakeGlyphResource(const std::string& resourceDir, const std::string& fontPath,

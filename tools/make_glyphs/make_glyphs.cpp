@@ -5,7 +5,7 @@
 //   pv_make_glyphs [RESOURCE_DIR [UNIFONT_HEX]]
 //
 // RESOURCE_DIR defaults to ./resources; the templates are read from RESOURCE_DIR/menu/ and
-// RESOURCE_DIR/dialog/ (101.txt and 117.txt, and their English 101-en.txt and 117-en.txt) and
+// RESOURCE_DIR/dialog/ (101.txt, 117.txt, 118.txt and 127.txt, and their English -en.txt) and
 // the result is written to RESOURCE_DIR/ui/glyphs.bin. Run it again after changing a menu or
 // dialog text; the same inputs always give the same bytes.
 #include <cstdio>

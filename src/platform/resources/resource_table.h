@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The table of resources embedded into the program at build time (generated from
-// resources/resources.txt by tools/embed).
+// The table of resources embedded into a program at build time (generated from its manifest by
+// tools/embed), as the resource lookup reads it.
 #include <cstdint>
 #include <span>
 
@@ -15,7 +15,9 @@ struct EmbeddedResource {
   uint32_t size;
 };
 
-// Defined by the generated source.
+// The program's own table: the generated source a program is built with hands it over as the
+// program starts; a program built without one has no resources.
+void SetEmbeddedResources(std::span<const EmbeddedResource> table);
 std::span<const EmbeddedResource> EmbeddedResources();
 
 // Tests only: look resources up in another table (an empty span restores the embedded one).

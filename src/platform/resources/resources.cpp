@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 HINSTANCE__ gModule;
+constinit std::span<const EmbeddedResource> gEmbedded;
 std::span<const EmbeddedResource> gTestTable;
 
 std::span<const EmbeddedResource> Table() {
@@ -51,6 +52,14 @@ bool Matches(const EmbeddedResource& r, LPCSTR name, const char* type) {
 }
 
 }  // namespace
+
+void SetEmbeddedResources(std::span<const EmbeddedResource> table) {
+  gEmbedded = table;
+}
+
+std::span<const EmbeddedResource> EmbeddedResources() {
+  return gEmbedded;
+}
 
 void SetResourceTableForTesting(std::span<const EmbeddedResource> table) {
   gTestTable = table;

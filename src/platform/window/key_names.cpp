@@ -60,6 +60,8 @@ constexpr KeyName kKeyNames[] = {
     {",", VK_OEM_COMMA},
     {".", VK_OEM_PERIOD},
     {"/", VK_OEM_2},
+    // The key beside left Shift on ISO keyboards, by what most of their layouts print on it.
+    {"<", VK_OEM_102},
     {"CapsLock", VK_CAPITAL},
     {"F1", VK_F1},
     {"F2", VK_F2},

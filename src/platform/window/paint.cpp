@@ -160,16 +160,6 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT*) {
   return TRUE;
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
-  if (!IsLiveWindow(window)) {
-    return FALSE;
-  }
-  if (window->visible) {
-    window->paintPending = true;
-  }
-  return TRUE;
-}
-
 void PresentWindow(HWND window) {
   if (!IsLiveWindow(window) || window->isControl) {
     return;

@@ -6,7 +6,6 @@
 #include "core/LittleEndian.h"
 #include "core/Utf8.h"
 #include "platform/resources/resources.h"
-#include "resources/ResourceIds.h"
 
 // The glyph resource (GLYPHS 1, made by tools/make_glyphs), all numbers little-endian:
 //   bytes 0-3  "PVGL"
@@ -58,7 +57,7 @@ const GlyphTable& Glyphs() {
   static bool checked = false;
   static GlyphTable table;
   const HMODULE module = GetModuleHandleA(nullptr);
-  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(pv::IDR_GLYPHS), "GLYPHS");
+  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kGlyphResource), "GLYPHS");
   const unsigned char* data =
       found ? static_cast<const unsigned char*>(LockResource(LoadResource(module, found)))
             : nullptr;

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// The number of the glyph resource the UI text is drawn with: a program that shows text embeds
+// its glyphs as GLYPHS 1.
+inline constexpr int32_t kGlyphResource = 1;
+
 inline constexpr int32_t kGlyphHeight = 16;
 
 // Width in pixels of a UTF-8 text drawn with the UI glyphs (8 or 16 per character). With

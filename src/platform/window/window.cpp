@@ -483,20 +483,6 @@ BOOL SetWindowTextA(HWND window, LPCSTR utf8) {
   return TRUE;
 }
 
-int GetWindowTextA(HWND window, LPSTR buffer, int size) {
-  if (buffer == nullptr || size <= 0) {
-    return 0;
-  }
-  buffer[0] = '\0';
-  if (!IsLiveWindow(window)) {
-    return 0;
-  }
-  const size_t n = std::min(window->text.size(), static_cast<size_t>(size - 1));
-  std::memcpy(buffer, window->text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
-}
-
 std::string GetWindowTextUtf8(HWND window) {
   return IsLiveWindow(window) ? window->text : std::string();
 }
@@ -517,6 +503,8 @@ int GetSystemMetrics(int index) {
     case SM_CXICON:
     case SM_CYICON:
       return 64;
+    case SM_MAXIMUMTOUCHES:
+      return CurrentBackend().TouchPoints();
     default:
       return 0;  // frame and caption belong to the desktop
   }

@@ -112,8 +112,6 @@ BOOL IsZoomed(HWND window);
 BOOL IsIconic(HWND window);
 
 BOOL SetWindowTextA(HWND window, LPCSTR utf8);
-// Copies at most size - 1 bytes and a terminating zero; returns the bytes copied.
-int GetWindowTextA(HWND window, LPSTR buffer, int size);
 // Our own: the whole caption.
 std::string GetWindowTextUtf8(HWND window);
 
@@ -127,6 +125,8 @@ inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CYMENU = 15;
 inline constexpr int SM_CXFRAME = 32;
 inline constexpr int SM_CYFRAME = 33;
+// The touch points of the screen's digitizer; 0 without one (Backend::TouchPoints).
+inline constexpr int SM_MAXIMUMTOUCHES = 95;
 
 // The height of our menu bar: 16-pixel glyphs plus 4.
 inline constexpr int kMenuBarHeight = 20;

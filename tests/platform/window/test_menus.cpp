@@ -120,79 +120,38 @@ TEST_F(MenuTest, AltGOpensTheGameMenuAndEscapeClosesOnlyTheMenu) {
 }
 
 TEST_F(MenuTest, KeyboardPathsChooseTheirCommand) {
+  // `alt` is the mnemonic typed with Alt first (0 for none); then the keys, one by one.
   struct Case {
     const char* what;
-    std::function<void(MenuTest*)> keys;
+    uint8_t alt;
+    std::vector<uint8_t> keys;
     WPARAM command;
   };
   const Case cases[] = {
-      {"Alt+G, Enter",
-       [](MenuTest* t) {
-         t->AltWith('G');
-         t->desk_->TypeKey(VK_RETURN);
-       },
-       40013},
-      {"Alt+G, Down, Down skips the separator",
-       [](MenuTest* t) {
-         t->AltWith('G');
-         t->desk_->TypeKey(VK_DOWN);
-         t->desk_->TypeKey(VK_DOWN);
-         t->desk_->TypeKey(VK_RETURN);
-       },
-       40001},
+      {"Alt+G, Enter", 'G', {VK_RETURN}, 40013},
+      {"Alt+G, Down, Down skips the separator", 'G', {VK_DOWN, VK_DOWN, VK_RETURN}, 40001},
       {"Alt+C, Enter opens the speed submenu, Down, Enter",
-       [](MenuTest* t) {
-         t->AltWith('C');
-         t->desk_->TypeKey(VK_RETURN);
-         t->desk_->TypeKey(VK_DOWN);
-         t->desk_->TypeKey(VK_RETURN);
-       },
+       'C',
+       {VK_RETURN, VK_DOWN, VK_RETURN},
        40005},
-      {"Alt+C, Down, Right, Up wraps",
-       [](MenuTest* t) {
-         t->AltWith('C');
-         t->desk_->TypeKey(VK_DOWN);
-         t->desk_->TypeKey(VK_RIGHT);
-         t->desk_->TypeKey(VK_UP);
-         t->desk_->TypeKey(VK_RETURN);
-       },
-       40011},
+      {"Alt+C, Down, Right, Up wraps", 'C', {VK_DOWN, VK_RIGHT, VK_UP, VK_RETURN}, 40011},
       {"Alt alone, Right, Down, Enter, Enter",
-       [](MenuTest* t) {
-         t->desk_->TypeKey(VK_MENU);
-         t->desk_->TypeKey(VK_RIGHT);
-         t->desk_->TypeKey(VK_DOWN);
-         t->desk_->TypeKey(VK_RETURN);
-         t->desk_->TypeKey(VK_RETURN);
-       },
+       0,
+       {VK_MENU, VK_RIGHT, VK_DOWN, VK_RETURN, VK_RETURN},
        40004},
-      {"F10, Left wraps to help, Enter, Enter",
-       [](MenuTest* t) {
-         t->desk_->TypeKey(VK_F10);
-         t->desk_->TypeKey(VK_LEFT);
-         t->desk_->TypeKey(VK_RETURN);
-         t->desk_->TypeKey(VK_RETURN);
-       },
-       40002},
-      {"Alt+H, then the item's mnemonic",
-       [](MenuTest* t) {
-         t->AltWith('H');
-         t->desk_->TypeKey('D');
-       },
-       40012},
-      {"Alt+C, P opens the points submenu",
-       [](MenuTest* t) {
-         t->AltWith('C');
-         t->desk_->TypeKey('P');
-         t->desk_->TypeKey(VK_DOWN);
-         t->desk_->TypeKey(VK_RETURN);
-       },
-       40010},
+      {"F10, Left wraps to help, Enter, Enter", 0, {VK_F10, VK_LEFT, VK_RETURN, VK_RETURN}, 40002},
+      {"Alt+H, then the item's mnemonic", 'H', {'D'}, 40012},
+      {"Alt+C, P opens the points submenu", 'C', {'P', VK_DOWN, VK_RETURN}, 40010},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Log().clear();
-    c.keys(this);
+    if (c.alt != 0) {
+      AltWith(c.alt);
+    }
+    for (const uint8_t key : c.keys) {
+      desk_->TypeKey(key);
+    }
     Pump();
     EXPECT_EQ(Commands(), std::vector<WPARAM>{c.command});
     EXPECT_FALSE(window_->inMenuLoop);

@@ -84,6 +84,8 @@ TEST(MenuTemplate, TheGameMenuHasEveryCommandInPlace) {
                                             Item("正常(&N)", 40016)}),
                          Popup("音效(&E)", {Item("关闭(&O)", 40017), Item("小声(&Q)", 40018),
                                             Item("正常(&N)", 40019)}),
+                         Popup("电脑对手(&O)", {Item("入门(&B)", 40021), Item("简单(&E)", 40022),
+                                                Item("普通(&N)", 40023), Item("困难(&H)", 40024)}),
                          Item("按键设置(&K)...", 40020)}),
       Popup("帮助(&H)", {Item("按键查看(&H)", 40002), Item("恢复默认窗口大小(&D)", 40012)}),
   };

@@ -94,9 +94,6 @@ TEST_F(WindowTest, GeometryAndMetrics) {
 
   SetWindowTextA(window, "Puffin Volley ( PAUSED! )");
   EXPECT_EQ(desk_->Window(window->native)->title, "Puffin Volley ( PAUSED! )");
-  char shortBuffer[7];
-  EXPECT_EQ(GetWindowTextA(window, shortBuffer, sizeof shortBuffer), 6);
-  EXPECT_STREQ(shortBuffer, "Puffin");
 
   MoveWindow(window, 5, 6, 500, 400, TRUE);
   ASSERT_EQ(Only(WM_SIZE).size(), 1u);

@@ -123,10 +123,6 @@ HeadlessBackend& Current() {
   return *backend;
 }
 
-NativeWindowId NativeOf(HWND window) {
-  return IsLiveWindow(window) ? window->native : 0;
-}
-
 WindowRecord* HeadlessBackend::Find(NativeWindowId window) {
   const auto it = windows_.find(window);
   return it == windows_.end() || it->second.destroyed ? nullptr : &it->second;
@@ -282,20 +278,6 @@ void HeadlessBackend::MinimizeByUser(NativeWindowId window) {
   event.type = BackendEventType::Minimized;
   event.window = window;
   Push(event);
-}
-
-void HeadlessBackend::MaximizeByUser(NativeWindowId window, int32_t width, int32_t height) {
-  WindowRecord* record = Find(window);
-  if (record == nullptr) {
-    return;
-  }
-  record->minimized = false;
-  record->maximized = true;
-  BackendEvent event;
-  event.type = BackendEventType::Maximized;
-  event.window = window;
-  Push(event);
-  ResizeByUser(window, width, height);
 }
 
 void HeadlessBackend::RestoreByUser(NativeWindowId window) {

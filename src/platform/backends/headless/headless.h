@@ -81,10 +81,9 @@ class HeadlessBackend : public Backend {
   void MouseUp(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
   void Click(NativeWindowId window, int32_t x, int32_t y, int32_t button = 1);
   void PressCloseBox(NativeWindowId window);
-  // The user resizes, minimises, maximises or restores the window.
+  // The user resizes, minimises or restores the window.
   void ResizeByUser(NativeWindowId window, int32_t width, int32_t height);
   void MinimizeByUser(NativeWindowId window);
-  void MaximizeByUser(NativeWindowId window, int32_t width, int32_t height);
   void RestoreByUser(NativeWindowId window);
   void Expose(NativeWindowId window);
   // Another program takes the keyboard focus / the user clicks back into a window.
@@ -96,6 +95,8 @@ class HeadlessBackend : public Backend {
   void DisconnectJoystick(int32_t id);
   void SetJoystickPosition(int32_t id, uint32_t x, uint32_t y);  // 0..65535
   void SetJoystickButtons(int32_t id, uint32_t buttons);         // bit n = button n + 1
+  // A screen with `points` touch points and the backend's touch controls on it (0: none).
+  void SetTouchPoints(int32_t points) { touchPoints_ = points; }
 
   // ---- The virtual clock
   // Moves the clock on; the audio callback renders the frames of the elapsed time.
@@ -174,6 +175,7 @@ class HeadlessBackend : public Backend {
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
   bool GetJoystick(int32_t id, JoystickState* state) override;
+  int32_t TouchPoints() override { return touchPoints_; }
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override;
   void CloseAudio() override;
@@ -205,6 +207,7 @@ class HeadlessBackend : public Backend {
   uint32_t mouseButtons_ = 0;
   std::atomic<uint32_t> clock_{0};
   JoystickState joysticks_[2];
+  int32_t touchPoints_ = 0;
 
   bool audioOpen_ = false;
   std::atomic<bool> audioPaused_{false};
@@ -225,9 +228,6 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<FakeNetwork> fakeNetwork_;
   bool systemNetwork_ = false;
 };
-
-// The native window behind a window of ours (0 when it has none), for scripting input into it.
-NativeWindowId NativeOf(HWND window);
 
 // Installs a new headless backend as the current one and returns it (owned by the platform).
 HeadlessBackend& Install(int32_t screenWidth = 1280, int32_t screenHeight = 720);

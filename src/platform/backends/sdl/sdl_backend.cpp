@@ -350,10 +350,26 @@ void SdlBackend::SetNativeWindowTitle(NativeWindowId id, const std::string& utf8
   }
 }
 
+namespace {
+
+// The window manager's frame above and left of the window: a place means the frame's corner,
+// as a window manager places a new window, so a window put back where it was read stays there.
+// Nothing without a window manager, or before it has framed the window.
+void FrameSize(SDL_Window* window, int* top, int* left) {
+  if (SDL_GetWindowBordersSize(window, top, left, nullptr, nullptr) != 0) {
+    *top = 0;
+    *left = 0;
+  }
+}
+
+}  // namespace
+
 void SdlBackend::SetNativeWindowRect(NativeWindowId id, int32_t x, int32_t y, int32_t width,
                                      int32_t height) {
   if (Window* window = Find(id)) {
-    SDL_SetWindowPosition(window->sdl, x, y);
+    int top = 0, left = 0;
+    FrameSize(window->sdl, &top, &left);
+    SDL_SetWindowPosition(window->sdl, x + left, y + top);
     SDL_SetWindowSize(window->sdl, std::max(width, 1), std::max(height, 1));
   }
 }
@@ -364,6 +380,10 @@ void SdlBackend::GetNativeWindowRect(NativeWindowId id, int32_t* x, int32_t* y, 
   if (Window* window = Find(id)) {
     SDL_GetWindowPosition(window->sdl, &wx, &wy);
     SDL_GetWindowSize(window->sdl, &ww, &wh);
+    int top = 0, left = 0;
+    FrameSize(window->sdl, &top, &left);
+    wx -= left;
+    wy -= top;
   }
   *x = wx;
   *y = wy;
@@ -751,7 +771,7 @@ bool SdlBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
     }
     restEvent_ = SDL_RegisterEvents(1);
     if (restEvent_ == static_cast<uint32_t>(-1)) {
-      restEvent_ = 0;  // the device then only pauses
+      restEvent_ = 0;  // the device then never rests
     }
   }
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
@@ -792,25 +812,23 @@ bool SdlBackend::OpenAudioDevice(AudioFormat* got) {
   return true;
 }
 
-// On the event thread. A resume from another thread either comes first, and the device plays
-// on, or waits and opens it again.
+// On the event thread, the only one besides a resume that touches the device to rest it. A
+// resume from another thread either comes first, and the device plays on, or waits and opens
+// it again.
 void SdlBackend::CloseRestingAudio() {
   const std::lock_guard<std::mutex> lock(audioMutex_);
-  if (audioRestPending_.exchange(false) && audioDevice_ != 0 &&
-      SDL_GetAudioDeviceStatus(audioDevice_) == SDL_AUDIO_PAUSED) {
+  if (audioRestPending_.exchange(false) && audioDevice_ != 0) {
     SDL_CloseAudioDevice(audioDevice_);
     audioDevice_ = 0;
     audioClosedToRest_ = true;
   }
 }
 
-// Pausing comes from inside the callback (SDL's device lock is one the holder may take again);
-// resuming from the game's threads.
+// Pausing comes from inside the callback, which never touches the device: it only asks the
+// event thread to close it, and plays silence until then. Resuming comes from the game's
+// threads. Without a rest event the device plays silence on.
 void SdlBackend::PauseAudio(bool paused) {
   if (paused) {
-    if (audioDevice_ != 0) {
-      SDL_PauseAudioDevice(audioDevice_, 1);
-    }
     if (restEvent_ != 0 && !audioRestPending_.exchange(true)) {
       SDL_Event event{};
       event.type = restEvent_;

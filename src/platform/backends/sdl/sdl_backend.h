@@ -129,12 +129,14 @@ class SdlBackend final : public Backend {
   PadSlot pads_[2];
 
   bool audioStarted_ = false;
+  // The open device, under audioMutex_. The audio thread never reads it: what the callback
+  // reads (audioCallback_, audioUser_, audioChannels_) is written only while no device is open.
   uint32_t audioDevice_ = 0;
   AudioFormat audioWanted_;
   AudioFormat audioGot_;
-  // A paused SDL device still wakes every period to play silence; once the mixer has paused
-  // it, the event thread closes it (it cannot close from the audio thread), and a resume opens
-  // it again. The audio thread raises the flag and pushes `restEvent_` to wake the event wait.
+  // An open SDL device wakes every period, if only to play silence; once the mixer rests it,
+  // the event thread closes it (it cannot close from the audio thread), and a resume opens it
+  // again. The audio thread raises the flag and pushes `restEvent_` to wake the event wait.
   std::atomic<bool> audioRestPending_{false};
   // The device's opening and closing: a resume may come from the tune's own threads while the
   // event thread closes the resting device. Never taken by the audio thread.

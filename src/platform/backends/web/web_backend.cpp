@@ -67,6 +67,7 @@ class WebBackend final : public Backend {
   void Sleep(uint32_t ms) override;
 
   bool GetJoystick(int32_t id, JoystickState* state) override;
+  int32_t TouchPoints() override;
 
   bool OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
                  AudioFormat* got) override;
@@ -662,27 +663,33 @@ void WebBackend::Sleep(uint32_t ms) {
 
 // A pad of the page's standard layout as the desktop's joystick: the left stick and the
 // d-pad move, the south button is the first button (the power hit) and the east one the
-// second.
+// second. The page's touch controls of a side are that side's pad too, so they play whatever
+// keys the players have chosen and replay as any pad does.
 bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
   int32_t read[4] = {};
   const int32_t found = MAIN_THREAD_EM_ASM_INT(
       {
+        // The page's touch controls of this side (touch.js), held with the pad's own.
+        const touch = Module.pvTouchPad ? Module.pvTouchPad($0) : null;
         // Asking for the pads starts the browser polling them; until one has shown itself
         // (the browser tells of a pad at its first press) there is nothing to ask.
-        if (!Module.pvPadSeen || !navigator.getGamepads) {
+        const pads = Module.pvPadSeen && navigator.getGamepads ? navigator.getGamepads() : [];
+        const pad = pads[$0] && pads[$0].connected ? pads[$0] : null;
+        if (!pad && !touch) {
           return 0;
         }
-        const pads = navigator.getGamepads();
-        const pad = pads[$0];
-        if (!pad || !pad.connected) {
-          return 0;
-        }
+        const axes = pad ? pad.axes : [];
+        const held = pad ? pad.buttons : [];
         const pressed = function(i) {
-          return pad.buttons.length > i && pad.buttons[i].pressed;
+          return held.length > i && held[i].pressed;
         };
-        let x = pad.axes.length > 0 ? pad.axes[0] : 0;
-        let y = pad.axes.length > 1 ? pad.axes[1] : 0;
-        if (pad.mapping == 'standard') {
+        let x = axes.length > 0 ? axes[0] : 0;
+        let y = axes.length > 1 ? axes[1] : 0;
+        if (touch) {
+          x = touch.x || x;
+          y = touch.y || y;
+        }
+        if (pad && pad.mapping == 'standard') {
           if (pressed(14))
             x = -1;
           if (pressed(15))
@@ -693,17 +700,20 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
             y = 1;
         }
         let buttons = 0;
-        for (let i = 0; i < Math.min(pad.buttons.length, 12); ++i) {
+        for (let i = 0; i < Math.min(held.length, 12); ++i) {
           if (pressed(i))
             buttons |= 1 << i;
         }
+        const count = Math.max(Math.min(held.length, 12), touch ? 2 : 0);
+        if (touch)
+          buttons |= touch.buttons;
         const axis = function(v) {
           return Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
         };
         HEAP32[($1 >> 2) + 0] = axis(x);
         HEAP32[($1 >> 2) + 1] = axis(y);
         HEAP32[($1 >> 2) + 2] = buttons;
-        HEAP32[($1 >> 2) + 3] = Math.min(pad.buttons.length, 12);
+        HEAP32[($1 >> 2) + 3] = count;
         return 1;
       },
       id, read);
@@ -718,6 +728,10 @@ bool WebBackend::GetJoystick(int32_t id, JoystickState* state) {
   state->axisCount = 2;
   std::snprintf(state->name, sizeof state->name, "%s", "Gamepad");
   return true;
+}
+
+int32_t WebBackend::TouchPoints() {
+  return MAIN_THREAD_EM_ASM_INT({ return Module.pvTouchPoints ? Module.pvTouchPoints() : 0; });
 }
 
 bool WebBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, void* user,
