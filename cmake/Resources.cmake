@@ -13,6 +13,14 @@ set(PV_RESOURCE_MANIFEST ${PROJECT_SOURCE_DIR}/resources/resources.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PV_RESOURCE_MANIFEST})
 
 file(STRINGS ${PV_RESOURCE_MANIFEST} _pv_manifest_lines)
+if(EMSCRIPTEN)
+  # The page fetches the tune's soundfont as a file of its own once the first picture is up
+  # (web/), so the game's code that comes first is not held up by it.
+  file(READ ${PV_RESOURCE_MANIFEST} _pv_web_manifest)
+  string(REGEX REPLACE "\n[ \t]*SOUNDFONT[ \t][^\n]*" "" _pv_web_manifest "${_pv_web_manifest}")
+  set(PV_RESOURCE_MANIFEST ${PROJECT_BINARY_DIR}/generated/resources-web.txt)
+  file(CONFIGURE OUTPUT ${PV_RESOURCE_MANIFEST} CONTENT "${_pv_web_manifest}" @ONLY)
+endif()
 set(PV_RESOURCE_FILES "")
 set(_pv_resource_ids "")
 set(_pv_resource_names "")

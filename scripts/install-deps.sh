@@ -10,8 +10,8 @@ play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev li
 test_packages=("${play_packages[@]}" musescore-general-soundfont-small timgm6mb-soundfont clang-14
   libclang-rt-14-dev clang-format-14 clang-tidy-14 cppcheck shellcheck libgtest-dev libgmock-dev
   libbenchmark-dev libpng-dev unifont xvfb xauth xdotool openbox x11-utils imagemagick dpkg-dev
-  lintian appstream desktop-file-utils man-db emscripten chromium nodejs iproute2 nftables iptables
-  miniupnpd-nftables libnetfilter-queue-dev coturn libgstreamer1.0-dev
+  lintian appstream desktop-file-utils man-db emscripten chromium nodejs brotli iproute2 nftables
+  iptables miniupnpd-nftables libnetfilter-queue-dev coturn libgstreamer1.0-dev
   libgstreamer-plugins-bad1.0-dev libsoup-3.0-dev libjson-glib-dev gstreamer1.0-plugins-bad
   gstreamer1.0-nice)
 

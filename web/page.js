@@ -1,39 +1,127 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's side of the browser backend: the audio context with the game's effects ring and
-// the tune's synthesizer, started at the first click or key as browsers ask. The game's
+// The page's side of the browser backend: the options, the settings kept in the browser's
+// storage, the uploaded replay, and the audio context with the game's effects ring and the
+// tune's synthesizer, started at the first click or key as browsers ask. The game's
 // workers load this script too; only the page's own thread does anything here.
 if (typeof window !== 'undefined' && typeof document !== 'undefined') {
-  // Options as on a command line (?arg=--lang&arg=en); ?record records the game into a replay
-  // the page offers to download when the game ends, and ?replay plays the one last uploaded.
+  // Options as on a command line (?arg=--lang&arg=en); ?lang=en or ?lang=zh chooses the
+  // language over the settings and the browser's; ?record records the game into a replay the
+  // page offers to download when the game ends, and ?replay plays the one last uploaded.
   const params = new URLSearchParams(location.search);
   const args = params.getAll('arg');
+  const lang = params.get('lang');
+  if (lang === 'en' || lang === 'zh') args.push('--lang', lang);
   const recordPath = '/replays/recorded.pvr';
   const uploadPath = '/replays/uploaded.pvr';
-  const uploaded = params.has('replay') ? sessionStorage.getItem('puffin-volley-replay') : null;
   if (params.has('record')) args.push('--record', recordPath);
-  if (uploaded) args.push('--replay', uploadPath);
   Module.arguments = args;
 
   // The settings and keys live in the browser's storage: the game writes its settings file
   // where the desktop does, under $XDG_CONFIG_HOME/puffin-volley (main.cpp sets it to /config),
   // and that folder is kept in IndexedDB, read before the game starts and written back after
-  // changes.
+  // each change. Storage that fails leaves the game its defaults, said on the page.
   const configHome = '/config';
   const settingsDir = configHome + '/puffin-volley';
-  const saveSettings = () => FS.syncfs(false, () => {});
+  let kept = false;  // the folder is in the browser's storage
+  let keptState = '';
+  const folderState = () => {
+    let state = '';
+    const walk = (dir) => {
+      for (const name of FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = dir + '/' + name;
+        const st = FS.stat(path);
+        state += path + ':' + st.size + ':' + st.mtime.getTime() + ';';
+        if (FS.isDir(st.mode)) walk(path);
+      }
+    };
+    try {
+      walk(settingsDir);
+    } catch (e) {
+      // the game is between a file's removal and its replacement
+    }
+    return state;
+  };
+  let saveFailed = false;
+  const saveSettings = () => {
+    if (!kept) return;
+    const state = folderState();
+    if (state === keptState) return;
+    keptState = state;
+    try {
+      FS.syncfs(false, (error) => {
+        if (error && !saveFailed) {
+          saveFailed = true;
+          Module.pvNotice(`The settings cannot be kept in this browser: ${error}.`);
+        }
+      });
+    } catch (error) {
+      kept = false;
+      Module.pvNotice(`The settings cannot be kept in this browser: ${error}.`);
+    }
+  };
+  const keepSettings = () => {
+    try {
+      if (typeof indexedDB === 'undefined') throw new Error('it has no IndexedDB');
+      FS.mount(IDBFS, {}, settingsDir);
+    } catch (error) {
+      Module.pvNotice(`The settings cannot be kept in this browser: ${error.message}.`);
+      return;
+    }
+    addRunDependency('puffin-volley-settings');
+    try {
+      FS.syncfs(true, (error) => {
+        if (error) {
+          Module.pvNotice(`The settings kept in this browser cannot be read: ${error}.`);
+        } else {
+          kept = true;
+          keptState = folderState();
+        }
+        removeRunDependency('puffin-volley-settings');
+      });
+    } catch (error) {
+      Module.pvNotice(`The settings kept in this browser cannot be read: ${error}.`);
+      removeRunDependency('puffin-volley-settings');
+    }
+    // Nothing changes them while the page is hidden; it is written as it goes.
+    setInterval(() => {
+      if (!document.hidden) saveSettings();
+    }, 1000);
+    window.addEventListener('pagehide', saveSettings);
+    document.addEventListener('visibilitychange', saveSettings);
+  };
+
+  // The replay uploaded for this page, taken out of the browser's storage (shell.js); the
+  // address loses its ?replay, so a reload starts the game afresh.
+  const takeReplay = () => {
+    if (!params.has('replay')) return;
+    const plain = new URLSearchParams(params);
+    plain.delete('replay');
+    const rest = plain.toString();
+    history.replaceState(null, '', location.pathname + (rest ? '?' + rest : '') + location.hash);
+    addRunDependency('puffin-volley-replay');
+    const done = () => removeRunDependency('puffin-volley-replay');
+    window.pvHandoff.take().then((bytes) => {
+      if (bytes) {
+        FS.writeFile(uploadPath, bytes);
+        Module.arguments.push('--replay', uploadPath);
+      } else {
+        Module.pvNotice('There is no uploaded replay to play; choose it again.');
+      }
+      done();
+    }, (error) => {
+      Module.pvNotice(`The uploaded replay cannot be read back: ${error}.`);
+      done();
+    });
+  };
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     FS.mkdir('/replays');
-    if (uploaded) {
-      FS.writeFile(uploadPath, Uint8Array.from(atob(uploaded), (c) => c.charCodeAt(0)));
-    }
     FS.mkdir(configHome);
     FS.mkdir(settingsDir);
-    FS.mount(IDBFS, {}, settingsDir);
-    addRunDependency('puffin-volley-settings');
-    FS.syncfs(true, () => removeRunDependency('puffin-volley-settings'));
-    setInterval(saveSettings, 2000);
-    window.addEventListener('pagehide', saveSettings);
+    keepSettings();
+    takeReplay();
   });
 
   Module.onExit = (status) => {
@@ -79,20 +167,40 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     return samples.reduce((peak, v) => Math.max(peak, Math.abs(v)), 0);
   };
 
+  // The synthesizer's page script, loaded once.
+  const loadScript = (src) => new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`${src} did not load`));
+    document.head.appendChild(script);
+  });
+  // The tune's synthesizer and soundfont come after the first picture, so the game shows
+  // itself with its own code alone.
+  const firstPicture = new Promise((resolve) => {
+    if (Module.pvFirstPicture) resolve();
+    else Module.pvAfterFirstPicture.push(resolve);
+  });
+
   const startTune = async () => {
     const context = audio.context;
     try {
+      await firstPicture;
+      const font = fetch('tune.sf3').then((r) => {
+        if (!r.ok) throw new Error(`tune.sf3: ${r.status}`);
+        return r.arrayBuffer();
+      });
+      font.catch(() => {});
+      await loadScript('js-synthesizer.min.js');
       await context.audioWorklet.addModule('libfluidsynth-2.4.6-with-libsndfile.js');
       await context.audioWorklet.addModule('js-synthesizer.worklet.min.js');
+      await context.audioWorklet.addModule('synth-quiet.js');
       const synth = new JSSynth.AudioWorkletNodeSynthesizer();
       synth.init(context.sampleRate);
       const node = synth.createAudioNode(context);
       node.connect(context.destination);
       analyser('tune', node);
-      // The game's own soundfont, from the game's resources: a copy out of the shared memory.
-      const at = Module._pv_sound_font_data();
-      const font = HEAPU8.slice(at, at + Module._pv_sound_font_size()).buffer;
-      await synth.loadSFont(font);
+      await synth.loadSFont(await font);
       audio.synth = synth;
       audio.synthNode = node;
       audio.ready = true;
@@ -103,6 +211,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       // a soundfont.
       console.warn('puffin-volley: the tune cannot play:', e);
     }
+    if (Module.pvSoundSettled) Module.pvSoundSettled();
   };
 
   Module.pvOpenAudio = (ring, positions, frames) => {
@@ -117,6 +226,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
       } catch (e) {
         audio.context = new Context({latencyHint: 'interactive'});
       }
+      audio.watch();
     }
     const context = audio.context;
     const memory = HEAPU8.buffer;
@@ -176,15 +286,20 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
   // The sequencer's messages come as the mixer renders the period they fall in, a ring ahead of
   // the effects of the same moment; each is played once that period is heard.
   // Kept in order: a message is never due before the one sent ahead of it.
+  // One timer at a time, for the first message due: a chord's notes go together.
   const queue = [];
   let lastDue = 0;
+  let timer = null;
+  const playDue = () => {
+    timer = null;
+    while (queue.length && queue[0].due <= performance.now() + 1) queue.shift().run();
+    if (queue.length) timer = setTimeout(playDue, queue[0].due - performance.now());
+  };
   const later = (run) => {
     const due = Math.max(performance.now() + ringDelayMs(), lastDue);
     lastDue = due;
     queue.push({due, run});
-    setTimeout(() => {
-      while (queue.length && queue[0].due <= performance.now() + 1) queue.shift().run();
-    }, due - performance.now());
+    if (timer === null) timer = setTimeout(playDue, due - performance.now());
   };
 
   Module.pvMidi = {
@@ -224,16 +339,54 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     },
   };
 
-  window.addEventListener('gamepadconnected', () => {
+  // Listening for pads sets the browser polling them, so a hidden page stops listening.
+  const padSeen = () => {
     Module.pvPadSeen = true;
-  });
+  };
+  const listenForPads = (listen) => {
+    if (listen) window.addEventListener('gamepadconnected', padSeen);
+    else window.removeEventListener('gamepadconnected', padSeen);
+  };
+  listenForPads(true);
 
-  // Browsers start sound only after the player has done something on the page; for a touch,
-  // its end.
+  // Browsers start sound only after the player has done something on the page (for a touch,
+  // its end); the status line says once it has. A hidden page rests its sound, and the game's mixer with it, until
+  // it is shown again.
+  let woken = false;
+  const rest = (resting) => {
+    if (Module._pv_web_audio_rest) Module._pv_web_audio_rest(resting ? 1 : 0);
+  };
   const wake = () => {
-    if (audio.context && audio.context.state !== 'running') audio.context.resume();
+    woken = true;
+    if (audio.context && audio.context.state !== 'running' && !document.hidden) {
+      audio.context.resume();
+    }
+  };
+  const said = () => {
+    if (audio.context && audio.context.state === 'running' && !audio.said) {
+      audio.said = true;
+      Module.pvStatus('Sound is on.');
+    }
+  };
+  audio.watch = () => {
+    audio.context.addEventListener('statechange', said);
+    said();
   };
   for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend']) {
     window.addEventListener(type, wake, {capture: true});
   }
+  document.addEventListener('visibilitychange', () => {
+    if (!audio.context) {
+      listenForPads(!document.hidden);
+      return;
+    }
+    listenForPads(!document.hidden);
+    if (document.hidden) {
+      rest(true);
+      audio.context.suspend();
+    } else {
+      rest(false);
+      if (woken) audio.context.resume();
+    }
+  });
 }

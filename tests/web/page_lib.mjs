@@ -14,9 +14,10 @@ export const check = (ok, what) => {
 };
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Serves SITE; resolves to the server's process and the address it names.
-export const serve = async (site) => {
-  const server = spawn(join(here, '../../scripts/serve-web.sh'), [site, '0'], {
+// Serves SITE, on a free port or on PORT to come back where it was; resolves to the server's
+// process, the address it names, and `stop` that resolves once it has ended.
+export const serve = async (site, port = 0) => {
+  const server = spawn(join(here, '../../scripts/serve-web.sh'), [site, String(port)], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((resolveUrl, reject) => {
@@ -26,7 +27,12 @@ export const serve = async (site) => {
     });
     server.on('exit', () => reject(new Error('the server did not start')));
   });
-  return { server, url };
+  const stop = () => new Promise((done) => {
+    if (server.exitCode !== null) return done();
+    server.once('exit', done);
+    server.kill();
+  });
+  return { server, url, stop };
 };
 
 // Debian's Chromium on PATH ('' without one), headless and without its background traffic.

@@ -99,8 +99,9 @@ const controls = (page, side) => page.evaluate((s) => {
 }, side);
 const arm = (cross, dx, dy) => [cross.x + dx * cross.half * 0.7, cross.y + dy * cross.half * 0.7];
 
-// Ends the recorded game with the page's button and keeps its replay.
+// Ends the recorded game with the page's button (in the corner's "More") and keeps its replay.
 const keepReplay = async (page, name) => {
+  await page.tap('#more');
   await page.tap('#finish');
   await page.waitForSelector('#download', { timeout: 10000 });
   const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#download')]);

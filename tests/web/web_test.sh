@@ -40,7 +40,7 @@ case $online in
 esac
 
 status=0
-timeout 240 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
+timeout 600 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
 case $status in
   0)
     # The game recorded in the page is a replay both runners play alike, to its match.

@@ -79,8 +79,10 @@ class WebBackend final : public Backend {
   // The point of the canvas under the mouse, in the pixels of the main window, and the window
   // of ours there with the point in its own coordinates.
   NativeWindowId WindowAt(int32_t* x, int32_t* y);
-  int32_t Scale() const { return scale_.load(); }
-  void SetScale(int32_t scale) { scale_.store(scale); }
+  double Scale() const { return scale_.load(); }
+  void SetScale(double scale) { scale_.store(scale); }
+  // The page is hidden: the mixer waits until it is shown, as the page's audio does.
+  void RestAudio(bool resting);
   // The canvas's size: the main window, widened to any of ours shown beside it.
   void DeskSize(int32_t* width, int32_t* height);
 
@@ -116,7 +118,7 @@ class WebBackend final : public Backend {
   std::vector<NativeWindowId> order_;  // bottom first
   NativeWindowId nextId_ = 1;
   NativeWindowId focus_ = 0;
-  std::atomic<int32_t> scale_{1};
+  std::atomic<double> scale_{1.0};
 
   std::vector<uint32_t> canvas_;  // what the canvas shows, RGBA bytes
   int32_t canvasWidth_ = 0;
@@ -129,6 +131,9 @@ class WebBackend final : public Backend {
   void* audioUser_ = nullptr;
   int32_t ringAhead_ = 0;  // frames
   std::atomic<bool> audioRunning_{false};
+  std::mutex audioMutex_;
+  std::condition_variable audioWake_;
+  bool audioResting_ = false;  // with audioMutex_
   std::thread audioThread_;
 };
 
@@ -141,6 +146,13 @@ void SetModifiers(bool shift, bool control, bool alt, BackendEvent* out) {
   out->shift = shift;
   out->control = control;
   out->alt = alt;
+}
+
+// A point on the canvas in the page's pixels, in the picture's.
+void ToPicture(long targetX, long targetY, int32_t* x, int32_t* y) {
+  const double scale = std::max(0.01, gBackend->Scale());
+  *x = static_cast<int32_t>(static_cast<double>(targetX) / scale);
+  *y = static_cast<int32_t>(static_cast<double>(targetY) / scale);
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -165,9 +177,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   if (gBackend == nullptr) {
     return EM_FALSE;
   }
-  const int32_t scale = std::max(1, gBackend->Scale());
-  int32_t x = static_cast<int32_t>(e->targetX) / scale;
-  int32_t y = static_cast<int32_t>(e->targetY) / scale;
+  int32_t x = 0;
+  int32_t y = 0;
+  ToPicture(e->targetX, e->targetY, &x, &y);
   BackendEvent out;
   out.window = gBackend->WindowAt(&x, &y);
   out.x = x;
@@ -203,9 +215,9 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   if (gBackend == nullptr || e->deltaY == 0) {
     return EM_FALSE;
   }
-  const int32_t scale = std::max(1, gBackend->Scale());
-  int32_t x = static_cast<int32_t>(e->mouse.targetX) / scale;
-  int32_t y = static_cast<int32_t>(e->mouse.targetY) / scale;
+  int32_t x = 0;
+  int32_t y = 0;
+  ToPicture(e->mouse.targetX, e->mouse.targetY, &x, &y);
   BackendEvent out;
   out.type = BackendEventType::MouseWheel;
   out.window = gBackend->WindowAt(&x, &y);
@@ -216,8 +228,9 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   return EM_TRUE;
 }
 
-// The canvas at the largest whole multiple of the picture that fits the page's free space, so
-// every pixel of the game is the same square of the screen's.
+// The canvas as large as the page's window: the largest whole multiple of the picture that
+// fits, so every pixel of the game is the same square of the screen's, or where not even one
+// does (a phone held upright), the largest size that fits, its pixels kept sharp.
 void FitCanvas() {
   if (gBackend == nullptr) {
     return;
@@ -228,20 +241,18 @@ void FitCanvas() {
   if (width <= 0 || height <= 0) {
     return;
   }
+  // Thousandths, so the page's answer fits the integer the call returns.
   const int32_t scale = MAIN_THREAD_EM_ASM_INT(
       {
         const canvas = document.getElementById('canvas');
-        const box = canvas.parentElement.getBoundingClientRect();
-        const full = document.fullscreenElement != null;
-        const freeWidth = full ? window.innerWidth : box.width;
-        const freeHeight = full ? window.innerHeight : window.innerHeight - box.top - 8;
-        const scale = Math.max(1, Math.floor(Math.min(freeWidth / $0, freeHeight / $1)));
+        const fit = Math.min(window.innerWidth / $0, window.innerHeight / $1);
+        const scale = fit >= 1 ? Math.floor(fit) : Math.max(0.1, fit);
         canvas.style.width = ($0 * scale) + 'px';
         canvas.style.height = ($1 * scale) + 'px';
-        return scale;
+        return Math.round(scale * 1000);
       },
       width, height);
-  gBackend->SetScale(scale);
+  gBackend->SetScale(scale / 1000.0);
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
@@ -756,6 +767,10 @@ bool WebBackend::OpenAudio(const AudioFormat& wanted, AudioCallback callback, vo
 void WebBackend::RunAudio() {
   std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * 2);
   while (audioRunning_) {
+    {
+      std::unique_lock<std::mutex> lock(audioMutex_);
+      audioWake_.wait(lock, [this] { return !audioResting_ || !audioRunning_; });
+    }
     const uint32_t written = ringPositions_[0].load();
     const uint32_t read = ringPositions_[1].load();
     if (written - read + kChunkFrames > static_cast<uint32_t>(ringAhead_)) {
@@ -773,11 +788,23 @@ void WebBackend::RunAudio() {
   }
 }
 
+void WebBackend::RestAudio(bool resting) {
+  {
+    const std::lock_guard<std::mutex> lock(audioMutex_);
+    audioResting_ = resting;
+  }
+  audioWake_.notify_all();
+}
+
 void WebBackend::CloseAudio() {
   if (!audioRunning_) {
     return;
   }
-  audioRunning_ = false;
+  {
+    const std::lock_guard<std::mutex> lock(audioMutex_);
+    audioRunning_ = false;
+  }
+  audioWake_.notify_all();
   audioThread_.join();
   MAIN_THREAD_EM_ASM({ Module.pvCloseAudio(); });
 }
@@ -788,6 +815,13 @@ void WebBackend::CloseAudio() {
 extern "C" EMSCRIPTEN_KEEPALIVE void pv_web_close() {
   if (gBackend != nullptr) {
     gBackend->PushClose();
+  }
+}
+
+// The page is hidden (1) or shown again (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void pv_web_audio_rest(int resting) {
+  if (gBackend != nullptr) {
+    gBackend->RestAudio(resting != 0);
   }
 }
 

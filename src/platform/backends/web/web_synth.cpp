@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/resources/resources.h"
 #include "platform/sound/fluid_sink.h"
 #include "platform/sound/midi_sink.h"
 
@@ -71,19 +70,3 @@ std::unique_ptr<MidiSink> CreateFluidSink(const char*, int32_t) {
 }
 
 }  // namespace platform
-
-// The page's synthesizer plays the game's own soundfont straight from the resource table, as the
-// desktop's does, so the page fetches no second copy of it. Where it starts, 0 when it is missing.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* pv_sound_font_data() {
-  platform::HRSRC found =
-      platform::FindResourceA(nullptr, platform::kOwnSoundFontName, platform::kOwnSoundFontType);
-  return found == nullptr ? nullptr
-                          : static_cast<const uint8_t*>(
-                                platform::LockResource(platform::LoadResource(nullptr, found)));
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pv_sound_font_size() {
-  platform::HRSRC found =
-      platform::FindResourceA(nullptr, platform::kOwnSoundFontName, platform::kOwnSoundFontType);
-  return found == nullptr ? 0 : platform::SizeofResource(nullptr, found);
-}
