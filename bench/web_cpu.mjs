@@ -7,6 +7,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, sleep, threadTicks } from '../tests/web/pages.mjs';
+import { startMatch } from './web_bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2]);
@@ -28,16 +29,7 @@ const total = (m) => [...m.values()].reduce((s, v) => s + v, 0);
 
 const { page } = browser;
 await page.goto(url);
-await sleep(6000);
-const b = await page.locator('#canvas').boundingBox();
-await page.mouse.click(b.x + b.width / 2, b.y + b.height / 2);
-for (let i = 0; i < 3; ++i) {
-  await page.keyboard.down('z');
-  await sleep(120);
-  await page.keyboard.up('z');
-  await sleep(900);
-}
-await sleep(2000);
+await startMatch(page);
 const before = ticks();
 await sleep(seconds * 1000);
 const after = ticks();

@@ -13,7 +13,7 @@
 // runner ended with 0, 1 otherwise, 77 when Chromium cannot start.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { launchChromium, sleep } from './pages.mjs';
+import { launchChromiumOrSkip, sleep } from './pages.mjs';
 
 const args = process.argv.slice(2);
 const o = { timeout: 240, extra: [] };
@@ -26,13 +26,7 @@ for (let i = 0; i < args.length; ++i) {
   ++i;
 }
 
-let browser;
-try {
-  browser = await launchChromium();
-} catch (e) {
-  console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  process.exit(77);
-}
+const browser = await launchChromiumOrSkip();
 
 let status = 1;
 const figures = {};

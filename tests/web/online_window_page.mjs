@@ -5,16 +5,10 @@
 //   node online_window_page.mjs host|join PAGE_URL SIGNAL_URL CODE_FILE HOLD
 // Exits 0 once online, 1 when not within 60 s, 77 when Chromium cannot start.
 import { existsSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
-import { launchChromium, sleep } from './pages.mjs';
+import { launchChromiumOrSkip, sleep } from './pages.mjs';
 
 const [role, url, signal, codeFile, hold] = process.argv.slice(2);
-let browser;
-try {
-  browser = await launchChromium();
-} catch (e) {
-  console.log(`skip: Chromium cannot start (${String(e.message).split('\n')[0]})`);
-  process.exit(77);
-}
+const browser = await launchChromiumOrSkip();
 let status = 1;
 try {
   const { page } = browser;

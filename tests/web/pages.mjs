@@ -8,6 +8,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { skip } from './page_lib.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(join(here, 'package.json'))('playwright-core');
@@ -40,6 +41,16 @@ export async function launchChromium(extraArgs = []) {
   } catch (e) {
     rmSync(profile, { recursive: true, force: true });
     throw e;
+  }
+}
+
+// A Chromium as launchChromium gives it, or the test's skip (one line, exit 77) where none can
+// start.
+export async function launchChromiumOrSkip(extraArgs = []) {
+  try {
+    return await launchChromium(extraArgs);
+  } catch (e) {
+    return skip(e, () => {});
   }
 }
 
