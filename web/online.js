@@ -34,6 +34,17 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     document.body.appendChild(line);
   }
   const say = (...parts) => line.replaceChildren(...parts);
+  // The offer to host or join lives with the page's other choices (the corner's More panel),
+  // so it never lies over the court or the touch controls; the line under the status says what
+  // became of it.
+  const choice = document.createElement('p');
+  choice.id = 'online-choice';
+  const panel = document.getElementById('panel');
+  if (panel) {
+    panel.insertBefore(choice, panel.lastElementChild);
+  } else {
+    line.after(choice);
+  }
 
   // Host or join: each starts the page again with its meeting on the address.
   const offerChoice = (before) => {
@@ -57,13 +68,14 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') {
     join.onclick = () => {
       const typed = code.value.trim().toUpperCase();
       if (!/^[A-Z0-9]{6}$/.test(typed)) {
-        say(`"${typed}" is no invite code: six letters and digits. `, host, ' or ', code, join);
+        say(`"${typed}" is no invite code: six letters and digits.`);
         return;
       }
       location.hash = `#join=${typed}`;
       location.reload();
     };
-    say(before || 'Play online: ', host, ' or join with the code ', code, join);
+    choice.replaceChildren('Play online: ', host, ' or join with the code ', code, join);
+    say(before || '');
   };
 
   const net = {
