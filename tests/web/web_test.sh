@@ -17,27 +17,23 @@ timeout 300 "$here/runner_test.sh" "$web" "$native/tools/headless/puffin-volley-
   "$work/runner"
 
 # Online between pages: on this machine, then (as root, where namespaces may be made) from two
-# homes through NATs, TURN and a bad link. Both skip with one line where they cannot run.
-online=0
-timeout 400 "$here/online_test.sh" "$web" "$native/tools/headless/puffin-volley-headless" \
-  "$work/online" || online=$?
-case $online in
-  0 | 77) ;;
-  *) echo "FAIL: online between pages (see $work/online)" >&2; exit 1 ;;
-esac
-online=0
-timeout 200 "$here/desktop_window_test.sh" "$web/site" "$native/src/app/puffin-volley" \
-  "$work/desktop-window" || online=$?
-case $online in
-  0 | 77) ;;
-  *) echo "FAIL: the game's window online with a page (see $work/desktop-window)" >&2; exit 1 ;;
-esac
-online=0
-timeout 500 "$here/netns_online_test.sh" "$web" "$native" "$work/netns-online" || online=$?
-case $online in
-  0 | 77) ;;
-  *) echo "FAIL: online between pages in two homes (see $work/netns-online)" >&2; exit 1 ;;
-esac
+# homes through NATs, TURN and a bad link. Each skips (77) with one line where it cannot run.
+online_step() {
+  local what=$1 seconds=$2 status=0
+  shift 2
+  timeout "$seconds" "$@" || status=$?
+  case $status in
+    0 | 77) ;;
+    *) echo "FAIL: $what" >&2; exit 1 ;;
+  esac
+}
+online_step "online between pages (see $work/online)" 400 "$here/online_test.sh" "$web" \
+  "$native/tools/headless/puffin-volley-headless" "$work/online"
+online_step "the game's window online with a page (see $work/desktop-window)" 200 \
+  "$here/desktop_window_test.sh" "$web/site" "$native/src/app/puffin-volley" \
+  "$work/desktop-window"
+online_step "online between pages in two homes (see $work/netns-online)" 500 \
+  "$here/netns_online_test.sh" "$web" "$native" "$work/netns-online"
 
 status=0
 timeout 600 node "$here/browser_test.mjs" "$web/site" "$work/browser" || status=$?
