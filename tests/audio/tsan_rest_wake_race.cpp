@@ -68,9 +68,11 @@ TEST(RestWakeRace, APlayIsHeardWhereverTheSilenceStands) {
   ASSERT_NE(probeId, 0);
 
   // The audio thread: the headless clock, a millisecond of sound at a time, until the test
-  // ends, however it ends.
+  // ends, however it ends. It runs up to `until` and waits there, so that a busy machine that
+  // keeps the game thread from looking cannot carry every play past the rest.
   struct AudioThread {
     std::atomic<bool> done{false};
+    std::atomic<uint32_t> until{UINT32_MAX};
     std::thread thread;
     ~AudioThread() {
       done.store(true);
@@ -79,7 +81,11 @@ TEST(RestWakeRace, APlayIsHeardWhereverTheSilenceStands) {
   } audio;
   audio.thread = std::thread([&] {
     while (!audio.done.load()) {
-      backend.Advance(1);
+      if (backend.Milliseconds() < audio.until.load()) {
+        backend.Advance(1);
+      } else {
+        std::this_thread::yield();
+      }
     }
   });
   std::mt19937 random(19);
@@ -90,10 +96,13 @@ TEST(RestWakeRace, APlayIsHeardWhereverTheSilenceStands) {
     // From the stop, up to twice the silence the output rests after, on the audio's own clock.
     const uint32_t stoppedAt = backend.Milliseconds();
     const uint32_t wait = static_cast<uint32_t>(random() % (2 * platform::kRestAfterMs));
+    // The mix goes on a few milliseconds past the moment, so the play still meets it running.
+    audio.until.store(stoppedAt + wait + 1 + static_cast<uint32_t>(random() % 8));
     ASSERT_TRUE(WaitFor([&] { return backend.Milliseconds() - stoppedAt >= wait; }));
     const bool resting = platform::AudioOutputResting();
     probe.armed.store(true);
     ASSERT_TRUE(effect.Play(0));
+    audio.until.store(UINT32_MAX);
     ASSERT_TRUE(WaitFor([&] { return !probe.armed.load(); }))
         << "a play " << wait << " ms into the silence was not heard";
     (resting ? afterRest : beforeRest) += 1;
