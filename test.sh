@@ -17,7 +17,8 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 fuzz_seconds=${PV_FUZZ_SECONDS:-30}
-step() { printf '\n=== %s\n' "$*"; }
+# Each step says when it began, so a slow one shows.
+step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
 
 step "format"
 ./scripts/check-format.sh
