@@ -139,7 +139,8 @@ grep -qF "$(dirname "$program")/synth.so" "/proc/$program_pid/maps" ||
   fail "the program has not loaded its synthesizer $(dirname "$program")/synth.so"
 
 # The human plays the left puffin: G walks it right once the rally begins (the opening lasts
-# about three seconds; a slow machine gets two more tries).
+# about three seconds; a slow machine gets two more tries). G is held long enough that a loaded
+# machine which loses a few ticks of it still sees the puffin walk the 20 pixels asked.
 puffin_x() {  # screenshot: the middle of the left half's puffin pixels, in court pixels
   convert "$out/$1.png" -crop "$left_half" +repage -fx "$puffin" -scale '200x1!' -depth 16 txt:- |
     awk -F'[,:() ]+' 'NR > 1 { v = $4 + 0; s += v; sx += v * $1 }
@@ -149,7 +150,7 @@ sleep 3.5
 walked=
 for _ in 1 2 3; do
   shot before-walk
-  hold g 0.4
+  hold g 0.8
   shot after-walk
   walked_from=$(puffin_x before-walk)
   walked_to=$(puffin_x after-walk)
